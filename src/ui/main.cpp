@@ -1,0 +1,11 @@
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Aethrian Script Editor");
+    aethrian::ui::MainWindow window;
+    window.show();
+    return QApplication::exec();
+}
