@@ -1,0 +1,340 @@
+#include "uifixture.h"
+
+#include "records/tableio.h"
+#include "ui/pages/tablepage.h"
+#include "ui/widgets/busybutton.h"
+#include "ui/widgets/loglist.h"
+#include "ui/widgets/pathbox.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <fstream>
+
+using namespace aethrian;
+using namespace aethrian::ui;
+
+namespace {
+
+QStringList tabCaptions(const QTabWidget* tabs) {
+    QStringList out;
+    for (int i = 0; i < tabs->count(); ++i)
+        out << tabs->tabText(i);
+    return out;
+}
+
+QStringList menuEntries(const QMenu* menu) {
+    QStringList out;
+    for (const QAction* a : menu->actions()) {
+        QString entry = a->isSeparator() ? QStringLiteral("-") : a->text();
+        if (!a->shortcut().isEmpty())
+            entry += QStringLiteral(" (") + a->shortcut().toString() + QStringLiteral(")");
+        out << entry;
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string npcLine(int i, const std::string& fields) {
+    return "npc_begin\twarrior\t" + std::to_string(1000 + i) + "\t[npc_" + std::to_string(i) + "]\t" +
+           fields + "npc_end\n";
+}
+
+} // namespace
+
+TEST_F(WindowTest, PageTreeAndStartPages) {
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 ultraalpha"));
+    EXPECT_EQ(window->size(), QSize(851, 646));
+    auto* top = find<QTabWidget>(QStringLiteral("JvPageControl1"));
+    EXPECT_EQ(tabCaptions(top), (QStringList{"NPCData", "ITEMData", "SKILLData", "PetData", "AI.obj",
+                                             "Settings and Info"}));
+    EXPECT_EQ(tabCaptions(find<QTabWidget>(QStringLiteral("JvPageControl2"))),
+              (QStringList{"NPCData Checker", "NPCData Compare", "NPCData Editor", "Npc_pch", "Npcpos",
+                           "Client:npcgrp", "Client:npcname"}));
+    auto* item = find<QTabWidget>(QStringLiteral("JvPageControl3"));
+    EXPECT_EQ(tabCaptions(item),
+              (QStringList{"ITEMData Compare", "ITEMData Editor", "Item_pch", "Recipe", "Client:WeaponGrp",
+                           "Client:ArmorGrp", "Client:EtcItemGrp", "Client:itemname"}));
+    auto* skill = find<QTabWidget>(QStringLiteral("JvPageControl4"));
+    EXPECT_EQ(tabCaptions(skill),
+              (QStringList{"SKILLData Compare", "Skilldata", "Skill_pch", "Client:Skillname",
+                           "Client:Skillgrp", "Skill_pch2", "Skill_acquire", "SKILLData Editor"}));
+    EXPECT_EQ(tabCaptions(find<QTabWidget>(QStringLiteral("JvPetTab"))), (QStringList{"Generator", "Pet1"}));
+
+    EXPECT_EQ(top->tabText(top->currentIndex()), "ITEMData");
+    EXPECT_EQ(item->tabText(item->currentIndex()), "Client:WeaponGrp");
+    auto* weaponTabs = item->currentWidget()->findChild<QTabWidget*>();
+    ASSERT_NE(weaponTabs, nullptr);
+    EXPECT_EQ(weaponTabs->tabText(weaponTabs->currentIndex()), "Table View");
+    EXPECT_EQ(skill->tabText(skill->currentIndex()), "Skilldata");
+    auto* npc = find<QTabWidget>(QStringLiteral("JvPageControl2"));
+    EXPECT_EQ(npc->tabText(npc->currentIndex()), "NPCData Editor");
+
+    for (const char* dialog : {"TForm2", "TForm3", "TForm5", "TForm6"})
+        EXPECT_FALSE(find<QDialog>(QString::fromLatin1(dialog))->isVisible()) << dialog;
+}
+
+TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {
+    const QMenu* npc = window->popupMenu(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(npc, nullptr);
+    EXPECT_EQ(menuEntries(npc),
+              (QStringList{"New Search... (Ctrl+F)", "Find next (F3)", "-", "Sort by this column", "-",
+                           "Change values of this CELL...", "Change values of the entire COLUMN...",
+                           "Add drop...", "Add spoil...", "Fill with...", "-", "Generate NPC_PCH", "-",
+                           "Check if all items exists in ITEMData", "Find drop number errors",
+                           "Check presence inside NPC_PCH", "Find if all npcs inside NPCPOS exists",
+                           "Check presence inside Client:npcgrp", "Check presence inside Client:npcname",
+                           "Find Duplicates", "Correct list drops", "-", "Round column to INTEGER"}));
+    EXPECT_EQ(npc->defaultAction()->objectName(), "N1");
+    EXPECT_EQ(menuEntries(window->popupMenu(QStringLiteral("PopupMenu3"))),
+              (QStringList{"New Search... (Ctrl+F)", "Find next (F3)", "-", "Sort by this column", "-",
+                           "Make a duals...", "Generate ITEM_PCH", "-",
+                           "Show items not dropped/spoiled (check on NPCData)",
+                           "Check presence inside ITEM_PCH", "Check presence inside Client:itemname",
+                           "Check presence inside Client:WeaponGrp|ArmorGrp|EtcItemGrp (merged)",
+                           "Find duplicates"}));
+    EXPECT_EQ(menuEntries(window->popupMenu(QStringLiteral("PopupMenu5"))),
+              (QStringList{"Find all inside Skill_PCH", "Find all inside Skillgrp", "Find all inside Skillname"}));
+    EXPECT_EQ(menuEntries(window->popupMenu(QStringLiteral("PopupMenu8"))),
+              (QStringList{"WEAPONGRP", "-", "Export as PHP..."}));
+    for (const char* name : {"compareMenu", "PopupMenu2", "PopupMenu4", "PopupMenu6", "PopupMenu7"})
+        EXPECT_FALSE(window->popupMenu(QString::fromLatin1(name))->actions().isEmpty()) << name;
+}
+
+TEST_F(WindowTest, PathBoxOpensTheDialogOnEmptyClickOrDoubleClick) {
+    auto* box = find<PathBox>(QStringLiteral("Edit32"));
+    nextFile = QStringLiteral("/data/npcdata.txt");
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->text(), nextFile);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].filter, QStringLiteral("*.txt|*.txt|*.*|*.*"));
+    EXPECT_FALSE(requests[0].save);
+
+    nextFile = QStringLiteral("/data/other.txt");
+    QTest::mouseClick(box, Qt::LeftButton); // holds text: nothing happens
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(box->text(), QStringLiteral("/data/npcdata.txt"));
+
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->text(), nextFile);
+
+    nextFile.clear(); // cancelled
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->text(), QStringLiteral("/data/other.txt"));
+
+    QTest::mouseDClick(find<PathBox>(QStringLiteral("Edit38")), Qt::LeftButton);
+    EXPECT_EQ(requests.back().filter, QStringLiteral("*.obj|*.obj|*.*|*.*"));
+}
+
+TEST_F(WindowTest, LogListSelectsTheNewestLineAndDoubleClickClearsOnlyItself) {
+    auto* pchLog = find<LogList>(QStringLiteral("JvListBox2"));
+    auto* npcLog = find<LogList>(QStringLiteral("ListBox1"));
+    pchLog->append(QStringLiteral("one"));
+    pchLog->append(QStringLiteral("two"));
+    EXPECT_EQ(pchLog->currentRow(), 1);
+    pchLog->setCurrentRow(0);
+    pchLog->append(QStringLiteral("three"));
+    EXPECT_EQ(pchLog->currentRow(), 2);
+    npcLog->append(QStringLiteral("kept"));
+    QTest::mouseDClick(pchLog->viewport(), Qt::LeftButton);
+    EXPECT_EQ(pchLog->count(), 0);
+    EXPECT_EQ(npcLog->count(), 1);
+}
+
+TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
+    std::string text;
+    for (int i = 0; i < 250; ++i)
+        text += npcLine(i, "level=1\t");
+    QPushButton button(QStringLiteral("Load"));
+    QStringList captions;
+    struct Recorder : BusyButton {
+        using BusyButton::BusyButton;
+        QPushButton* b = nullptr;
+        QStringList* out = nullptr;
+        void caption(const std::string& t) override {
+            BusyButton::caption(t);
+            *out << b->text();
+        }
+    };
+    Table table;
+    {
+        Recorder busy(&button, QStringLiteral("Load"));
+        busy.b = &button;
+        busy.out = &captions;
+        EXPECT_FALSE(button.isEnabled());
+        EXPECT_EQ(button.text(), "Working");
+        LoadTable(splitRecordLines(text), kNpcKind, table, &busy);
+    }
+    EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.text(), "Load");
+
+    table.setRowCount(4501);
+    captions.clear();
+    button.setText(QStringLiteral("Save as"));
+    {
+        Recorder busy(&button, QStringLiteral("Save as"), false, false);
+        busy.b = &button;
+        busy.out = &captions;
+        EXPECT_EQ(button.text(), "Save as");
+        EncodeTable(table, kNpcKind, ',', &busy);
+    }
+    EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
+    EXPECT_EQ(button.text(), "Save as");
+}
+
+TEST_F(WindowTest, MissingFilesShowTheirMessagesAndKeepTheTable) {
+    auto* npcBox = find<PathBox>(QStringLiteral("Edit32"));
+    auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
+    npcBox->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    load->click();
+    const std::string loaded = dumpTable(window->workspace().npc);
+    for (const std::string& bad : {std::string("/nonexistent/npcdata.txt"), std::string(), dir.string()}) {
+        npcBox->setText(QString::fromStdString(bad));
+        load->click();
+    }
+    EXPECT_EQ(messages, QStringList(3, QStringLiteral("NPCData files doesn't exists...")));
+    EXPECT_EQ(dumpTable(window->workspace().npc), loaded);
+    EXPECT_TRUE(load->isEnabled());
+    EXPECT_EQ(load->text(), "Load");
+
+    messages.clear();
+    find<PathBox>(QStringLiteral("Edit35"))->setText(QStringLiteral("/nonexistent"));
+    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
+    find<PathBox>(QStringLiteral("Edit55"))->setText(QStringLiteral("/nonexistent"));
+    find<QPushButton>(QStringLiteral("Button31"))->click();
+    find<PathBox>(QStringLiteral("Edit38"))->setText(QStringLiteral("/nonexistent"));
+    find<QPushButton>(QStringLiteral("JvMultilineButton2"))->click();
+    EXPECT_EQ(messages, (QStringList{"ITEMData files doesn't exists...", "PETData files doesn't exists...",
+                                     "AI.obj files doesn't exists..."}));
+}
+
+TEST_F(WindowTest, PlatformErrorsAreShownAndButtonsComeBack) {
+    // A pane load of an empty path box fails with the open error; the pane keeps its text.
+    auto* pane = find<QPlainTextEdit>(QStringLiteral("TntMemo7"));
+    pane->setPlainText(QStringLiteral("kept"));
+    find<QPushButton>(QStringLiteral("Button16"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot open file \"\".")));
+    EXPECT_EQ(pane->toPlainText(), "kept");
+
+    // A save into a folder that does not exist fails; Save as is enabled again.
+    nextFile = QString::fromStdString(path("missing/dir/out.txt"));
+    auto* save = find<QPushButton>(QStringLiteral("saveBTN"));
+    save->click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cannot create file"))) << messages[1].toStdString();
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(save->text(), "Save as");
+    EXPECT_EQ(requests.back().defaultSuffix, "txt");
+    EXPECT_TRUE(requests.back().save);
+}
+
+TEST_F(WindowTest, DividerBoxRefusesAnythingButCommaAndPoint) {
+    auto* divid = find<QLineEdit>(QStringLiteral("divid"));
+    EXPECT_EQ(divid->text(), ",");
+    EXPECT_EQ(divid->maxLength(), 1);
+    EXPECT_TRUE(divid->font().bold());
+    divid->selectAll();
+    QTest::keyClicks(divid, QStringLiteral("."));
+    EXPECT_EQ(window->workspace().divider, '.');
+    divid->selectAll();
+    QTest::keyClicks(divid, QStringLiteral(";"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The float divider can only be \",\" or \".\".")});
+    EXPECT_EQ(divid->text(), ".");
+    EXPECT_EQ(window->workspace().divider, '.');
+}
+
+TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
+    find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
+    load->click();
+    TableModel& model = window->workspace().npcModel;
+    ASSERT_GT(model.rowCount(), 2);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Label23"))->text(),
+              QString::fromStdString(sizeText(fileSize(examplePath("npcdata.txt")))));
+    EXPECT_NE(find<QLabel>(QStringLiteral("Label24"))->text(), "<name>");
+
+    ASSERT_TRUE(model.setData(model.index(0, 4), QStringLiteral("77"), Qt::EditRole));
+    // Loading over an edited table asks first; "No" keeps the edit.
+    answer = false;
+    load->click();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Discard unsaved changes?")});
+    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+
+    nextFile = QString::fromStdString(path("saved.txt"));
+    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    find<PathBox>(QStringLiteral("Edit32"))->setText(nextFile);
+    questions.clear();
+    load->click();
+    EXPECT_TRUE(questions.isEmpty()); // saved: nothing to discard
+    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+
+    model.setData(model.index(1, 1), QStringLiteral("renamed"), Qt::EditRole);
+    answer = false;
+    QCloseEvent close;
+    QApplication::sendEvent(window.get(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(questions.size(), 1);
+}
+
+TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
+    find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    TableModel& model = window->workspace().npcModel;
+    const std::string original = dumpTable(model.table());
+    for (int i = 0; i < 10; ++i)
+        model.setData(model.index(i % model.rowCount(), 4 + i), QString::number(i * 11), Qt::EditRole);
+    const std::string edited = dumpTable(model.table());
+    ASSERT_NE(edited, original);
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    view->setFocus();
+    for (int i = 0; i < 10; ++i)
+        find<QPushButton>(QStringLiteral("JvStringGrid1Undo"))->click();
+    EXPECT_EQ(dumpTable(model.table()), original);
+    EXPECT_FALSE(model.canUndo());
+    for (int i = 0; i < 10; ++i)
+        model.redo();
+    EXPECT_EQ(dumpTable(model.table()), edited);
+}
+
+TEST_F(WindowTest, FieldOrderMismatchIsLoggedAndSaveAsksFirst) {
+    const std::string file = path("misaligned.txt");
+    writeFile(file, npcLine(1, "level=1\texp=2\t") + npcLine(2, "level=1\tsp=2\t"));
+    find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(file));
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("Field order differs: row 2 [npc_2], column 5")))
+        << log[0].toStdString();
+    answer = false;
+    nextFile = QString::fromStdString(path("out.txt"));
+    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
+}
+
+TEST_F(WindowTest, DroppingAFileFillsThePathBoxAndLoadsIt) {
+    auto* box = find<PathBox>(QStringLiteral("Edit35"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(examplePath("itemdata.txt")))});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(box)->event(&drop); // delivered as the drag manager would
+    EXPECT_EQ(box->text(), QString::fromStdString(examplePath("itemdata.txt")));
+    EXPECT_GT(window->workspace().itemModel.rowCount(), 1);
+}
