@@ -3,7 +3,8 @@
 //   aethrian-screenshot OUT.png FIRST SECOND       NPCData Compare of the two files, x-rate on
 //   aethrian-screenshot --filtered OUT.png NPCDATA the editor filtered to levels above 10,
 //                                                  scrolled sideways past the frozen columns
-//   aethrian-screenshot OUT.png FIRST SECOND rates the "Rates by level" chart of that comparison
+//   aethrian-screenshot OUT.png FIRST SECOND rates the "Rates by level" chart of that comparison,
+//                                                  a mark's label shown
 #include "ui/mainwindow.h"
 #include "ui/pages/comparepage.h"
 #include "ui/pages/rateschart.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QXYSeries>
 
 #include <cstdio>
 #include <string>
@@ -82,6 +84,12 @@ int main(int argc, char** argv) {
         auto* page =
             window.findChild<aethrian::ui::ComparePage*>(QStringLiteral("NPCDataComparePage"));
         page->ratesButton()->click();
+        QApplication::processEvents();
+        // The label of the mark the two blue_wolf records share, as hovering shows it.
+        QXYSeries* adena = page->ratesChart()->series(2);
+        for (const QPointF& p : adena->points())
+            if (p.x() == 18)
+                emit adena->hovered(p, true);
         QApplication::processEvents();
         return page->ratesChart()->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     }

@@ -2,7 +2,10 @@
 
 #include "app/numbers.h"
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 namespace aethrian {
 
@@ -74,6 +77,32 @@ std::vector<LevelRates> ratesByLevel(const Table& grid, char divider) {
             if (!rates.adena)
                 rates.adena = adenaRatio(grid.text(r, c), divider);
         out.push_back(std::move(rates));
+    }
+    return out;
+}
+
+std::array<std::vector<RatePoint>, 3> ratePoints(const std::vector<LevelRates>& rates) {
+    struct PlaceHash {
+        size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const {
+            return std::hash<std::uint64_t>()(p.first * 0x9E3779B97F4A7C15ull ^ p.second);
+        }
+    };
+    // Adding 0.0 makes -0 and 0 one place.
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v + 0.0); };
+    std::array<std::vector<RatePoint>, 3> out;
+    for (int s = 0; s < 3; ++s) {
+        std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, size_t, PlaceHash> places;
+        places.reserve(rates.size());
+        for (size_t k = 0; k < rates.size(); ++k) {
+            const LevelRates& r = rates[k];
+            const std::optional<double>& v = s == 0 ? r.exp : s == 1 ? r.sp : r.adena;
+            if (!v)
+                continue;
+            const auto [at, added] = places.try_emplace({bits(r.level), bits(*v)}, out[s].size());
+            if (added)
+                out[s].push_back({r.level, *v, {}});
+            out[s][at->second].rates.push_back(k);
+        }
     }
     return out;
 }

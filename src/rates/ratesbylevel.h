@@ -2,6 +2,7 @@
 
 #include "records/table.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ struct LevelRates {
 // Reads the rows of an x-rate comparison grid (header row 0, as compareRecords makes it). Rows
 // without a readable level are left out.
 std::vector<LevelRates> ratesByLevel(const Table& grid, char divider);
+
+// One place of the chart: the paired monsters of a series that share a level and a ratio. A chart
+// draws each place once, so a file of 20,000 monsters retuned by a few factors shows a few hundred
+// marks, and hovering one can name every monster standing on it.
+struct RatePoint {
+    double level = 0;
+    double ratio = 0;
+    std::vector<size_t> rates; // indexes into the LevelRates, in grid order
+};
+
+// The places of the experience (0), skill point (1) and adena (2) series, each in the grid order of
+// its first monster.
+std::array<std::vector<RatePoint>, 3> ratePoints(const std::vector<LevelRates>& rates);
 
 // The ratio an x-rate cell shows ("2x", "0,5x"), or none for a cell that holds no ratio.
 std::optional<double> cellRatio(std::string_view cell, char divider);

@@ -73,3 +73,37 @@ TEST(RatesByLevel, CellRatiosFollowTheDivider) {
     EXPECT_EQ(adenaRatio("{{[a];2x;2x;1x}{[adena];3x;1x;1x}}", '.'), 3.0);
     EXPECT_EQ(adenaRatio("{{[adena];42;84;100x}}", '.'), std::nullopt);
 }
+
+TEST(RatesByLevel, MonstersOnOneLevelAndRatioShareAPlace) {
+    std::vector<LevelRates> rates(6);
+    const double levels[6] = {5, 5, 5, 7, 5, 5};
+    const std::optional<double> exp[6] = {2, 2, 1.5, 2, std::nullopt, 2};
+    for (size_t k = 0; k < 6; ++k) {
+        rates[k].row = k + 1;
+        rates[k].level = levels[k];
+        rates[k].exp = exp[k];
+        rates[k].sp = k == 2 ? std::optional<double>(-0.0) : std::optional<double>(0.0);
+    }
+    const auto places = ratePoints(rates);
+    ASSERT_EQ(places[0].size(), 3u);
+    EXPECT_EQ(places[0][0].rates, (std::vector<size_t>{0, 1, 5}));
+    EXPECT_EQ(places[0][1].ratio, 1.5);
+    EXPECT_EQ(places[0][2].level, 7);
+    // -0 and 0 are one place; a missing ratio is no place at all.
+    ASSERT_EQ(places[1].size(), 2u);
+    EXPECT_EQ(places[1][0].rates.size(), 5u);
+    EXPECT_TRUE(places[2].empty());
+
+    // 20,000 monsters on 80 levels and two ratios: 160 places holding every monster once.
+    std::vector<LevelRates> many(20000);
+    for (size_t k = 0; k < many.size(); ++k) {
+        many[k].level = static_cast<double>(k % 80);
+        many[k].adena = k % 3 ? 2.0 : 0.5;
+    }
+    const auto grouped = ratePoints(many);
+    ASSERT_EQ(grouped[2].size(), 160u);
+    size_t total = 0;
+    for (const RatePoint& p : grouped[2])
+        total += p.rates.size();
+    EXPECT_EQ(total, many.size());
+}

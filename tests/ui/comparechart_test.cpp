@@ -9,9 +9,10 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTableView>
+#include <QXYSeries>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -93,29 +94,48 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
 
-    // Every paired monster of the 2x file has doubled experience, skill points and adena.
+    // Every paired monster of the 2x file has doubled experience, skill points and adena. The
+    // two blue_wolf records share level 18 and so one mark.
     const Table& grid = window->workspace().npcCompare;
     const size_t levelCol = grid.findColumn("level");
     for (int i = 0; i < 3; ++i) {
         const QList<QPointF> points = chart->series(i)->points();
-        EXPECT_EQ(points.size(), 5) << i; // the five records both files hold
+        EXPECT_EQ(points.size(), 4) << i;
+        size_t monsters = 0;
         for (const QPointF& p : points) {
             EXPECT_EQ(p.y(), 2.0) << chart->series(i)->name().toStdString();
-            const LevelRates* r = chart->at(i, p);
-            ASSERT_NE(r, nullptr);
-            EXPECT_EQ(grid.cell(r->row, levelCol), QString::number(p.x()).toStdString());
+            const RatePoint* place = chart->at(i, p);
+            ASSERT_NE(place, nullptr);
+            monsters += place->rates.size();
+            for (size_t k : place->rates)
+                EXPECT_EQ(grid.cell(chart->rate(k).row, levelCol),
+                          QString::number(p.x()).toStdString());
         }
+        EXPECT_EQ(monsters, 5u) << i; // the five records both files hold
     }
     EXPECT_EQ(chart->series(0)->name(), "Experience");
 
-    // Hovering names the NPC; clicking selects its row of the results.
-    const QPointF orc = chart->series(1)->points().at(0);
-    const LevelRates* r = chart->at(1, orc);
-    ASSERT_NE(r, nullptr);
+    // Hovering names the NPC beside its mark; leaving another series' mark keeps the label;
+    // clicking selects the row of the results.
+    const QList<QPointF> sp = chart->series(1)->points();
+    const QPointF orc = *std::find_if(sp.begin(), sp.end(), [](QPointF p) { return p.x() == 5; });
+    const RatePoint* place = chart->at(1, orc);
+    ASSERT_NE(place, nullptr);
+    const LevelRates& r = chart->rate(place->rates.front());
     emit chart->series(1)->hovered(orc, true);
-    EXPECT_TRUE(chart->view()->toolTip().startsWith(QString::fromStdString(r->name)))
-        << chart->view()->toolTip().toStdString();
+    EXPECT_EQ(chart->hoverText(), QString::fromStdString(r.name) + " (level 5): skill points 2x");
+    emit chart->series(0)->hovered(orc, false);
+    EXPECT_FALSE(chart->hoverText().isEmpty());
+    emit chart->series(1)->hovered(QPointF(3, 3), false);
+    EXPECT_TRUE(chart->hoverText().isEmpty());
     emit chart->series(1)->clicked(orc);
-    EXPECT_EQ(page->view()->currentIndex().row(), static_cast<int>(r->row) - 1);
-    EXPECT_EQ(page->view()->currentIndex().data().toString().toStdString(), r->name);
+    EXPECT_EQ(page->view()->currentIndex().row(), static_cast<int>(r.row) - 1);
+    EXPECT_EQ(page->view()->currentIndex().data().toString().toStdString(), r.name);
+
+    // The shared mark names both wolves.
+    for (const QPointF& p : chart->series(2)->points())
+        if (p.x() == 18) {
+            emit chart->series(2)->hovered(p, true);
+            EXPECT_EQ(chart->hoverText(), "2 NPCs at level 18, adena 2x:\nblue_wolf, blue_wolf");
+        }
 }

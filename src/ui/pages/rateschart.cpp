@@ -1,10 +1,16 @@
 #include "ui/pages/rateschart.h"
 
+#include <QBrush>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
-#include <QScatterSeries>
-#include <QToolTip>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -16,6 +22,32 @@ namespace {
 
 const char* const kSeriesNames[3] = {"Experience", "Skill points", "Adena"};
 const QColor kSeriesColors[3] = {QColor(31, 119, 180), QColor(44, 160, 44), QColor(255, 127, 14)};
+constexpr int kMarkSizes[3] = {16, 11, 6};
+constexpr size_t kNamesShown = 12;
+
+// Qt Charts' scatter series makes a graphics item for every point and, in Qt 6.4, looks each one
+// up among all points when it sets their brush: 20,000 monsters took over ten seconds. A line
+// series without a pen, drawing each point as an image, shows the same marks in linear time.
+QImage markImage(int i) {
+    const int size = kMarkSizes[i];
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(kSeriesColors[i].darker(140), 1));
+    p.setBrush(kSeriesColors[i]);
+    const QRectF box(0.5, 0.5, size - 1, size - 1);
+    // Shapes and sizes differ, smaller on top, so equal ratios of one NPC all show.
+    if (i == 1)
+        p.drawRect(box);
+    else
+        p.drawEllipse(box);
+    return image;
+}
+
+QString ratioText(double ratio) {
+    return QString::number(ratio, 'g', 10) + QLatin1Char('x');
+}
 
 } // namespace
 
@@ -24,6 +56,7 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Rates by level"));
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Ratio of the 1st file over the 2nd, by level"));
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Level"));
     x->setLabelFormat(QStringLiteral("%d"));
@@ -32,37 +65,36 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (int i = 0; i < 3; ++i) {
-        auto* s = series_[i] = new QScatterSeries(chart);
+        auto* s = new QLineSeries(chart);
+        series_[i] = s;
         s->setName(QString::fromLatin1(kSeriesNames[i]));
         s->setObjectName(QString::fromLatin1(kSeriesNames[i]));
+        // No line is drawn; the pen's colour is the legend's.
+        QPen pen(Qt::NoPen);
+        pen.setColor(kSeriesColors[i]);
+        s->setPen(pen);
+        s->setMarkerSize(kMarkSizes[i]);
+        s->setLightMarker(markImage(i));
         chart->addSeries(s);
-        // Shapes and sizes differ, smaller on top, so equal ratios of one NPC all show.
-        s->setMarkerShape(i == 1 ? QScatterSeries::MarkerShapeRectangle
-                                 : QScatterSeries::MarkerShapeCircle);
-        s->setMarkerSize(16 - 5 * i);
-        s->setColor(kSeriesColors[i]);
-        s->setBorderColor(kSeriesColors[i].darker(140));
         s->attachAxis(x);
         s->attachAxis(y);
-        connect(s, &QScatterSeries::hovered, this, [this, i](const QPointF& p, bool entered) {
-            const LevelRates* r = entered ? at(i, p) : nullptr;
-            const QString text = r ? QStringLiteral("%1 (level %2): %3 %4x")
-                                         .arg(QString::fromStdString(r->name))
-                                         .arg(r->level)
-                                         .arg(QString::fromLatin1(kSeriesNames[i]).toLower())
-                                         .arg(p.y())
-                                   : QString();
-            view_->setToolTip(text);
-            if (text.isEmpty())
-                QToolTip::hideText();
-            else
-                QToolTip::showText(QCursor::pos(), text, view_);
-        });
-        connect(s, &QScatterSeries::clicked, this, [this, i](const QPointF& p) {
-            if (const LevelRates* r = at(i, p))
-                emit rowClicked(r->row);
+        connect(s, &QXYSeries::hovered, this,
+                [this, i](const QPointF& p, bool entered) { hover(i, p, entered); });
+        connect(s, &QXYSeries::clicked, this, [this, i](const QPointF& p) {
+            if (const RatePoint* place = at(i, p))
+                emit rowClicked(rates_[place->rates.front()].row);
         });
     }
+    for (int i = 0; i < 3; ++i)
+        chart->legend()->markers(series_[i]).front()->setBrush(kSeriesColors[i]);
+
+    label_ = new QGraphicsRectItem(chart);
+    label_->setBrush(QColor(255, 255, 225));
+    label_->setPen(QPen(QColor(118, 118, 118)));
+    label_->setZValue(1000);
+    label_->hide();
+    labelText_ = new QGraphicsSimpleTextItem(label_);
+
     view_ = new QChartView(chart, this);
     view_->setObjectName(QStringLiteral("RatesByLevelChart"));
     view_->setRenderHint(QPainter::Antialiasing);
@@ -73,40 +105,94 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void RatesChart::show(std::vector<LevelRates> rates) {
     rates_ = std::move(rates);
+    places_ = ratePoints(rates_);
+    label_->hide();
+    labelSeries_ = -1;
     double minX = 0, maxX = 1, maxY = 1;
     bool any = false;
     for (int i = 0; i < 3; ++i) {
         QList<QPointF> points;
-        pointRates_[i].clear();
-        for (size_t k = 0; k < rates_.size(); ++k) {
-            const LevelRates& r = rates_[k];
-            const std::optional<double>& v = i == 0 ? r.exp : i == 1 ? r.sp : r.adena;
-            if (!v)
-                continue;
-            points.append(QPointF(r.level, *v));
-            pointRates_[i].push_back(k);
-            minX = any ? std::min(minX, r.level) : r.level;
-            maxX = any ? std::max(maxX, r.level) : r.level;
-            maxY = std::max(maxY, *v);
+        points.reserve(static_cast<qsizetype>(places_[i].size()));
+        placeAt_[i].clear();
+        for (const RatePoint& place : places_[i]) {
+            placeAt_[i].insert({place.level, place.ratio}, points.size());
+            points.append(QPointF(place.level, place.ratio));
+            minX = any ? std::min(minX, place.level) : place.level;
+            maxX = any ? std::max(maxX, place.level) : place.level;
+            maxY = std::max(maxY, place.ratio);
             any = true;
         }
         series_[i]->replace(points);
     }
-    // A margin around the points, and the 1x line always in view.
+    // A margin around the marks, and the 1x line always in view.
     auto* x = static_cast<QValueAxis*>(view_->chart()->axes(Qt::Horizontal).first());
     auto* y = static_cast<QValueAxis*>(view_->chart()->axes(Qt::Vertical).first());
     x->setRange(std::max(0.0, minX - 1), maxX + 1);
+    x->applyNiceNumbers(); // whole levels at round ticks
     y->setRange(0, maxY * 1.1);
+    y->applyNiceNumbers();
     QWidget::show();
     raise();
 }
 
-const LevelRates* RatesChart::at(int i, const QPointF& point) const {
-    const QList<QPointF> points = series_[i]->points();
-    for (qsizetype k = 0; k < points.size(); ++k)
-        if (points[k] == point)
-            return &rates_[pointRates_[i][static_cast<size_t>(k)]];
-    return nullptr;
+const RatePoint* RatesChart::at(int i, const QPointF& point) const {
+    const auto found = placeAt_[i].constFind({point.x(), point.y()});
+    return found == placeAt_[i].cend() ? nullptr : &places_[i][static_cast<size_t>(*found)];
+}
+
+QString RatesChart::describe(int i, const RatePoint& place) const {
+    const QString what = QString::fromLatin1(kSeriesNames[i]).toLower();
+    const QString level = QString::number(place.level, 'g', 10);
+    if (place.rates.size() == 1)
+        return QStringLiteral("%1 (level %2): %3 %4")
+            .arg(QString::fromStdString(rates_[place.rates.front()].name), level, what,
+                 ratioText(place.ratio));
+    // A header line, then the names four to a line, so the label stays inside the plot.
+    QString text = QStringLiteral("%1 NPCs at level %2, %3 %4:")
+                       .arg(place.rates.size())
+                       .arg(level, what, ratioText(place.ratio));
+    for (size_t k = 0; k < place.rates.size() && k < kNamesShown; ++k) {
+        text += k % 4 == 0 ? QStringLiteral("\n") : QStringLiteral(", ");
+        text += QString::fromStdString(rates_[place.rates[k]].name);
+    }
+    if (place.rates.size() > kNamesShown)
+        text += QStringLiteral("\nand %1 more").arg(place.rates.size() - kNamesShown);
+    return text;
+}
+
+QString RatesChart::hoverText() const {
+    return label_->isVisible() ? labelText_->text() : QString();
+}
+
+void RatesChart::hover(int i, const QPointF& point, bool entered) {
+    // Marks of the three series lie on top of one another: the series left last must not hide
+    // the label another series has just shown.
+    if (!entered) {
+        if (labelSeries_ == i) {
+            label_->hide();
+            labelSeries_ = -1;
+        }
+        return;
+    }
+    const RatePoint* place = at(i, point);
+    if (!place)
+        return;
+    QChart* chart = view_->chart();
+    labelText_->setText(describe(i, *place));
+    const QRectF text = labelText_->boundingRect();
+    labelText_->setPos(4, 2);
+    label_->setRect(0, 0, text.width() + 8, text.height() + 4);
+    // Beside the mark, kept inside the plot area.
+    const QRectF area = chart->plotArea();
+    const QPointF mark = chart->mapToPosition(point, series_[i]);
+    QPointF at = mark + QPointF(12, -label_->rect().height() - 6);
+    at.setX(std::clamp(at.x(), area.left(),
+                       std::max(area.left(), area.right() - label_->rect().width())));
+    at.setY(std::clamp(at.y(), area.top(),
+                       std::max(area.top(), area.bottom() - label_->rect().height())));
+    label_->setPos(at);
+    label_->show();
+    labelSeries_ = i;
 }
 
 } // namespace aethrian::ui
