@@ -6,8 +6,10 @@
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QXYSeries>
@@ -124,6 +126,10 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
     const LevelRates& r = chart->rate(place->rates.front());
     emit chart->series(1)->hovered(orc, true);
     EXPECT_EQ(chart->hoverText(), QString::fromStdString(r.name) + " (level 5): skill points 2x");
+    // The view's tooltip event, which comes when the mouse rests, leaves the label shown.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), chart->view()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(chart->view()->viewport(), &rest);
+    EXPECT_FALSE(chart->hoverText().isEmpty());
     emit chart->series(0)->hovered(orc, false);
     EXPECT_FALSE(chart->hoverText().isEmpty());
     emit chart->series(1)->hovered(QPointF(3, 3), false);
