@@ -27,11 +27,12 @@ int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
     else
         throw ExpectedProblem("Usage: aethrian-cli " + usage);
     const std::string firstId = args.required("--first-id");
-    const ClientDumpFile dump = loadClientDumpFile(
+    // The export reads cells in place: a table would make a string of each.
+    const ClientDumpCells dump = readClientDumpCells(
         args.positional()[1], what == PhpExport::ItemName ? kItemNameDumpMarks : kItemDumpMarks);
     // Written as they are made, the lines before an error too.
     exportPhpInParts(
-        dump.table, what, parseInt(firstId), ctx.divider, [&](std::vector<std::string>& lines) {
+        dump, what, parseInt(firstId), ctx.divider, [&](std::vector<std::string>& lines) {
             for (const std::string& line : lines)
                 ctx.out.write(line.data(), static_cast<std::streamsize>(line.size())).put('\n');
         });

@@ -15,31 +15,28 @@
 
 namespace aethrian {
 
-namespace {} // namespace
-
 namespace {
 
-// The cells of one record line, the empty first column included. For the first record `keys`
-// collects the field keys, which make the header; a later record's row stops at `columns`, as
-// the table would cut the fields past the first record's.
-Table::Row dumpRow(std::string_view line, std::string_view end, size_t columns,
-                   std::vector<std::string>* keys) {
+// The cells of one record line, the empty first column included, as views into the line. For the
+// first record `keys` collects the field keys, which make the header; a later record's cells stop
+// at `columns`, as the table would cut the fields past the first record's.
+void dumpCells(std::string_view line, std::string_view end, size_t columns,
+               std::vector<std::string_view>& cells, std::vector<std::string_view>* keys) {
     size_t from = line.find("object_id=");
     if (from == npos)
         from = line.find("id=");
     std::string_view rest = from == npos ? line : line.substr(from);
-    Table::Row row;
-    row.reserve(keys ? 64 : columns);
-    row.emplace_back();
+    cells.clear();
+    cells.emplace_back();
     size_t tab = rest.find('\t'); // each field's TAB is searched once
     for (;;) {
         const size_t eq = rest.substr(0, tab).find('='); // a field ends at its TAB
         const size_t start = eq == npos ? 0 : eq + 1;
-        row.emplace_back(tab == npos || tab < start ? std::string_view()
-                                                    : rest.substr(start, tab - start));
+        cells.push_back(tab == npos || tab < start ? std::string_view()
+                                                   : rest.substr(start, tab - start));
         if (keys)
-            keys->emplace_back(eq == npos ? std::string_view() : rest.substr(0, eq));
-        else if (row.size() == columns)
+            keys->push_back(eq == npos ? std::string_view() : rest.substr(0, eq));
+        else if (cells.size() == columns)
             break;
         if (tab == npos)
             break;
@@ -50,7 +47,40 @@ Table::Row dumpRow(std::string_view line, std::string_view end, size_t columns,
         if (tab == npos) // a last field without a TAB after it is not read
             break;
     }
-    return row;
+}
+
+// A dump's records: the first one, which makes the header, and the others read in blocks of lines
+// on every core. `add(cells, part, columns)` keeps a later record's cells in its block's part; the
+// parts come back in file order. No record: `columns` is 0.
+struct DumpRecords {
+    std::vector<std::string_view> keys, first;
+    size_t columns = 0;
+};
+template <class Part, class Add>
+DumpRecords readDumpRecords(const std::vector<std::string_view>& lines, const DumpMarks& marks,
+                            std::vector<Part>& parts, Add add) {
+    DumpRecords records;
+    const std::string_view end(marks.end);
+    size_t first = 0;
+    while (first < lines.size() && lines[first].find(marks.start) == npos)
+        ++first;
+    if (first == lines.size())
+        return records;
+    dumpCells(lines[first], end, 0, records.first, &records.keys);
+    records.columns = records.first.size();
+    constexpr size_t kPerBlock = 1024;
+    const size_t from = first + 1;
+    parts.assign((lines.size() - from + kPerBlock - 1) / kPerBlock, Part());
+    parallelFor(parts.size(), [&](size_t b) {
+        std::vector<std::string_view> cells;
+        const size_t to = std::min(lines.size(), from + (b + 1) * kPerBlock);
+        for (size_t k = from + b * kPerBlock; k < to; ++k)
+            if (lines[k].find(marks.start) != npos) {
+                dumpCells(lines[k], end, records.columns, cells, nullptr);
+                add(cells, parts[b], records.columns);
+            }
+    });
+    return records;
 }
 
 } // namespace
@@ -60,42 +90,29 @@ void LoadClientDump(const std::vector<std::string_view>& lines, const DumpMarks&
     table.setRowCount(1);
     table.setColCount(1);
     table.setCell(0, 0, "");
-    const std::string_view end(marks.end);
-    size_t first = 0;
-    while (first < lines.size() && lines[first].find(marks.start) == npos)
-        ++first;
-    if (first == lines.size())
+    std::vector<std::vector<Table::Row>> parts;
+    const DumpRecords records = readDumpRecords(
+        lines, marks, parts, [](const std::vector<std::string_view>& cells, auto& part, size_t) {
+            part.emplace_back(cells.begin(), cells.end());
+        });
+    if (records.columns == 0)
         return;
-    // The first record makes the header; the others, which only need its width, are read in
-    // blocks of lines on every core and joined in file order.
-    std::vector<std::string> keys;
-    Table::Row firstRow = dumpRow(lines[first], end, 0, &keys);
-    const size_t columns = 1 + keys.size();
-    constexpr size_t kPerBlock = 1024;
-    const size_t from = first + 1;
-    std::vector<std::vector<Table::Row>> parts((lines.size() - from + kPerBlock - 1) / kPerBlock);
-    parallelFor(parts.size(), [&](size_t b) {
-        const size_t to = std::min(lines.size(), from + (b + 1) * kPerBlock);
-        for (size_t k = from + b * kPerBlock; k < to; ++k)
-            if (lines[k].find(marks.start) != npos)
-                parts[b].push_back(dumpRow(lines[k], end, columns, nullptr));
-    });
     std::vector<Table::Row> rows;
     size_t count = 2;
     for (const auto& part : parts)
         count += part.size();
     rows.reserve(count);
     Table::Row header;
-    header.reserve(columns);
+    header.reserve(records.columns);
     header.emplace_back();
-    for (std::string& key : keys)
-        header.push_back(std::move(key));
+    for (std::string_view key : records.keys)
+        header.emplace_back(key);
     rows.push_back(std::move(header));
-    rows.push_back(std::move(firstRow));
+    rows.emplace_back(records.first.begin(), records.first.end());
     for (auto& part : parts)
         for (Table::Row& row : part)
             rows.push_back(std::move(row));
-    table.adoptRows(std::move(rows), columns);
+    table.adoptRows(std::move(rows), records.columns);
 }
 
 ClientDumpFile loadClientDumpFile(const std::string& path, const DumpMarks& marks) {
@@ -106,6 +123,42 @@ ClientDumpFile loadClientDumpFile(const std::string& path, const DumpMarks& mark
     // Split where it was decoded: the lines are those of the text in its pane form.
     LoadClientDump(splitPaneLines(file.text), marks, file.table);
     return file;
+}
+
+std::string_view ClientDumpCells::text(size_t row, size_t col) const {
+    if (row == 0)
+        return col < header_.size() ? std::string_view(header_[col]) : std::string_view();
+    const size_t at = (row - 1) * columns_ + col;
+    return col < columns_ && at < cells_.size() ? cells_[at] : std::string_view();
+}
+
+ClientDumpCells readClientDumpCells(const std::string& path, const DumpMarks& marks) {
+    if (!fileExists(path))
+        throw ExpectedProblem("File doesn't exists...");
+    ClientDumpCells dump;
+    dump.text_ = std::make_unique<std::string>(decodeText(readFileBytes(path)).text);
+    std::vector<std::vector<std::string_view>> parts;
+    const DumpRecords records =
+        readDumpRecords(splitPaneLines(*dump.text_), marks, parts,
+                        [](const std::vector<std::string_view>& cells, auto& part, size_t columns) {
+                            // A short record is padded with empty cells, as the table pads its row.
+                            part.insert(part.end(), cells.begin(), cells.end());
+                            part.resize(part.size() + (columns - cells.size()));
+                        });
+    dump.header_.emplace_back();
+    if (records.columns == 0)
+        return dump;
+    dump.columns_ = records.columns;
+    for (std::string_view key : records.keys)
+        dump.header_.emplace_back(key);
+    size_t count = records.first.size();
+    for (const auto& part : parts)
+        count += part.size();
+    dump.cells_.reserve(count);
+    dump.cells_.insert(dump.cells_.end(), records.first.begin(), records.first.end());
+    for (const auto& part : parts)
+        dump.cells_.insert(dump.cells_.end(), part.begin(), part.end());
+    return dump;
 }
 
 namespace {
@@ -190,7 +243,7 @@ void appendNumber(std::string& out, long long value) {
 }
 
 // The last row's ID must still be a 64-bit number: past it the IDs would wrap around.
-void refuseIdsPastTheLargest(const Table& table, long long firstId) {
+template <class Cells> void refuseIdsPastTheLargest(const Cells& table, long long firstId) {
     const size_t rows = table.rowCount() > 1 ? table.rowCount() - 1 : 0;
     constexpr long long largest = std::numeric_limits<long long>::max();
     if (rows > 0 && firstId > 0 && static_cast<unsigned long long>(largest - firstId) < rows - 1)
@@ -301,8 +354,12 @@ const std::vector<PhpPair>& phpPairs(PhpExport kind) {
     return kind == PhpExport::Weapon ? weapon : kind == PhpExport::EtcItem ? etc : names;
 }
 
-void exportPhpInParts(const Table& table, PhpExport kind, long long firstId, char divider,
-                      const std::function<void(std::vector<std::string>&)>& take) {
+namespace {
+
+// exportPhpInParts over a table or a dump's cells, which read alike.
+template <class Cells>
+void exportParts(const Cells& table, PhpExport kind, long long firstId, char divider,
+                 const std::function<void(std::vector<std::string>&)>& take) {
     const std::vector<PhpPair>& pairs = phpPairs(kind);
     refuseIdsPastTheLargest(table, firstId);
     const size_t rows = table.rowCount() > 1 ? table.rowCount() - 1 : 0;
@@ -378,6 +435,18 @@ void exportPhpInParts(const Table& table, PhpExport kind, long long firstId, cha
         }
         take(lines);
     }
+}
+
+} // namespace
+
+void exportPhpInParts(const Table& table, PhpExport kind, long long firstId, char divider,
+                      const std::function<void(std::vector<std::string>&)>& take) {
+    exportParts(table, kind, firstId, divider, take);
+}
+
+void exportPhpInParts(const ClientDumpCells& dump, PhpExport kind, long long firstId, char divider,
+                      const std::function<void(std::vector<std::string>&)>& take) {
+    exportParts(dump, kind, firstId, divider, take);
 }
 
 void exportPhp(const Table& table, PhpExport kind, long long firstId, char divider,

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,24 @@ struct ClientDumpFile {
 // read throws OperationError, both before anything is made.
 ClientDumpFile loadClientDumpFile(const std::string& path, const DumpMarks& marks);
 
+// A client dump read only to be exported: the cells LoadClientDump's table would hold, as views
+// into the decoded text, without a string made for each of its hundreds of thousands of cells.
+class ClientDumpCells {
+  public:
+    // As the table's: row 0 the header, rows 1.. the records; a cell outside reads as empty.
+    size_t rowCount() const { return 1 + cells_.size() / columns_; }
+    std::string_view text(size_t row, size_t col) const;
+
+  private:
+    friend ClientDumpCells readClientDumpCells(const std::string& path, const DumpMarks& marks);
+    std::unique_ptr<std::string> text_; // where the cells point: it keeps its place on a move
+    std::vector<std::string> header_;
+    std::vector<std::string_view> cells_; // row after row, `columns_` each
+    size_t columns_ = 1;
+};
+// loadClientDumpFile's refusals, then its table's cells.
+ClientDumpCells readClientDumpCells(const std::string& path, const DumpMarks& marks);
+
 enum class PhpExport { Weapon, EtcItem, ItemName };
 
 // The PHP array lines of a table, from `firstId` on. Lines are appended to `out` as they are made,
@@ -45,6 +64,8 @@ void exportPhp(const Table& table, PhpExport kind, long long firstId, char divid
 // lines in order (it may move them out). A conversion error hands over the lines before it and is
 // then thrown. The parts reuse one set of lines, so a large export never holds all of them.
 void exportPhpInParts(const Table& table, PhpExport kind, long long firstId, char divider,
+                      const std::function<void(std::vector<std::string>&)>& take);
+void exportPhpInParts(const ClientDumpCells& dump, PhpExport kind, long long firstId, char divider,
                       const std::function<void(std::vector<std::string>&)>& take);
 
 struct PhpExportRun {

@@ -353,6 +353,75 @@ TEST(ClientDump, LoadsTheFileAsThePageShowsIt) {
     std::filesystem::remove_all(dir);
 }
 
+// The command line exports a dump's cells where they were decoded instead of through a table:
+// every kind of export gives the table's lines, a late conversion error included, over records
+// short and long, lines that are no records, every line end and a part boundary.
+TEST(ClientDump, CellsReadInPlaceExportAsTheirTable) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("aeth-cells-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "dump.txt").string();
+    const auto exportAll = [](const auto& source, PhpExport kind) {
+        std::vector<std::string> out;
+        std::string error;
+        try {
+            exportPhpInParts(source, kind, 7, '.', [&](std::vector<std::string>& lines) {
+                out.insert(out.end(), lines.begin(), lines.end());
+            });
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        return std::make_pair(out, error);
+    };
+    const auto same = [&](const std::string& text, size_t rows) {
+        std::ofstream(path, std::ios::binary) << encodeUtf16LE(text, true);
+        for (const DumpMarks& marks : {kItemDumpMarks, kItemNameDumpMarks}) {
+            const ClientDumpFile table = loadClientDumpFile(path, marks);
+            const ClientDumpCells cells = readClientDumpCells(path, marks);
+            EXPECT_EQ(cells.rowCount(), table.table.rowCount());
+            for (size_t r = 0; r < std::min<size_t>(rows, table.table.rowCount()); ++r)
+                for (size_t c = 0; c < 80; ++c)
+                    ASSERT_EQ(cells.text(r, c), table.table.text(r, c)) << r << ' ' << c;
+            for (PhpExport kind : {PhpExport::Weapon, PhpExport::EtcItem, PhpExport::ItemName})
+                EXPECT_EQ(exportAll(cells, kind), exportAll(table.table, kind));
+        }
+    };
+    std::string text = "// header\r\n";
+    const char* ends[] = {"\r\n", "\n", "\xE2\x80\xA8"};
+    for (int i = 0; i < 10000; ++i) {
+        const bool name = i % 5 == 0;
+        std::string line = std::string(name ? "item_name_begin" : "item_begin") +
+                           "\tobject_id=" + std::to_string(i);
+        const int fields = i == 0 ? 70 : 40 + i % 45; // short and long records
+        for (int k = 0; k < fields; ++k)
+            line += "\tf" + std::to_string(k) + "=" +
+                    (i == 9001 ? "x" // a conversion error in the second part
+                               : std::to_string(k * i % 97) + ".5");
+        if (i % 11 != 4) // a last field without its TAB
+            line += std::string("\t") + (name ? "item_name_end" : "item_end");
+        text += line + ends[i % 3];
+        if (i % 13 == 0)
+            text += "not a record\r\n";
+    }
+    same(text, 400);
+    const auto [lines, error] =
+        exportAll(readClientDumpCells(path, kItemDumpMarks), PhpExport::Weapon);
+    EXPECT_EQ(lines.size(), 7200u); // the item records before row 9001
+    EXPECT_FALSE(error.empty());
+    same("", 1);
+    same("nothing here\r\nitem_begin\tobject_id=1\titem_end\r\n", 2);
+
+    std::filesystem::remove(path);
+    try {
+        readClientDumpCells(path, kItemDumpMarks);
+        ADD_FAILURE() << "no error";
+    } catch (const ExpectedProblem& e) {
+        EXPECT_STREQ(e.what(), "File doesn't exists...");
+    }
+    EXPECT_THROW(readClientDumpCells(dir.string(), kItemDumpMarks), ExpectedProblem);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ClientDump, ExportRunReturnsTheLinesBeforeItsError) {
     Table etc;
     etc.setColCount(21);
