@@ -4,9 +4,9 @@
 #include "checks/sidetext.h"
 #include "records/recordplace.h"
 #include "records/textscan.h"
+#include "records/viewindex.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace aethrian {
 
@@ -51,16 +51,16 @@ void checkPchPresence(const Table& table, PchKind kind, const std::vector<std::s
     log.add("Check presence inside " + what + "_PCH...");
     // How many lines hold each "[...]" key: a key "[Name]" without "]" inside occurs in a line
     // exactly where a "[" of the line is followed by Name and the next "]".
-    std::unordered_map<std::string_view, size_t> linesWith;
+    ViewIndex linesWith(pane.size());
     for (std::string_view line : pane)
         for (std::string_view key : bracketKeys(line))
-            ++linesWith[key];
+            ++linesWith.tryEmplace(key, 0).first;
     for (size_t r = 1; r < table.rowCount(); ++r) {
         const std::string key = "[" + table.cell(r, 1) + "]";
         size_t count = 0;
         if (table.cell(r, 1).find(']') == std::string::npos) {
-            const auto it = linesWith.find(key);
-            count = it == linesWith.end() ? 0 : it->second;
+            const size_t* lines = linesWith.find(key);
+            count = lines ? *lines : 0;
         } else { // a name holding "]" is searched the long way
             for (std::string_view line : pane)
                 count += line.find(key) != npos;
@@ -99,8 +99,7 @@ void comparePch(const std::vector<std::string_view>& first,
         size_t first, last, count;
         bool gone;
     };
-    std::unordered_map<std::string_view, size_t> working;
-    working.reserve(second.size());
+    ViewIndex working(second.size());
     std::vector<SameName> names;
     std::vector<std::string_view> ids;
     std::vector<size_t> nextSame;
@@ -113,11 +112,11 @@ void comparePch(const std::vector<std::string_view>& first,
         const size_t entry = ids.size();
         ids.push_back(pchIdentifier(line));
         nextSame.push_back(npos);
-        const auto [at, fresh] = working.try_emplace(pchName(line), names.size());
+        const auto [at, fresh] = working.tryEmplace(pchName(line), names.size());
         if (fresh) {
             names.push_back({entry, entry, 1, false});
         } else {
-            SameName& same = names[at->second];
+            SameName& same = names[at];
             nextSame[same.last] = entry;
             same.last = entry;
             ++same.count;
@@ -129,8 +128,8 @@ void comparePch(const std::vector<std::string_view>& first,
         const std::string_view name = pchName(line);
         const std::string_view id = pchIdentifier(line);
         size_t matches = 0, sameId = 0;
-        if (const auto at = working.find(name); at != working.end() && !names[at->second].gone) {
-            SameName& same = names[at->second];
+        if (const size_t* at = working.find(name); at && !names[*at].gone) {
+            SameName& same = names[*at];
             matches = same.count;
             for (size_t e = same.first; e != npos; e = nextSame[e])
                 sameId += ids[e] == id ? 1 : 0;

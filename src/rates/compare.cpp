@@ -6,11 +6,11 @@
 #include "app/parallel.h"
 #include "rates/listratio.h"
 #include "records/textscan.h"
+#include "records/viewindex.h"
 
 #include <algorithm>
 #include <exception>
 #include <string_view>
-#include <unordered_map>
 
 namespace aethrian {
 
@@ -342,21 +342,20 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
     struct SameName {
         size_t first, last, unpaired;
     };
-    std::unordered_map<std::string_view, size_t> nameIndex;
+    ViewIndex nameIndex(second ? second->size() : 0);
     std::vector<SameName> names;
     std::vector<size_t> nextSame;
     if (second) {
-        nameIndex.reserve(second->size());
         nextSame.assign(second->size(), npos);
         for (size_t i = 0; i < second->size(); ++i) {
             const std::string_view line = (*second)[i];
             if (line.find(begin) == npos)
                 continue;
-            const auto [at, fresh] = nameIndex.try_emplace(bracketName(line), names.size());
+            const auto [at, fresh] = nameIndex.tryEmplace(bracketName(line), names.size());
             if (fresh) {
                 names.push_back({i, i, i});
             } else {
-                SameName& same = names[at->second];
+                SameName& same = names[at];
                 nextSame[same.last] = i;
                 same.last = i;
             }
@@ -391,8 +390,8 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
         } else {
             const std::string_view name = bracketName(a);
             std::optional<size_t> match;
-            if (const auto at = nameIndex.find(name); at != nameIndex.end()) {
-                SameName& same = names[at->second];
+            if (const size_t* at = nameIndex.find(name)) {
+                SameName& same = names[*at];
                 if (!member.consumeMatches) {
                     match = same.first;
                 } else if (same.unpaired != npos) {
