@@ -8,6 +8,9 @@
 #include "cli/command.h"
 #include "records/textfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,13 +30,44 @@ int runCli(const std::vector<std::string>& args) {
     return cli::run(args, null, null);
 }
 
-// Runs a command line in a child, fastest of three; a command that fails is reported, its time
-// would mean nothing.
-Measurement timeCli(const std::vector<std::string>& args) {
-    return measure([&] {
-        if (const int rc = runCli(args); rc != 0)
-            std::fprintf(stderr, "  (%s exited with %d)\n", args[0].c_str(), rc);
-    });
+// Runs of each command and of its floor: the fastest counts.
+constexpr int kRuns = 5;
+
+// Reads files through, so the timed run that follows finds them in the page cache. This machine
+// pages out file pages it has not touched for a few seconds (DAMON reclaim): without this, a
+// floor or a command would now and then read from disk and their ratio would swing by half.
+void warm(const std::vector<std::string>& paths) {
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
+// Runs a command line in a child, fastest of kRuns, its inputs warmed first; a command that
+// fails is reported, its time would mean nothing.
+Measurement timeCli(const std::vector<std::string>& args, const std::vector<std::string>& inputs) {
+    return measure([&] { warm(inputs); },
+                   [&] {
+                       if (const int rc = runCli(args); rc != 0)
+                           std::fprintf(stderr, "  (%s exited with %d)\n", args[0].c_str(), rc);
+                   },
+                   kRuns);
+}
+
+// Read and decode, fastest of kRuns, the file warmed first.
+double floorOf(const std::string& path) {
+    return measure([&] { warm({path}); },
+                   [&] {
+                       volatile auto n = decodeText(readFileBytes(path)).text.size();
+                       (void)n;
+                   },
+                   kRuns)
+        .ms;
 }
 
 class Files {
@@ -45,13 +79,10 @@ class Files {
         return path;
     }
     std::string out() const { return dir_ + "/cli_out.txt"; }
-    // Read and decode, measured once per file.
-    double floor(const std::string& path) {
-        auto [at, fresh] = floors_.emplace(path, 0.0);
-        if (fresh)
-            at->second = floorMs(path);
-        return at->second;
-    }
+    // Read and decode, measured next to each command that reads the file: the machine's state
+    // (its page cache, its free memory, other load) drifts over a run, and a floor taken minutes
+    // earlier would compare the command with another machine.
+    double floor(const std::string& path) { return floorOf(path); }
     double megabytes(const std::string& path) const {
         // A file the CLI wrote (the PCH files): about half its UTF-16 size.
         const auto at = megabytes_.find(path);
@@ -60,7 +91,7 @@ class Files {
 
   private:
     std::string dir_;
-    std::map<std::string, double> floors_, megabytes_;
+    std::map<std::string, double> megabytes_;
 };
 
 // One command: `inputs` are the files it reads; with `writesOut` its -o file is part of the floor.
@@ -75,12 +106,12 @@ void timeCommand(Files& files, const std::string& label, size_t records,
         mb += files.megabytes(in);
     }
     ::remove(files.out().c_str());
-    const Measurement m = timeCli(args);
+    const Measurement m = timeCli(args, inputs);
     if (writesOut) {
         const std::string copy = files.out() + ".floor";
         std::string text;
         floor += measure([&] { text = decodeText(readFileBytes(files.out())).text; },
-                         [&] { writeFileAtomic(copy, encodeUtf16LE(text, true)); })
+                         [&] { writeFileAtomic(copy, encodeUtf16LE(text, true)); }, kRuns)
                      .ms;
         ::remove(copy.c_str());
     }
