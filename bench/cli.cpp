@@ -59,17 +59,6 @@ Measurement timeCli(const std::vector<std::string>& args, const std::vector<std:
                    kRuns);
 }
 
-// Read and decode, fastest of kRuns, the file warmed first.
-double floorOf(const std::string& path) {
-    return measure([&] { warm({path}); },
-                   [&] {
-                       volatile auto n = decodeText(readFileBytes(path)).text.size();
-                       (void)n;
-                   },
-                   kRuns)
-        .ms;
-}
-
 class Files {
   public:
     explicit Files(std::string dir) : dir_(std::move(dir)) {}
@@ -82,7 +71,9 @@ class Files {
     // Read and decode, measured next to each command that reads the file: the machine's state
     // (its page cache, its free memory, other load) drifts over a run, and a floor taken minutes
     // earlier would compare the command with another machine.
-    double floor(const std::string& path) { return floorOf(path); }
+    double floor(const std::string& path) {
+        return floorMs(path, kRuns, [&] { warm({path}); });
+    }
     double megabytes(const std::string& path) const {
         // A file the CLI wrote (the PCH files): about half its UTF-16 size.
         const auto at = megabytes_.find(path);

@@ -21,11 +21,14 @@ std::string writeGenerated(const std::string& dir, const std::string& name,
     return path;
 }
 
-double floorMs(const std::string& path) {
-    return measure([&] {
-               volatile auto n = decodeText(readFileBytes(path)).text.size();
-               (void)n;
-           })
+double floorMs(const std::string& path, int repeat, const std::function<void()>& setup) {
+    return measure(
+               setup ? setup : [] {},
+               [&] {
+                   volatile auto n = decodeText(readFileBytes(path)).text.size();
+                   (void)n;
+               },
+               repeat)
         .ms;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace aethrian::bench {
@@ -8,8 +9,9 @@ namespace aethrian::bench {
 // Writes a generated UTF-8 text as a UTF-16LE file with mark into `dir`; returns its path.
 std::string writeGenerated(const std::string& dir, const std::string& name,
                            const std::string& utf8);
-// The floor of a file: read and decode to UTF-8, fastest of three.
-double floorMs(const std::string& path);
+// The floor of a file: read and decode to UTF-8, fastest of `repeat` runs, each after an untimed
+// `setup` in the same child.
+double floorMs(const std::string& path, int repeat = 3, const std::function<void()>& setup = {});
 
 // Generated inputs the suites share (UTF-8 text, one record a line).
 // The second file of a comparison pair: records shuffled, rates doubled, every 50th left out.
