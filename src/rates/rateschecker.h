@@ -9,14 +9,13 @@
 
 namespace aethrian {
 
-// One of the fifteen values the rates checker reads: a mark searched after the monster's record
-// name, the value after a fixed skip up to a terminator, divided by a 1x reference value.
+// One of the fifteen values the rates checker reads from a reference monster's record line,
+// divided by a 1x reference value: a field's value (Exp, Sp), the minimum of the adena entry or
+// the chance of a drop or spoil item's entry.
 struct RateMark {
-    int monster; // 0 orc grunt, 1 porta, 2 karik
-    int column;  // 0 Exp, 1 Sp, 2 Adena, 3 Drop, 4 Spoil
-    const char* mark;
-    size_t skip;
-    char terminator;
+    int monster;                  // 0 orc grunt, 1 porta, 2 karik
+    int column;                   // 0 Exp, 1 Sp, 2 Adena, 3 Drop, 4 Spoil
+    const char* mark;             // the field's key with its "=", or the entry's item name
     const char* referenceDefault; // the 1x value
     const char* item;             // the drop or spoil item the reference value is for, or nullptr
 };
@@ -36,7 +35,9 @@ struct RateResult {
     std::string tooltip;             // the raw value in display form (empty for "N/A")
 };
 
-// Runs the check over `workingText`. `references[i]` is the text of kRateMarks[i]'s reference edit;
+// Runs the check over `workingText`. Each monster's values come from its own record line (the
+// first record named exactly as the monster), wherever it stands in the file; a value the record
+// lacks shows "N/A". `references[i]` is the text of kRateMarks[i]'s reference edit;
 // `result(i, r)` receives each result edit's new content as soon as it is known, so results set
 // before a conversion error (which propagates) stay: a value's tooltip comes before its numbers are
 // read, so a value that fails to convert still shows its raw text.

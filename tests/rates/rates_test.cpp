@@ -75,22 +75,28 @@ TEST(RatesChecker, RatesAndOrderOfSearch) {
     EXPECT_EQ(r.at("Orc Grunt Adena").text, "2");
     EXPECT_EQ(r.at("Orc Grunt Exp").text, "3");
 
-    // porta before orc_grunt and nowhere after it: N/A in porta's Exp only; karik still read.
-    const std::string text = npc("porta", "2.23", "crafted_leather];1;1;6.1404}}", "493;986",
-                                 "brigandine_temper];1;1;24.6652") +
-                             npc("orc_grunt", "4.2", "rp_cedar_staff];1;1;2.2263}}", "42;84",
-                                 "small_shield];1;1;58.8121") +
-                             npc("karik", "2.4", "blue_wolve's_breastplate_part];1;1;4.4055}}",
-                                 "848;1696", "doom_shield];1;1;0.1954");
+    // Each monster is read from its own record wherever it stands: a file in another order (a
+    // sort and save makes one) gives the same rates, and a comment or a longer name that holds
+    // the monster's name is no record of it.
+    const std::string porta = npc("porta", "2.23", "crafted_leather];1;1;6.1404}}", "493;986",
+                                  "brigandine_temper];1;1;24.6652");
+    const std::string orcGrunt = npc("orc_grunt", "4.2", "rp_cedar_staff];1;1;2.2263}}", "42;84",
+                                     "small_shield];1;1;58.8121");
+    const std::string karik = npc("karik", "2.4", "blue_wolve's_breastplate_part];1;1;4.4055}}",
+                                  "848;1696", "doom_shield];1;1;0.1954");
+    std::string text = "// [karik] tuned by hand\r\n" + karik + porta + orcGrunt;
+    text.insert(0, npc("[karik]_leader", "99", "x];1;1;1}}", "1;1", "y];1;1;1"));
     r = runCheck(text);
-    EXPECT_EQ(r.at("Porta Exp").text, "N/A");
-    EXPECT_EQ(r.count("Porta Sp"), 0u);
+    ASSERT_EQ(r.size(), 15u);
+    EXPECT_EQ(r.at("Porta Exp").text, "1");
     EXPECT_EQ(r.at("Karik Exp").text, "2");
-    EXPECT_EQ(r.at("Orc Grunt Exp").text, "1");
+    EXPECT_EQ(r.at("Karik Drop").text, "1");
+    EXPECT_EQ(r.at("Orc Grunt Drop").text, "1");
 
-    // Without orc grunt, porta is searched from the start.
-    r = runCheck(text.substr(0, text.find("npc_begin\twarrior\t1\t[orc_grunt]")));
+    // Without orc grunt, the others are read as usual.
+    r = runCheck(karik + porta);
     EXPECT_EQ(r.at("Orc Grunt Exp").text, "N/A");
+    EXPECT_EQ(r.count("Orc Grunt Sp"), 0u);
     EXPECT_EQ(r.at("Porta Exp").text, "1");
 
     // One third in ten significant digits with the divider as separator.
@@ -99,29 +105,45 @@ TEST(RatesChecker, RatesAndOrderOfSearch) {
     EXPECT_EQ(runCheck(oneX(), ',', refs).at("Orc Grunt Sp").text, "0,3333333333");
 }
 
-TEST(RatesChecker, MissingMarkShowsNAAndKeepsTheCut) {
+TEST(RatesChecker, AMarkTheRecordLacksIsNAAndNeverReadFromAnotherRecord) {
     std::string text = oneX();
     text.replace(text.find("small_shield"), 12, "large_shield");
+    text.replace(text.find("\tacquire_sp=7"), 13, "\tbase_acquire_sp=7");
     const auto r = runCheck(text);
     EXPECT_EQ(r.at("Orc Grunt Drop").text, "N/A");
     EXPECT_EQ(r.at("Orc Grunt Drop").tooltip, "");
-    EXPECT_EQ(r.at("Porta Exp").text, "1"); // porta read as usual
+    EXPECT_EQ(r.at("Orc Grunt Sp").text, "N/A"); // not porta's 231
+    EXPECT_EQ(r.at("Porta Exp").text, "1");
+    EXPECT_EQ(r.at("Porta Sp").text, "1");
 }
 
-TEST(RatesChecker, TwoDigitCountsEndTheCheckWithTheConversionError) {
+TEST(RatesChecker, ChancesAndMinimaReadByTheirPartWhateverTheCounts) {
+    // A x10 server: two-digit counts and adena minimum; an entry cut short has no chance.
     std::string text = oneX();
-    text.replace(text.find("small_shield];1;1;"), 18, "small_shield];10;10;");
+    text.replace(text.find("small_shield];1;1;58.8121"), 25, "small_shield];10;10;58.8121");
+    text.replace(text.find("[adena];42;84"), 13, "[adena];420;840");
+    text.replace(text.find("doom_shield];1;1;0.1954"), 23, "doom_shield];1;1");
+    auto r = runCheck(text);
+    EXPECT_EQ(r.at("Orc Grunt Drop").text, "1");
+    EXPECT_EQ(r.at("Orc Grunt Adena").text, "10");
+    EXPECT_EQ(r.at("Orc Grunt Adena").tooltip, "420");
+    EXPECT_EQ(r.at("Karik Drop").text, "N/A");
+
+    // A value that is not a number still ends the check with the conversion error, and the
+    // results set before it stay.
+    text = oneX();
+    text.replace(text.find("small_shield];1;1;58.8121"), 25, "small_shield];1;1;58.81x21");
     std::map<std::string, RateResult> out;
     try {
         checkRates(text, defaults(), ',',
-                   [&](size_t i, const RateResult& r) { out[markLabel(i)] = r; });
+                   [&](size_t i, const RateResult& res) { out[markLabel(i)] = res; });
         FAIL() << "no error";
     } catch (const OperationError& e) {
-        EXPECT_EQ(std::string(e.what()), "'0;58,8121' is not a valid floating point value");
+        EXPECT_EQ(std::string(e.what()), "'58,81x21' is not a valid floating point value");
     }
-    ASSERT_EQ(out.size(), 5u);                           // exp, sp, spoil, adena of orc grunt stay
-    EXPECT_EQ(out["Orc Grunt Drop"].text, std::nullopt); // the value that failed keeps its text...
-    EXPECT_EQ(out["Orc Grunt Drop"].tooltip, "0;58,8121"); // ...and shows its raw value
+    ASSERT_EQ(out.size(), 5u);                            // exp, sp, spoil, adena of orc grunt stay
+    EXPECT_EQ(out["Orc Grunt Drop"].text, std::nullopt);  // the value that failed keeps its text...
+    EXPECT_EQ(out["Orc Grunt Drop"].tooltip, "58,81x21"); // ...and shows its raw value
 }
 
 TEST(ListRatio, ExamplesAndFailures) {
