@@ -1,8 +1,10 @@
 #include "cli/args.h"
 
 #include "app/errors.h"
+#include "app/numbers.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace aethrian::cli {
 
@@ -25,14 +27,26 @@ Args::Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& 
                 throw ExpectedProblem("Unknown option: " + a);
             if (i + static_cast<size_t>(it->arity) >= argv.size() && it->arity > 0)
                 throw ExpectedProblem("Missing value for " + a);
+            if (!it->repeat && values_.count(a))
+                throw ExpectedProblem(a + " is given twice");
             auto& vals = values_[a];
-            if (!it->repeat)
-                vals.clear();
-            for (int k = 0; k < it->arity; ++k)
-                vals.push_back(argv[++i]);
+            for (int k = 0; k < it->arity; ++k) {
+                const std::string& v = argv[++i];
+                if (it->kind == ValueKind::Whole && !tryParseInt64(v))
+                    throw ExpectedProblem(a + " takes a whole number, not '" + v + "'");
+                if (it->kind == ValueKind::Number && !tryReadCellNumber(v))
+                    throw ExpectedProblem(a + " takes a number, not '" + v + "'");
+                vals.push_back(v);
+            }
         } else if (a == "-o") {
             if (i + 1 >= argv.size())
                 throw ExpectedProblem("Missing value for -o");
+            if (values_.count("-o"))
+                throw ExpectedProblem("-o is given twice");
+            // Refused here, before the input is read, rather than by the write at the end.
+            std::error_code ec;
+            if (std::filesystem::is_directory(argv[i + 1], ec))
+                throw ExpectedProblem("-o names a folder: " + argv[i + 1]);
             values_["-o"] = {argv[++i]};
         } else {
             positional_.push_back(a);
@@ -55,6 +69,17 @@ std::string Args::required(const std::string& name) const {
     if (!has(name))
         throw ExpectedProblem("Missing " + name);
     return value(name);
+}
+
+void Args::atMostOne(const std::vector<std::string>& names) const {
+    const std::string* first = nullptr;
+    for (const std::string& name : names) {
+        if (!has(name))
+            continue;
+        if (first)
+            throw ExpectedProblem(*first + " and " + name + " cannot be given together");
+        first = &name;
+    }
 }
 
 void Args::expectPositional(size_t min, size_t max, const std::string& usage) const {

@@ -8,15 +8,24 @@
 
 namespace aethrian::cli {
 
+// What an option's values must read as, checked before the command reads any file.
+enum class ValueKind {
+    Text,
+    Whole,  // a whole number ("--seed 7")
+    Number, // a number with "." or "," as decimal point ("--multiply 1,5")
+};
+
 struct OptionSpec {
     std::string name;    // "--add"
     int arity = 0;       // values taken after the name
-    bool repeat = false; // each use adds its values (else the last use wins)
+    bool repeat = false; // each use adds its values (else a second use is refused)
+    ValueKind kind = ValueKind::Text;
 };
 
 // A command's arguments: positional words and the options it declares. Values are taken as
-// given, so "--add -1" is the option --add with the value -1. Unknown options and missing
-// values are expected problems.
+// given, so "--add -1" is the option --add with the value -1. Unknown options, missing values,
+// an option given twice that takes one use, and a value of the wrong kind are expected problems
+// that name the option, so a typo in a script stops it before anything is written.
 class Args {
   public:
     Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& spec);
@@ -27,6 +36,8 @@ class Args {
     std::string value(const std::string& name, const std::string& fallback = "") const;
     // The option's value; an absent option is the expected problem "missing <name>".
     std::string required(const std::string& name) const;
+    // At most one of `names` given; two are an expected problem naming both.
+    void atMostOne(const std::vector<std::string>& names) const;
     // Exactly `count` positional words, else the usage problem.
     void expectPositional(size_t min, size_t max, const std::string& usage) const;
 

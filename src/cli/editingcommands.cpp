@@ -23,17 +23,19 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     const std::string usage =
         "change FILE --column X [--row R] (--add V|--subtract V|--multiply V|--divide V|"
         "--warp FROM TO) [--smart LOW HIGH] [--adena-only] -o OUT";
+    constexpr ValueKind number = ValueKind::Number;
     Args args(argv, {{"--column", 1},
                      {"--row", 1},
-                     {"--add", 1},
-                     {"--subtract", 1},
-                     {"--multiply", 1},
-                     {"--divide", 1},
-                     {"--warp", 2},
-                     {"--smart", 2},
+                     {"--add", 1, false, number},
+                     {"--subtract", 1, false, number},
+                     {"--multiply", 1, false, number},
+                     {"--divide", 1, false, number},
+                     {"--warp", 2, false, number},
+                     {"--smart", 2, false, number},
                      {"--adena-only", 0},
                      {"-o", 1}});
     args.expectPositional(1, 1, usage);
+    args.atMostOne({"--add", "--subtract", "--multiply", "--divide", "--warp"});
     ChangeDialog dialog;
     int chosen = 0;
     const std::pair<const char*, ChangeOption> ops[] = {{"--add", ChangeOption::Add},
@@ -78,15 +80,16 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
     const std::string usage =
         "add-drop FILE --item NAME [--min V A B] [--max V A B] [--chance V A B] "
         "[--min-level N] [--kind K] [--clan C] [--percent P] [--seed S] [--row R] -o OUT";
+    constexpr ValueKind whole = ValueKind::Whole;
     Args args(argv, {{"--item", 1},
-                     {"--min", 3},
-                     {"--max", 3},
-                     {"--chance", 3},
-                     {"--min-level", 1},
+                     {"--min", 3, false, ValueKind::Number},
+                     {"--max", 3, false, ValueKind::Number},
+                     {"--chance", 3, false, ValueKind::Number},
+                     {"--min-level", 1, false, whole},
                      {"--kind", 1},
                      {"--clan", 1},
-                     {"--percent", 1},
-                     {"--seed", 1},
+                     {"--percent", 1, false, whole},
+                     {"--seed", 1, false, whole},
                      {"--row", 1},
                      {"-o", 1}});
     args.expectPositional(1, 1, usage);

@@ -14,7 +14,7 @@ namespace aethrian::cli {
 
 int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
     const std::string usage = "export-php weapongrp|etcitemgrp|itemname FILE --first-id N";
-    Args args(argv, {{"--first-id", 1}});
+    Args args(argv, {{"--first-id", 1, false, ValueKind::Whole}});
     args.expectPositional(2, 2, usage);
     const std::string& kind = args.positional()[0];
     PhpExport what;
@@ -42,12 +42,13 @@ int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
 int runDuals(Context& ctx, const std::vector<std::string>& argv) {
     const std::string usage =
         "duals ITEMDATA --main R --second R --id NEWID [--grade G] [--ss N] [--sps N] -o OUT";
+    constexpr ValueKind whole = ValueKind::Whole;
     Args args(argv, {{"--main", 1},
                      {"--second", 1},
                      {"--id", 1},
                      {"--grade", 1},
-                     {"--ss", 1},
-                     {"--sps", 1},
+                     {"--ss", 1, false, whole},
+                     {"--sps", 1, false, whole},
                      {"-o", 1}});
     args.expectPositional(1, 1, usage);
     const std::string out = args.required("-o");
