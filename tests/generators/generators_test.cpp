@@ -92,6 +92,44 @@ TEST(Duals, GradesShotsAndTheNewRow) {
     EXPECT_EQ(narrow.recordCount(), 2u);
 }
 
+// Two weapons that differ in every column the dual reads, so a column taken from the wrong one
+// shows: the main weapon gives its weight, shots and set in full, the second a share of them.
+TEST(Duals, MainAndSecondWeaponsEachGiveTheirOwnColumns) {
+    Table t = weapons({{"blade", "100", "6", "c"}, {"dagger", "101", "3", "d"}});
+    const auto set = [&](size_t row, size_t col, const char* text) { t.setCell(row, col, text); };
+    set(1, 9, "30");
+    set(2, 9, "12");
+    set(1, 15, "9");
+    set(2, 15, "12");
+    set(1, 18, "5");
+    set(2, 18, "7");
+    set(1, 21, "{[blade_set]}");
+    set(2, 21, "{[dagger_set]}");
+    set(1, 23, "4");
+    set(2, 23, "11");
+    const auto dual = [&](size_t main, size_t second) {
+        Table copy = t;
+        VectorLog log;
+        applyEdit(copy, addDual(copy, main, second, "500", recomputeDual(copy, main, second), log));
+        return copy.row(3);
+    };
+    const Table::Row a = dual(1, 2);
+    EXPECT_EQ(a[1], "blade*dagger");
+    EXPECT_EQ(a[9], "38");  // 30 + 12 div 3 x 2
+    EXPECT_EQ(a[14], "7");  // 6 + 3 div 3
+    EXPECT_EQ(a[15], "13"); // 9 + 12 div 3
+    EXPECT_EQ(a[18], "12");
+    EXPECT_EQ(a[21], "{[blade_set]}");
+    EXPECT_EQ(a[22], "c");
+    EXPECT_EQ(a[23], "15");
+    const Table::Row b = dual(2, 1);
+    EXPECT_EQ(b[1], "dagger*blade");
+    EXPECT_EQ(b[9], "32"); // 12 + 30 div 3 x 2
+    EXPECT_EQ(b[14], "5");
+    EXPECT_EQ(b[15], "15");
+    EXPECT_EQ(b[21], "{[dagger_set]}");
+}
+
 TEST(ClientDump, LoadsByPositionFromTheIdOn) {
     const std::vector<std::string> dump{
         "// header", "item_begin\tobject_id=1\tobject_name=[a]\tweight=5\titem_end",

@@ -159,6 +159,25 @@ TEST_F(FindStatusTest, GoToIdSelectsTheRecordOrSaysThereIsNone) {
     EXPECT_EQ(view()->currentIndex(), npc().index(1, 4));
 }
 
+// Records that share an ID (a skill's levels): from one of them Go to ID steps to the next and
+// wraps round; from any other record it starts at the first.
+TEST_F(FindStatusTest, GoToIdStepsThroughTheRecordsThatShareTheId) {
+    ASSERT_TRUE(npc().setData(npc().index(2, 3), QStringLiteral("20001"), Qt::EditRole));
+    ASSERT_TRUE(npc().setData(npc().index(4, 3), QStringLiteral("20001"), Qt::EditRole));
+    promptAnswer = QStringLiteral("20001");
+    setCurrent(0, 4);
+    const auto goTo = [&] {
+        find<QAction>(QStringLiteral("GoToIdAction"))->trigger();
+        return view()->currentIndex();
+    };
+    EXPECT_EQ(goTo(), npc().index(2, 4));
+    EXPECT_EQ(goTo(), npc().index(4, 4));
+    EXPECT_EQ(goTo(), npc().index(0, 4));
+    setCurrent(3, 1);
+    EXPECT_EQ(goTo(), npc().index(0, 1));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(FindStatusTest, StatusBarShowsFileRecordsCellModifiedAndSelectionSums) {
     EXPECT_EQ(status("StatusFile"), QStringLiteral("npcdata.txt"));
     EXPECT_EQ(status("StatusRecords"), QStringLiteral("6 records"));
