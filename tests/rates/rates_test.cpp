@@ -213,6 +213,11 @@ TEST(Compare, DifferencesAndXRate) {
     const std::string b = rec("orc_grunt", "acquire_exp_rate=8.4\tacquire_sp=5\t");
     EXPECT_EQ(rows(compare(a, &b)), " |Name|Type|ID|level|acquire_exp_rate|acquire_sp\n<>|orc_"
                                     "grunt|t|1|1|(4.2 <> 8.4)|(0 <> 5)\n");
+    // Type and ID differ as any cell does, the first file's text first.
+    const std::string c = "npc_begin\tboss\t30001\t[orc_grunt]\tlevel=1\tacquire_exp_rate=4.2\t"
+                          "acquire_sp=0\tnpc_end\n";
+    EXPECT_EQ(rows(compare(a, &c)), " |Name|Type|ID|level|acquire_exp_rate|acquire_sp\n"
+                                    "<>|orc_grunt|(t <> boss)|(1 <> 30001)|1|4.2|0\n");
     CompareOptions x;
     x.xRate = true;
     EXPECT_EQ(compare(a, &b, x).grid.cell(1, 5), "0,5x");
