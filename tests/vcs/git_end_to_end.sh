@@ -8,6 +8,7 @@ EXAMPLES="${1:?examples folder}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 PATH="$(dirname "$CLI"):$PATH"
+unset XDG_CONFIG_HOME GIT_CONFIG_GLOBAL GIT_DIFF_PATH_COUNTER GIT_DIFF_PATH_TOTAL
 mkdir -p "$HOME" "$work/repo"
 cd "$work/repo"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -68,6 +69,10 @@ grep -q "npcdata.txt: CONFLICT npc 20001 \[orc_grunt\] acquire_exp_rate: base 4.
 "$CLI" textconv npcdata.txt >"$work/textconv.out"
 grep -qx "npc 20001 \[orc_grunt\] acquire_exp_rate=(8.4 <> 12.6)" "$work/textconv.out" ||
   fail "the conflicting cell is not marked"
+# On an unmerged path, git diff --cached runs the external diff with the path alone (and its path
+# counter set): the answer is git's own line for it.
+GIT_EXTERNAL_DIFF="$CLI diff" git diff --cached --ext-diff npcdata.txt >"$work/unmerged.out" || fail "external diff of the unmerged path"
+grep -qx "\* Unmerged path npcdata.txt" "$work/unmerged.out" || fail "unmerged path: $(cat "$work/unmerged.out")"
 git merge --abort
 
 # Setup writes no file through a symbolic link: a linked .gitattributes or configuration file
