@@ -100,8 +100,9 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
 int runGitSetup(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--global", 0}});
     args.expectPositional(0, 0, "git setup [--global]");
+    // The lines name folders, whose names may hold a CR or an escape sequence.
     for (const std::string& line : setupGit(ownPath(), args.has("--global")))
-        ctx.out << line << '\n';
+        ctx.out << shownOnTerminal(line) << '\n';
     return 0;
 }
 

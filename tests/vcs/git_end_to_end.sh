@@ -111,6 +111,7 @@ cr_repo="$work/cr"$'\r'
 mkdir "$cr_repo" && cd "$cr_repo" && git init -q
 GIT_TRACE=1 "$CLI" git setup >"$work/trace.out" 2>/dev/null || fail "setup with GIT_TRACE: $(cat "$work/trace.out")"
 grep -qx "npcdata\*.txt diff=aethrian merge=aethrian" "$cr_repo/.gitattributes" || fail "no .gitattributes in the folder ending in CR"
+grep -qF "$work/cr\x0d/.gitattributes: added" "$work/trace.out" || fail "the folder's CR not shown escaped: $(cat -A "$work/trace.out")"
 [ "$(git config merge.aethrian.driver)" = "'$CLI' merge %O %A %B -o %A --name %P" ] || fail "GIT_TRACE: driver not configured"
 cd "$work/repo"
 
