@@ -13,8 +13,12 @@ TEST(TerminalText, ControlsAndBrokenBytesAreEscapedEverythingElseKept) {
     EXPECT_EQ(shownOnTerminal("a\tb", true), "a\tb");
     EXPECT_EQ(shownOnTerminal(std::string("n\0x", 3)), "n\\x00x");
     // C1 CSI as UTF-8 and as a lone byte, an overlong ESC, a cut sequence at the end.
-    EXPECT_EQ(shownOnTerminal("\xc2\x9b" "2J"), "\\xc2\\x9b2J");
-    EXPECT_EQ(shownOnTerminal("\x9b" "2J"), "\\x9b2J");
+    EXPECT_EQ(shownOnTerminal("\xc2\x9b"
+                              "2J"),
+              "\\xc2\\x9b2J");
+    EXPECT_EQ(shownOnTerminal("\x9b"
+                              "2J"),
+              "\\x9b2J");
     EXPECT_EQ(shownOnTerminal("\xc0\x9b"), "\\xc0\\x9b");
     EXPECT_EQ(shownOnTerminal("ok\xe2\x80"), "ok\\xe2\\x80");
     EXPECT_EQ(shownOnTerminal("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
