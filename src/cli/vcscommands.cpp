@@ -46,7 +46,6 @@ int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
 
 int runDiff(Context& ctx, const std::vector<std::string>& argv) {
     // A wrong call is a usage problem (1), found before the result codes below take over.
-    const std::string usage = "diff OLD NEW";
     Args args(argv, {});
     const auto& words = args.positional();
     // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode (and, for a
@@ -57,7 +56,7 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
     const bool unmerged = words.size() == 1 && std::getenv("GIT_DIFF_PATH_COUNTER") &&
                           std::getenv("GIT_DIFF_PATH_TOTAL");
     if (!gitForm && !unmerged)
-        args.expectPositional(2, 2, usage);
+        args.expectPositional(2, 2, "diff OLD NEW");
     return withTroubleAsTwo([&] {
         if (unmerged) {
             ctx.out << "* Unmerged path " << shownOnTerminal(words[0]) << '\n';
