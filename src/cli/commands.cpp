@@ -130,18 +130,23 @@ const std::vector<Command>& commands() {
         {"textconv", runTextconv, "textconv FILE",
          "Prints the npcdata, itemdata or skilldata FILE as UTF-8 text with one line per field, "
          "each naming its record, so git's line diff shows the fields that changed. Other files "
-         "print line for line."},
+         "print line for line. Control characters other than TAB print escaped, as diff's and "
+         "merge's do."},
         {"diff", runDiff, "diff OLD NEW",
          "Reports the records added to, removed from and changed between the record files OLD "
          "and NEW, each changed field with both values and drop lists entry by entry. Exit 0 "
-         "when equal, 1 when they differ; git's external diff form is accepted too."},
+         "when equal, 1 when they differ, 2 on an error. git's external diff forms are accepted "
+         "too (seven or nine arguments, exit 0 either way, and the unmerged path alone when git "
+         "runs it); any other number of arguments is a usage error, exit 1."},
         {"merge", runMerge, "merge BASE OURS THEIRS -o OUT [--name PATH]",
          "Merges the changes OURS and THEIRS made to BASE record by record and field by field "
          "and writes OUT as the editor saves; a field both changed differently is marked "
          "(ours <> theirs) and named on stderr, exit 1. Serves as git's merge driver."},
         {"git setup", runGitSetup, "git setup [--global]",
          "Sets up the current git work tree (or, with --global, the user's configuration) to "
-         "diff and merge record files with this program; running it again changes nothing."},
+         "diff and merge record files with this program; running it again changes nothing. Lines "
+         "missing from an existing .gitattributes are appended in its own encoding and line "
+         "ends; a .gitattributes or configuration file that is a symbolic link is refused."},
         {"lint", runLint,
          "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] [--skip CHECK]... "
          "[--baseline JSON]",

@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "app/terminaltext.h"
 #include "app/version.h"
 #include "records/recordplace.h"
 
@@ -85,6 +86,36 @@ std::vector<std::string> splitWords(const std::string& s) {
     return words;
 }
 
+// The usage line and the description that COMMAND --help prints.
+void printCommandHelp(std::ostream& os, const Command& c) {
+    os << "Usage: aethrian-cli " << c.usage << "\n\n";
+    printWrapped(os, c.help, 0);
+}
+
+// The commands named by `word` and a further word ("git" for "git setup"), in the table's order.
+std::vector<const Command*> commandsUnder(const std::string& word) {
+    std::vector<const Command*> members;
+    for (const auto& c : commands()) {
+        const std::string_view name = c.name;
+        if (name.size() > word.size() && name.starts_with(word) && name[word.size()] == ' ')
+            members.push_back(&c);
+    }
+    return members;
+}
+
+// A message on standard error: each of its lines escaped, for messages carry file names and
+// cell values that came from someone else's file.
+void printMessage(std::ostream& err, std::string_view message) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = message.find('\n', start);
+        err << shownOnTerminal(message.substr(start, end - start)) << '\n';
+        if (end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -123,12 +154,31 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 bestWords = words.size();
             }
         }
-        if (!best)
-            throw ExpectedProblem("Unknown command: " + args[i]);
+        if (!best) {
+            // The first word of several commands ("git", "check") is no command itself: its
+            // --help describes them all, anything else names them.
+            const std::vector<const Command*> members = commandsUnder(args[i]);
+            if (members.empty())
+                throw ExpectedProblem("Unknown command: " + args[i]);
+            if (i + 1 < args.size() && args[i + 1] == "--help") {
+                for (const Command* c : members) {
+                    if (c != members.front())
+                        out << '\n';
+                    printCommandHelp(out, *c);
+                }
+                return 0;
+            }
+            std::string message = i + 1 < args.size()
+                                      ? "Unknown command: " + args[i] + " " + args[i + 1]
+                                      : "Incomplete command: " + args[i];
+            message += "\nUsage:";
+            for (const Command* c : members)
+                message += std::string("\n  aethrian-cli ") + c->usage;
+            throw ExpectedProblem(message);
+        }
         std::vector<std::string> rest(args.begin() + static_cast<long>(i + bestWords), args.end());
         if (!rest.empty() && rest[0] == "--help") {
-            out << "Usage: aethrian-cli " << best->usage << "\n\n";
-            printWrapped(out, best->help, 0);
+            printCommandHelp(out, *best);
             return 0;
         }
         Context ctx{divider, out, err};
@@ -137,18 +187,18 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return rc;
     } catch (const ExpectedProblem& e) {
         out.flush();
-        err << e.what() << '\n';
+        printMessage(err, e.what());
         return 1;
     } catch (const OperationError& e) {
         out.flush();
-        err << e.what() << '\n';
+        printMessage(err, e.what());
         // The message stays the first line, as the editor shows it; the cell follows for a reader.
         if (e.cell)
-            err << cellPlaceLine(*e.cell) << '\n';
+            printMessage(err, cellPlaceLine(*e.cell));
         return 2;
     } catch (const std::exception& e) {
         out.flush();
-        err << e.what() << '\n';
+        printMessage(err, e.what());
         return 2;
     }
 }

@@ -1,11 +1,13 @@
 // Record files in git: textconv, record-level diff, the three-way merge driver and the set-up.
 #include "app/errors.h"
+#include "app/terminaltext.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "vcs/gitsetup.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -43,18 +45,23 @@ int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runDiff(Context& ctx, const std::vector<std::string>& argv) {
+    // A wrong call is a usage problem (1), found before the result codes below take over.
+    Args args(argv, {});
+    const auto& words = args.positional();
+    // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode (and, for a
+    // rename, the new path and a message). For an unmerged path git passes the path alone; git
+    // sets the path counter and total for every external diff it runs, which tells its call
+    // from a mistyped one.
+    const bool gitForm = words.size() == 7 || words.size() == 9;
+    const bool unmerged = words.size() == 1 && std::getenv("GIT_DIFF_PATH_COUNTER") &&
+                          std::getenv("GIT_DIFF_PATH_TOTAL");
+    if (!gitForm && !unmerged)
+        args.expectPositional(2, 2, "diff OLD NEW");
     return withTroubleAsTwo([&] {
-        Args args(argv, {});
-        const auto& words = args.positional();
-        // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode (and,
-        // for a rename, the new path and a message), or the path alone for an unmerged file.
-        const bool gitForm = words.size() == 7 || words.size() == 9;
-        if (words.size() == 1) {
-            ctx.out << "* Unmerged path " << words[0] << '\n';
+        if (unmerged) {
+            ctx.out << "* Unmerged path " << shownOnTerminal(words[0]) << '\n';
             return 0;
         }
-        if (!gitForm)
-            args.expectPositional(2, 2, "diff OLD NEW");
         const std::string& oldPath = gitForm ? words[1] : words[0];
         const std::string& newPath = gitForm ? words[4] : words[1];
         TextLines oldLines = readRecordFileLines(oldPath);
@@ -64,10 +71,11 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
         const RecordFile newFile = indexRecordFile(std::move(newLines), kind);
         const DiffReport report = diffRecordFiles(oldFile, newFile);
         if (gitForm && report.differ)
-            ctx.out << "--- a/" << words[0] << "\n+++ b/"
-                    << (words.size() == 9 ? words[7] : words[0]) << '\n';
+            ctx.out << "--- a/" << shownOnTerminal(words[0]) << "\n+++ b/"
+                    << shownOnTerminal(words.size() == 9 ? words[7] : words[0]) << '\n';
+        // Names, keys and values come from files someone else may have written: shown escaped.
         for (const std::string& line : report.lines)
-            ctx.out << line << '\n';
+            ctx.out << shownOnTerminal(line) << '\n';
         // git stops at an external diff that exits other than 0: there a difference is 0 too.
         return report.differ && !gitForm ? 1 : 0;
     });
@@ -83,7 +91,7 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
         const std::vector<std::string> conflicts = mergeFiles(p[0], p[1], p[2], out, ctx.divider);
         const std::string lead = args.has("--name") ? args.value("--name") + ": " : std::string();
         for (const std::string& c : conflicts)
-            ctx.err << lead << c << '\n';
+            ctx.err << shownOnTerminal(lead + c) << '\n';
         return conflicts.empty() ? 0 : 1;
     });
 }
@@ -91,8 +99,9 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
 int runGitSetup(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--global", 0}});
     args.expectPositional(0, 0, "git setup [--global]");
+    // The lines name folders, whose names may hold a CR or an escape sequence.
     for (const std::string& line : setupGit(ownPath(), args.has("--global")))
-        ctx.out << line << '\n';
+        ctx.out << shownOnTerminal(line) << '\n';
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "vcs/recorddiff.h"
 
+#include "app/terminaltext.h"
 #include "records/droplist.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace aethrian {
@@ -125,6 +127,19 @@ void diffCells(const RecordCells& a, const RecordCells& b, bool withHead,
     }
 }
 
+// `text` added to textconv's output as git will show it on a terminal: controls escaped, TABs
+// kept (they are part of values). Most lines have nothing to escape and are copied as they are.
+void appendShown(std::string& buf, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return (c >= 0x20 && c < 0x7F) || c == '\t';
+    });
+    if (plain)
+        buf.append(text);
+    else
+        buf.append(shownOnTerminal(text, true));
+}
+
 std::string countLine(size_t changed, size_t added, size_t removed, std::string_view what) {
     return std::to_string(changed) + " changed, " + std::to_string(added) + " added, " +
            std::to_string(removed) + " removed " + std::string(what);
@@ -140,15 +155,25 @@ void writeTextconv(const RecordFile& file, const std::function<void(std::string_
         const std::string_view line = file.lines[i];
         const size_t r = file.recordOfLine[i];
         if (file.kind == RecordFileKind::Other || r == RecordFile::npos) {
-            buf.append(line).append("\n");
+            appendShown(buf, line);
+            buf += '\n';
         } else {
-            label = file.label(file.records[r]);
+            label.clear();
+            appendShown(label, file.label(file.records[r]));
             label += ' ';
             const RecordCells cells = recordCells(file.kind, line);
-            if (file.kind != RecordFileKind::Skill)
-                buf.append(label).append("type=").append(cells.type).append("\n");
-            for (const FieldView& f : cells.fields)
-                buf.append(label).append(f.key).append("=").append(f.value).append("\n");
+            if (file.kind != RecordFileKind::Skill) {
+                buf.append(label).append("type=");
+                appendShown(buf, cells.type);
+                buf += '\n';
+            }
+            for (const FieldView& f : cells.fields) {
+                buf.append(label);
+                appendShown(buf, f.key);
+                buf += '=';
+                appendShown(buf, f.value);
+                buf += '\n';
+            }
         }
         if (buf.size() >= kChunk) {
             sink(buf);

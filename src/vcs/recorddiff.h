@@ -12,7 +12,8 @@ namespace aethrian {
 // git's textconv: every cell of a record on a line of its own, led by the record's label
 // ("npc 20001 [orc_grunt] acquire_exp_rate=8.4"), so git's line diff shows exactly the cells
 // that changed; other lines, and other files, as they are. UTF-8, LF, handed to `sink` in
-// chunks.
+// chunks. git prints this on the user's terminal: control characters other than TAB are written
+// escaped ("\x1b"), so a value pulled from someone else's file cannot drive the terminal.
 void writeTextconv(const RecordFile& file, const std::function<void(std::string_view)>& sink);
 
 // The record-level difference of two files of one kind: per record removed, changed (with

@@ -8,6 +8,7 @@ EXAMPLES="${1:?examples folder}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 PATH="$(dirname "$CLI"):$PATH"
+unset XDG_CONFIG_HOME GIT_CONFIG_GLOBAL GIT_DIFF_PATH_COUNTER GIT_DIFF_PATH_TOTAL
 mkdir -p "$HOME" "$work/repo"
 cd "$work/repo"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -68,9 +69,57 @@ grep -q "npcdata.txt: CONFLICT npc 20001 \[orc_grunt\] acquire_exp_rate: base 4.
 "$CLI" textconv npcdata.txt >"$work/textconv.out"
 grep -qx "npc 20001 \[orc_grunt\] acquire_exp_rate=(8.4 <> 12.6)" "$work/textconv.out" ||
   fail "the conflicting cell is not marked"
+# On an unmerged path, git diff --cached runs the external diff with the path alone (and its path
+# counter set): the answer is git's own line for it.
+GIT_EXTERNAL_DIFF="$CLI diff" git diff --cached --ext-diff npcdata.txt >"$work/unmerged.out" || fail "external diff of the unmerged path"
+grep -qx "\* Unmerged path npcdata.txt" "$work/unmerged.out" || fail "unmerged path: $(cat "$work/unmerged.out")"
 git merge --abort
 
-# --global writes the drivers into the user's configuration.
+# Setup writes no file through a symbolic link: a linked .gitattributes or configuration file
+# stops it with a message naming the link, before anything is written.
+setup_refused() { # folder, the link's path as the message names it, setup's options
+  local folder=$1 link=$2
+  shift 2
+  if (cd "$folder" && "$CLI" git setup "$@" >"$work/refused.out" 2>"$work/refused.err"); then fail "setup followed $link"; fi
+  grep -qF "$link is a symbolic link" "$work/refused.err" || fail "refusal of $link: $(cat "$work/refused.err")"
+}
+mkdir "$work/linked" && cd "$work/linked" && git init -q
+printf '*.png binary\n' >"$work/elsewhere.attributes"
+ln -s "$work/elsewhere.attributes" .gitattributes
+setup_refused . "$work/linked/.gitattributes"
+[ "$(cat "$work/elsewhere.attributes")" = "*.png binary" ] || fail "the linked .gitattributes' file was changed"
+git config --get diff.aethrian.textconv >/dev/null && fail "a refused setup still configured git"
+rm .gitattributes
+mv .git/config "$work/elsewhere.config" && ln -s "$work/elsewhere.config" .git/config
+setup_refused . ".git/config"
+[ -e .gitattributes ] && fail "a refused setup still wrote .gitattributes"
+rm .git/config && mv "$work/elsewhere.config" .git/config
+
+# An existing UTF-16 .gitattributes with CR LF keeps its bytes; the missing lines follow in
+# UTF-16LE with CR LF.
+printf '\xff\xfe*\0.\0p\0n\0g\0 \0b\0i\0n\0a\0r\0y\0\r\0\n\0' >.gitattributes
+cp .gitattributes "$work/utf16.before"
+"$CLI" git setup >/dev/null
+cmp -n "$(stat -c %s "$work/utf16.before")" .gitattributes "$work/utf16.before" || fail "setup rewrote the existing bytes"
+iconv -f UTF-16 -t UTF-8 .gitattributes | tr -d '\r' >"$work/utf16.text"
+grep -qx "skilldata\*.txt diff=aethrian merge=aethrian" "$work/utf16.text" || fail "UTF-16 lines: $(cat -A "$work/utf16.text")"
+[ "$(grep -c . "$work/utf16.text")" = 4 ] || fail "UTF-16 .gitattributes: $(cat -A "$work/utf16.text")"
+
+# git's answers are read from its standard output only (GIT_TRACE writes to standard error), and
+# the work tree's path is kept as git gives it, a folder name ending in CR included.
+cr_repo="$work/cr"$'\r'
+mkdir "$cr_repo" && cd "$cr_repo" && git init -q
+GIT_TRACE=1 "$CLI" git setup >"$work/trace.out" 2>/dev/null || fail "setup with GIT_TRACE: $(cat "$work/trace.out")"
+grep -qx "npcdata\*.txt diff=aethrian merge=aethrian" "$cr_repo/.gitattributes" || fail "no .gitattributes in the folder ending in CR"
+grep -qF "$work/cr\x0d/.gitattributes: added" "$work/trace.out" || fail "the folder's CR not shown escaped: $(cat -A "$work/trace.out")"
+[ "$(git config merge.aethrian.driver)" = "'$CLI' merge %O %A %B -o %A --name %P" ] || fail "GIT_TRACE: driver not configured"
+cd "$work/repo"
+
+# --global writes the drivers into the user's configuration, but not through a link.
+ln -s "$work/elsewhere.attributes" "$HOME/.gitconfig"
+setup_refused . "$HOME/.gitconfig" --global
+[ "$(cat "$work/elsewhere.attributes")" = "*.png binary" ] || fail "the linked user configuration was changed"
+rm "$HOME/.gitconfig"
 "$CLI" git setup --global >/dev/null
 [ "$(git config --global diff.aethrian.textconv)" = "'$CLI' textconv" ] || fail "--global"
 echo "git end to end: passed"

@@ -51,6 +51,22 @@ TEST(Textconv, OneLinePerCellLedByTheRecordWithRepeatedIdsNumbered) {
     EXPECT_EQ(textconv("a\tb\r\n\r\nc"), "a\tb\n\nc\n");
 }
 
+TEST(Textconv, ControlCharactersAreShownEscapedAndTabsKept) {
+    // ESC and BEL (a window title, a clipboard write) and C1 CSI (U+009B) in a name, an ID, a
+    // key, a type and a value; the TABs of a line outside the records stay.
+    EXPECT_EQ(textconv("\x1b]0;x\x07\tok\n"
+                       "npc_begin\tw\x1b"
+                       "c\t7\x07\t[evil\xc2\x9b"
+                       "1m]\tlevel=1\tk\x1b=v\x07\tnpc_end\n"),
+              "\\x1b]0;x\\x07\tok\n"
+              "npc 7\\x07 [evil\\xc2\\x9b1m] type=w\\x1bc\n"
+              "npc 7\\x07 [evil\\xc2\\x9b1m] level=1\n"
+              "npc 7\\x07 [evil\\xc2\\x9b1m] k\\x1b=v\\x07\n");
+    // Text without controls, in any script, is copied as it is.
+    EXPECT_EQ(textconv("npc_begin\tw\t1\t[\xea\xb0\x80]\tlevel=1\tnpc_end\n"),
+              "npc 1 [\xea\xb0\x80] type=w\nnpc 1 [\xea\xb0\x80] level=1\n");
+}
+
 TEST(RecordDiff, RecordsAddedRemovedAndChangedCellByCell) {
     const std::string old = "item_begin\tweapon\t1\t[a]\titem_type=weapon\tweight=10\titem_end\n"
                             "item_begin\tweapon\t2\t[b]\titem_type=weapon\tweight=20\titem_end\n";
@@ -110,6 +126,49 @@ TEST(GitSetup, AttributeLinesAreAddedOnce) {
               "itemdata*.txt diff=aethrian merge=aethrian\r\n"
               "skilldata*.txt diff=aethrian merge=aethrian\r\n");
     EXPECT_EQ(shellQuoted("/opt/it's here/aethrian-cli"), "'/opt/it'\\''s here/aethrian-cli'");
+}
+
+TEST(GitSetup, ExistingBytesStayAndAddedLinesFollowTheFilesEncoding) {
+    using namespace std::string_literals;
+    const auto utf16 = [](std::string_view ascii, bool bigEndian) {
+        std::string units;
+        for (char c : ascii)
+            units += bigEndian ? "\0"s + c : std::string(1, c) + '\0';
+        return units;
+    };
+    const std::string item = "itemdata*.txt diff=aethrian merge=aethrian";
+    const std::string skill = "skilldata*.txt diff=aethrian merge=aethrian";
+    // UTF-16LE with its mark and CR LF: one line there already, the other two appended as
+    // UTF-16LE CR LF lines after the untouched bytes.
+    const std::string le =
+        "\xFF\xFE"s + utf16("*.png binary\r\nnpcdata*.txt diff=aethrian merge=aethrian\r\n", false);
+    std::vector<std::string> added;
+    EXPECT_EQ(withAttributeLines(le, added), le + utf16(item + "\r\n" + skill + "\r\n", false));
+    EXPECT_EQ(added, (std::vector<std::string>{item, skill}));
+    // UTF-16BE whose last line has no line end: it gets one first, big-endian.
+    const std::string be = "\xFE\xFF"s + utf16("*.png binary", true);
+    added.clear();
+    const std::string beOut = withAttributeLines(be, added);
+    EXPECT_EQ(beOut.substr(0, be.size() + 2), be + utf16("\n", true));
+    EXPECT_EQ(added.size(), 3u);
+    added.clear();
+    EXPECT_EQ(withAttributeLines(beOut, added), beOut);
+    EXPECT_TRUE(added.empty());
+    // Windows-1252 and a UTF-8 mark: the bytes before the added lines are the file's own.
+    for (const std::string& eight : {"# caf\xe9\n"s, "\xEF\xBB\xBF# caf\xc3\xa9\n"s}) {
+        added.clear();
+        const std::string out = withAttributeLines(eight, added);
+        EXPECT_EQ(out.substr(0, eight.size()), eight);
+        EXPECT_EQ(out.substr(eight.size()),
+                  "npcdata*.txt diff=aethrian merge=aethrian\n" + item + "\n" + skill + "\n");
+    }
+    // git splits attribute lines at any run of blanks: such lines already say it.
+    const std::string spaced = "npcdata*.txt\tdiff=aethrian  merge=aethrian\n"
+                               "  itemdata*.txt diff=aethrian merge=aethrian \n"
+                               "skilldata*.txt\t diff=aethrian\tmerge=aethrian\r\n";
+    added.clear();
+    EXPECT_EQ(withAttributeLines(spaced, added), spaced);
+    EXPECT_TRUE(added.empty());
 }
 
 TEST(RecordIdentity, NameAndIdAsTheParserReadsThem) {
