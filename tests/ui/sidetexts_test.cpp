@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <filesystem>
@@ -62,6 +63,23 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(itemLog->lines().contains(
         QStringLiteral("ITEM [iron_dagger] (72) is unregistered inside ITEM_PCH")));
+}
+
+// The skill panes' sorts refuse an empty pane as the finds do, instead of saying "done!".
+TEST_F(WindowTest, SortingAnEmptySkillPaneIsRefusedNamingThePane) {
+    find<QPlainTextEdit>(QStringLiteral("TntMemo13"))->setPlainText(QStringLiteral("  \n\t"));
+    find<QPushButton>(QStringLiteral("Button24"))->click();
+    find<QPushButton>(QStringLiteral("Button28"))->click();
+    EXPECT_EQ(messages,
+              (QStringList{"The skilldata pane (Skilldata page) is empty, so the sort was not run.",
+                           "The skillname pane (Client:Skillname page) is empty, so the sort was "
+                           "not run."}));
+    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("TntMemo13"))->toPlainText(), "  \n\t");
+
+    messages.clear();
+    load(window.get(), "Edit51", "Button22", examplePath("skilldata.txt"));
+    find<QPushButton>(QStringLiteral("Button24"))->click();
+    EXPECT_EQ(messages.last(), "done!");
 }
 
 TEST_F(WindowTest, LinesThatAreNotRecordsAreLoggedAndSaveAsksBeforeDroppingThem) {

@@ -60,7 +60,7 @@ void savePaneToChosenFile(QWidget* parent, QPlainTextEdit* pane, const QString& 
 }
 
 PanePage::PanePage(const PanePageSpec& spec, QWidget* parent)
-    : QWidget(parent), skillSort_(spec.skillSort) {
+    : QWidget(parent), skillSort_(spec.skillSort), paneName_(spec.paneName.toStdString()) {
     pathBox_ = new PathBox(spec.pathBox, spec.subject + QStringLiteral(" file"), this);
     loadBtn_ = new QPushButton(QStringLiteral("Load"), this);
     loadBtn_->setObjectName(spec.load);
@@ -148,7 +148,8 @@ void PanePage::sortClick() {
         const std::string text = paneText(pane_);
         SkillToolOutput out = skillToolOutput();
         out.result = [](const std::string&) {}; // the sort reports its duplicates as messages
-        const std::vector<std::string> sorted = sortSkillLines(paneLines(text), *skillSort_, out);
+        const std::vector<std::string> sorted =
+            sortSkillLines(paneLines(text), *skillSort_, out, paneName_);
         std::string joined;
         for (const std::string& line : sorted)
             joined.append(line).append("\r\n");
