@@ -2,6 +2,7 @@
 
 #include "records/textfile.h"
 #include "ui/messages.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
@@ -48,7 +49,8 @@ QPlainTextEdit* makePane(const QString& objectName, const QString& accessibleNam
 }
 
 void loadPaneFile(QPlainTextEdit* pane, const std::string& path) {
-    setPaneText(pane, readPaneFile(path)); // throws "Cannot open file ..." and leaves the pane
+    // Throws "Cannot open file ..." or the limit a pane shows, and leaves the pane as it was.
+    setPaneText(pane, readFileForPane(path));
 }
 
 void savePaneToChosenFile(QWidget* parent, QPlainTextEdit* pane, const QString& filter,
