@@ -114,11 +114,9 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-struct Code8Free {
-    void operator()(pcre2_code_8* code) const { pcre2_code_free_8(code); }
-};
-struct Code16Free {
-    void operator()(pcre2_code_16* code) const { pcre2_code_free_16(code); }
+// A deleter that calls the library's own free function.
+template <auto free> struct Freed {
+    template <class T> void operator()(T* p) const { free(p); }
 };
 
 // The pattern compiled once per run and then only read, so every block shares it. The options
@@ -129,8 +127,8 @@ struct Code16Free {
 //   width for all, so even \C reads the same units), but with the limits of the run.
 // Null codes: a pattern that does not compile here.
 struct RegexCode {
-    std::unique_ptr<pcre2_code_8, Code8Free> ascii;
-    std::unique_ptr<pcre2_code_16, Code16Free> wide;
+    std::unique_ptr<pcre2_code_8, Freed<pcre2_code_free_8>> ascii;
+    std::unique_ptr<pcre2_code_16, Freed<pcre2_code_free_16>> wide;
     bool asciiJit = false, wideJit = false; // compiled to machine code
     // No shorter ASCII text can match (the library's own bound): most cells of a record are
     // short numbers, which a longer pattern then passes by without a call.
@@ -191,49 +189,33 @@ Answer runMatch(const Code* code, bool jit, const Char* subject, size_t length, 
     return rc == PCRE2_ERROR_NOMATCH ? Answer::No : Answer::TooCostly;
 }
 
-struct MatchData8Free {
-    void operator()(pcre2_match_data_8* data) const { pcre2_match_data_free_8(data); }
-};
-struct MatchData16Free {
-    void operator()(pcre2_match_data_16* data) const { pcre2_match_data_free_16(data); }
-};
-struct Context8Free {
-    void operator()(pcre2_match_context_8* c) const { pcre2_match_context_free_8(c); }
-};
-struct Context16Free {
-    void operator()(pcre2_match_context_16* c) const { pcre2_match_context_free_16(c); }
-};
-struct Stack8Free {
-    void operator()(pcre2_jit_stack_8* s) const { pcre2_jit_stack_free_8(s); }
-};
-struct Stack16Free {
-    void operator()(pcre2_jit_stack_16* s) const { pcre2_jit_stack_free_16(s); }
-};
-
 // The JIT's stack grows from 32 KB up to 512 KB, as QRegularExpression's does.
 constexpr size_t kJitStackStart = 32 * 1024, kJitStackMax = 512 * 1024;
+
+// A match context of either width with the run's limit and its JIT stack.
+template <class Context, class Stack, class SetLimit, class Assign>
+void limit(Context* context, Stack* stack, std::uint32_t matchLimit, SetLimit setMatchLimit,
+           SetLimit setDepthLimit, Assign assign) {
+    setMatchLimit(context, matchLimit);
+    setDepthLimit(context, matchLimit);
+    assign(context, nullptr, stack);
+}
 
 // The regular expression's match state for one block of records: match data, the limits and a
 // JIT stack per width, and the UTF-16 buffer, reused from cell to cell.
 class RegexMatcher {
   public:
     RegexMatcher(const RegexCode& code, std::uint32_t matchLimit) : code_(code) {
-        {
-            data8_.reset(pcre2_match_data_create_8(1, nullptr));
-            context8_.reset(pcre2_match_context_create_8(nullptr));
-            pcre2_set_match_limit_8(context8_.get(), matchLimit);
-            pcre2_set_depth_limit_8(context8_.get(), matchLimit);
-            stack8_.reset(pcre2_jit_stack_create_8(kJitStackStart, kJitStackMax, nullptr));
-            pcre2_jit_stack_assign_8(context8_.get(), nullptr, stack8_.get());
-        }
-        {
-            data16_.reset(pcre2_match_data_create_16(1, nullptr));
-            context16_.reset(pcre2_match_context_create_16(nullptr));
-            pcre2_set_match_limit_16(context16_.get(), matchLimit);
-            pcre2_set_depth_limit_16(context16_.get(), matchLimit);
-            stack16_.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
-            pcre2_jit_stack_assign_16(context16_.get(), nullptr, stack16_.get());
-        }
+        data8_.reset(pcre2_match_data_create_8(1, nullptr));
+        context8_.reset(pcre2_match_context_create_8(nullptr));
+        stack8_.reset(pcre2_jit_stack_create_8(kJitStackStart, kJitStackMax, nullptr));
+        limit(context8_.get(), stack8_.get(), matchLimit, pcre2_set_match_limit_8,
+              pcre2_set_depth_limit_8, pcre2_jit_stack_assign_8);
+        data16_.reset(pcre2_match_data_create_16(1, nullptr));
+        context16_.reset(pcre2_match_context_create_16(nullptr));
+        stack16_.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
+        limit(context16_.get(), stack16_.get(), matchLimit, pcre2_set_match_limit_16,
+              pcre2_set_depth_limit_16, pcre2_jit_stack_assign_16);
     }
 
     Answer matches(std::string_view cell) {
@@ -269,12 +251,12 @@ class RegexMatcher {
     }
 
     const RegexCode& code_;
-    std::unique_ptr<pcre2_match_data_8, MatchData8Free> data8_;
-    std::unique_ptr<pcre2_match_context_8, Context8Free> context8_;
-    std::unique_ptr<pcre2_jit_stack_8, Stack8Free> stack8_;
-    std::unique_ptr<pcre2_match_data_16, MatchData16Free> data16_;
-    std::unique_ptr<pcre2_match_context_16, Context16Free> context16_;
-    std::unique_ptr<pcre2_jit_stack_16, Stack16Free> stack16_;
+    std::unique_ptr<pcre2_match_data_8, Freed<pcre2_match_data_free_8>> data8_;
+    std::unique_ptr<pcre2_match_context_8, Freed<pcre2_match_context_free_8>> context8_;
+    std::unique_ptr<pcre2_jit_stack_8, Freed<pcre2_jit_stack_free_8>> stack8_;
+    std::unique_ptr<pcre2_match_data_16, Freed<pcre2_match_data_free_16>> data16_;
+    std::unique_ptr<pcre2_match_context_16, Freed<pcre2_match_context_free_16>> context16_;
+    std::unique_ptr<pcre2_jit_stack_16, Freed<pcre2_jit_stack_free_16>> stack16_;
     QString buffer_;
 };
 
