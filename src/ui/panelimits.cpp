@@ -50,6 +50,22 @@ PaneLimits& paneLimits() {
     return limits;
 }
 
+QString shownCellText(std::string_view text) {
+    if (text.size() <= kCellShownChars) // no more characters than bytes
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    size_t chars = 0, end = 0;
+    for (; end < text.size(); ++end) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            continue;
+        if (chars++ == kCellShownChars)
+            break;
+    }
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
+    if (end < text.size())
+        shown += QChar(0x2026);
+    return shown;
+}
+
 void requirePaneFileSize(const std::string& path) {
     const std::uint64_t size = fileSize(path);
     const std::uint64_t limit = paneLimits().fileBytes;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,14 @@ struct PaneLimits {
 
 // The limits in force: the constants above, lowered by the tests.
 PaneLimits& paneLimits();
+
+// A table cell is laid out too, to paint it and to size its column: it shows at most this many
+// characters of its text and an ellipsis. The table keeps, edits and saves the whole text.
+inline constexpr size_t kCellShownChars = 10'000;
+
+// `text` (UTF-8) for a table cell to show: itself, or its first kCellShownChars characters and
+// U+2026.
+QString shownCellText(std::string_view text);
 
 // Refuses (ExpectedProblem) a file larger than a pane takes, before it is read: "npcpos.txt is
 // 300,000,000 bytes; a pane shows files of up to 268,435,456 bytes (256 MB)." A missing file

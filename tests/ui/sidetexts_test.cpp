@@ -145,6 +145,27 @@ TEST_F(WindowTest, APaneRefusesAFileItCannotLayOutAndKeepsItsText) {
                                     "to 3 characters."});
 }
 
+// A table cell is laid out to be painted and to size its column: a cell of a hundred million
+// characters took the editor down as a pane line did. It shows its start; it keeps and edits all.
+TEST_F(WindowTest, ATableCellShowsItsStartAndKeepsItsWholeText) {
+    const std::string note = std::string(PaneLimits::kLineChars, 'x') + "\xC3\xA9";
+    {
+        std::ofstream out(path("npcdata.txt"), std::ios::binary);
+        out << "npc_begin\twarrior\t1\t[big]\tlevel=1\tnote=" << note << "\tnpc_end\r\n";
+    }
+    load(window.get(), "Edit32", "Loadbtn", path("npcdata.txt"));
+    const QModelIndex cell = window->workspace().npcModel.index(0, 5);
+    const QString shown = cell.data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), static_cast<qsizetype>(kCellShownChars) + 1);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("x\u2026")));
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), shown);
+    EXPECT_EQ(cell.data(Qt::EditRole).toString().toStdString(), note);
+    EXPECT_EQ(window->workspace().npc.cell(1, 5), note);
+    // Up to the limit a cell shows all of itself, counted in characters.
+    EXPECT_EQ(shownCellText(std::string(kCellShownChars - 1, 'x') + "\xC3\xA9").size(),
+              static_cast<qsizetype>(kCellShownChars));
+}
+
 // An allocation that fails ends the action it happened in, not the editor.
 TEST_F(WindowTest, RunningOutOfMemoryEndsOnlyTheAction) {
     runGuarded(window.get(), [] { throw std::bad_alloc(); });
