@@ -11,8 +11,8 @@ bool isBlankText(const std::vector<std::string_view>& lines) {
     return true;
 }
 
-std::string emptySideMessage(std::string_view name) {
-    return std::string(name) + " is empty, so the check was not run.";
+std::string emptySideMessage(std::string_view name, std::string_view job) {
+    return std::string(name) + " is empty, so the " + std::string(job) + " was not run.";
 }
 
 std::string emptySidesMessage(const std::vector<std::string_view>& names) {
@@ -31,9 +31,10 @@ std::string emptySidesMessage(const std::vector<std::string_view>& names) {
     return text + " are empty, so the check was not run.";
 }
 
-void requireSideText(const std::vector<std::string_view>& lines, std::string_view name) {
+void requireSideText(const std::vector<std::string_view>& lines, std::string_view name,
+                     std::string_view job) {
     if (isBlankText(lines))
-        throw ExpectedProblem(emptySideMessage(name));
+        throw ExpectedProblem(emptySideMessage(name, job));
 }
 
 } // namespace aethrian

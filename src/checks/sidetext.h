@@ -14,11 +14,13 @@ namespace aethrian {
 // True when every line is blank (spaces and TABs only), or there is none.
 bool isBlankText(const std::vector<std::string_view>& lines);
 
-// "<name> is empty, so the check was not run."
-std::string emptySideMessage(std::string_view name);
+// "<name> is empty, so the <job> was not run." (a sort of an empty pane is refused alike: it would
+// only end with "done!").
+std::string emptySideMessage(std::string_view name, std::string_view job = "check");
 
-// Throws ExpectedProblem(emptySideMessage(name)) for a blank text.
-void requireSideText(const std::vector<std::string_view>& lines, std::string_view name);
+// Throws ExpectedProblem(emptySideMessage(name, job)) for a blank text.
+void requireSideText(const std::vector<std::string_view>& lines, std::string_view name,
+                     std::string_view job = "check");
 
 // For a check that reads several texts as one (the merged grp check): "<a>, the <b> and the <c>
 // are empty, so the check was not run." (a leading "The " of later names in lower case).

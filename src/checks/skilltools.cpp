@@ -96,7 +96,8 @@ void emitResult(const SkillToolOutput& out, size_t line, const std::string& text
 } // namespace
 
 std::vector<std::string> sortSkillLines(const std::vector<std::string_view>& lines, SkillPane pane,
-                                        const SkillToolOutput& out) {
+                                        const SkillToolOutput& out, std::string_view name) {
+    requireSideText(lines, name, "sort");
     const size_t n = lines.size();
     std::vector<int> ids(n), levels(n);
     const bool boxes = pane == SkillPane::Skilldata;

@@ -28,9 +28,10 @@ enum class SkillPane { Skilldata, Skillname };
 // Sort by ID and level: a stable sort by (identifier, level) as 32-bit integers. Each line that
 // repeats an earlier line's key is reported once, in sorted order. A value that does not read ends
 // the sort with the conversion error before anything is returned. Returns the sorted lines and
-// shows "done!".
+// shows "done!". A blank text is refused as the finds refuse it, named by `name`.
 std::vector<std::string> sortSkillLines(const std::vector<std::string_view>& lines, SkillPane pane,
-                                        const SkillToolOutput& out);
+                                        const SkillToolOutput& out,
+                                        std::string_view name = "skilldata");
 
 // The three finds of the Skilldata pane; each ends with "done!". Either text empty is refused
 // before anything is shown (checks/sidetext.h), named by `skilldataName` or `otherName`.

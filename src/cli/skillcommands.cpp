@@ -29,7 +29,7 @@ int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
     const SideText text = readSideFile(args.positional()[1]);
     const auto sorted = sortSkillLines(
         text.lines, which == "skilldata" ? SkillPane::Skilldata : SkillPane::Skillname,
-        printed(ctx));
+        printed(ctx), "The file " + args.positional()[1]);
     std::string pane;
     for (const std::string& line : sorted)
         pane += line + "\r\n";

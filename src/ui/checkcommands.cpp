@@ -45,7 +45,6 @@ constexpr const char* kItemnamePane = "The itemname pane (Client:itemname page, 
 constexpr const char* kWeapongrpPane = "The weapongrp pane (Client:WeaponGrp page, Text View)";
 constexpr const char* kArmorgrpPane = "The armorgrp pane (Client:ArmorGrp page, Text View)";
 constexpr const char* kEtcitemgrpPane = "The etcitemgrp pane (Client:EtcItemGrp page, Text View)";
-constexpr const char* kSkilldataPane = "The skilldata pane (Skilldata page)";
 
 void setLines(QPlainTextEdit* pane, const std::vector<std::string>& lines) {
     std::string text;
@@ -159,18 +158,18 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
     // The three finds of the Skilldata pane report on the page of the file they search.
     on("FindallinsideSkillPCH1", [=] {
         const PaneText data(panes.skilldata->pane()), pch(panes.skillPch->pane());
-        findInSkillPch(data.lines, pch.lines, panes.skillPch->skillToolOutput(), kSkilldataPane,
-                       "The skill_pch pane (Skill_pch page)");
+        findInSkillPch(data.lines, pch.lines, panes.skillPch->skillToolOutput(),
+                       panes.skilldata->paneName(), "The skill_pch pane (Skill_pch page)");
     });
     on("FindallinsideSkillgrp1", [=] {
         const PaneText data(panes.skilldata->pane()), grp(panes.skillgrp->pane());
-        findInSkillLines(data.lines, grp.lines, panes.skillgrp->skillToolOutput(), kSkilldataPane,
-                         "The skillgrp pane (Client:Skillgrp page)");
+        findInSkillLines(data.lines, grp.lines, panes.skillgrp->skillToolOutput(),
+                         panes.skilldata->paneName(), "The skillgrp pane (Client:Skillgrp page)");
     });
     on("FindallinsideSkillname1", [=] {
         const PaneText data(panes.skilldata->pane()), names(panes.skillname->pane());
         findInSkillLines(data.lines, names.lines, panes.skillname->skillToolOutput(),
-                         kSkilldataPane, "The skillname pane (Client:Skillname page)");
+                         panes.skilldata->paneName(), panes.skillname->paneName());
     });
 }
 

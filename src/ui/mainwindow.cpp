@@ -313,6 +313,7 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
     skilldata.progressLabel = QStringLiteral("Label48");
     skilldata.progressCaption = QStringLiteral("...");
     skilldata.skillSort = SkillPane::Skilldata;
+    skilldata.paneName = QStringLiteral("The skilldata pane (Skilldata page)");
     auto* skillPage = workspace_.panes.skilldata = new PanePage(skilldata, tabs);
     skillPage->setObjectName(pageObjectName(QStringLiteral("Skilldata")));
     attachPopupMenu(skillPage->pane(), popupMenu(QStringLiteral("PopupMenu5")));
@@ -336,6 +337,7 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
     skillname.progressCaption = QStringLiteral("...");
     skillname.resultList = QStringLiteral("ListBox10");
     skillname.skillSort = SkillPane::Skillname;
+    skillname.paneName = QStringLiteral("The skillname pane (Client:Skillname page)");
     auto* namePage = workspace_.panes.skillname = new PanePage(skillname, tabs);
     namePage->setObjectName(pageObjectName(QStringLiteral("Client:Skillname")));
     tabs->addTab(namePage, QStringLiteral("Client:Skillname"));

@@ -15,6 +15,8 @@ struct CellPlace;
 namespace aethrian::ui {
 
 inline constexpr const char* kAppTitle = "Aethrian Script Editor";
+inline constexpr const char* kOutOfMemoryMessage =
+    "There was not enough memory to finish this; it was stopped.";
 
 // Filter lists of the file dialogs.
 inline constexpr const char* kTextFilter = "*.txt|*.txt|*.*|*.*";
@@ -69,7 +71,8 @@ std::optional<int> chooseItem(QWidget* parent, const QString& title, const QStri
 void setCellErrorHandler(std::function<void(const CellPlace& cell)> handler);
 
 // The handler boundary: runs one user action and shows any error it raises as a message box.
-// Clean-up belongs in RAII objects inside `action` (they run before the message is shown).
+// Clean-up belongs in RAII objects inside `action` (they run before the message is shown). An
+// allocation that fails ends only the action, with kOutOfMemoryMessage.
 void runGuarded(QWidget* parent, const std::function<void()>& action);
 
 // Processes the window events that are pending (the short message pump).

@@ -289,6 +289,11 @@ TEST(SideText, ChecksRefuseAnEmptyTextAndNameIt) {
          [&](Log&) { findInSkillPch(full, empty, out); }},
         {"D is empty, so the check was not run.",
          [&](Log&) { findInSkillLines(blank, full, out, "D", "O"); }},
+        // The sorts would end with "done!" on nothing.
+        {"The skillname pane is empty, so the sort was not run.",
+         [&](Log&) { sortSkillLines(blank, SkillPane::Skillname, out, "The skillname pane"); }},
+        {"skilldata is empty, so the sort was not run.",
+         [&](Log&) { sortSkillLines(empty, SkillPane::Skilldata, out); }},
     };
     for (const auto& [message, check] : checks) {
         VectorLog log;

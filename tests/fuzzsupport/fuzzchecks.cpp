@@ -255,9 +255,11 @@ void checkSideFiles(const std::uint8_t* data, size_t size) {
     out.progress = [](size_t, size_t) {};
     for (SkillPane p : {SkillPane::Skilldata, SkillPane::Skillname}) {
         try {
-            const std::vector<std::string> sorted = sortSkillLines(lines, p, out);
+            const std::vector<std::string> sorted = sortSkillLines(lines, p, out, "lines");
             require(sorted.size() == lines.size(), "the skill sort lost or made up lines");
         } catch (const OperationError&) {
+        } catch (const ExpectedProblem&) {
+            require(isBlankText(lines), "the skill sort refused a text");
         }
     }
     const size_t mid = lines.size() / 2;

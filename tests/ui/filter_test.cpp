@@ -1,6 +1,7 @@
 #include "uifixture.h"
 
 #include "ui/models/rowfilter.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
@@ -13,8 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace aethrian;
@@ -258,6 +262,54 @@ TEST_F(FilterTest, FrozenColumnsFollowTheTableAndTheMenuTogglesThem) {
     EXPECT_FALSE(find<QWidget>(QStringLiteral("JvStringGrid6Filter"))->isHidden());
 }
 
+// An expression that backtracks without end on a cell froze the window for minutes and then read
+// as "no match", so the record silently left a filtered Multiply. Now the run fails naming the
+// cell, hides nothing, and the whole-column commands refuse until a filter runs again.
+TEST_F(FilterTest, AnExpressionTooCostlyOnACellFiltersNothingAndStopsTheColumnCommands) {
+    view->model()->setData(view->model()->index(0, 7), QString(40, QLatin1Char('a'))); // param_7
+    openBar();
+    condition(0, 7, "regular expression", QStringLiteral("(\\w+)+\\W"));
+    const std::string failure = "the expression is too costly on record orc_grunt's param_7";
+    EXPECT_EQ(count(), failure + ": nothing is filtered");
+    EXPECT_EQ(part<QLineEdit>("Text", 0)->toolTip().toStdString(), failure);
+    EXPECT_EQ(shownNames().size(), 6);
+
+    select(0, 5);
+    window->action(QStringLiteral("Changevalue1"))->trigger();
+    auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
+    changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
+    changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    EXPECT_EQ(messages,
+              QStringList{QString::fromStdString("The filter could not be applied (" + failure +
+                                                 "), so the command was not run.")});
+    EXPECT_EQ(npc().cell(1, 5), "4.2");
+
+    // An expression that can run filters again, and the commands follow it.
+    condition(0, 1, "regular expression", QStringLiteral("^blue_"));
+    EXPECT_EQ(shown(), "blue_wolf,blue_wolf");
+    EXPECT_TRUE(part<QLineEdit>("Text", 0)->toolTip().isEmpty());
+}
+
+// A run that lasts offers HALT!; halting it filters nothing and says so.
+TEST_F(FilterTest, ALongRunCanBeHalted) {
+    ::setenv("AETHRIAN_THREADS", "1", 1); // the window's thread runs the first record itself
+    const int kept = FilterBar::haltOfferDelayMs();
+    FilterBar::haltOfferDelayMs() = 0;
+    QTimer::singleShot(0, [this] {
+        if (auto* note = find<QProgressDialog>(QStringLiteral("JvStringGrid1FilterHalt")))
+            note->cancel();
+    });
+    openBar();
+    condition(0, 1, "regular expression", QStringLiteral("^blue_"));
+    FilterBar::haltOfferDelayMs() = kept;
+    ::unsetenv("AETHRIAN_THREADS");
+    EXPECT_EQ(count(), "the filter was halted: nothing is filtered");
+    EXPECT_EQ(shownNames().size(), 6);
+    EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
+    condition(0, 1, "regular expression", QStringLiteral("^blue_"));
+    EXPECT_EQ(count(), "2 of 6 records");
+}
+
 // Conditions over every column run in blocks of records on several threads: every record, the
 // ones at the block edges too, is tested once, whatever the number of threads.
 TEST(RowFilterBlocks, EveryRecordTestedOnAnyNumberOfThreads) {
@@ -305,7 +357,7 @@ TEST(RowFilterBlocks, EveryRecordTestedOnAnyNumberOfThreads) {
 }
 
 // Regular expressions run on ASCII cells through the 8-bit library and on every other cell through
-// QRegularExpression: whichever way a cell goes, the answer is QRegularExpression's.
+// the 16-bit one: whichever way a cell goes, the answer is QRegularExpression's.
 TEST(RowFilterRegex, AgreesWithQRegularExpressionOnEveryCell) {
     const std::vector<std::string> pieces = {"a",
                                              "B",
@@ -372,4 +424,60 @@ TEST(RowFilterRegex, AgreesWithQRegularExpressionOnEveryCell) {
             }
         }
     }
+}
+
+// The limits of a run: a cell too costly for the expression, the time budget, a halt. Each ends
+// the run with every record passing and says why; the cell named is the first in record order,
+// whatever the number of threads, and a record that another cell lets through is no failure.
+TEST(RowFilterLimits, ARunCutShortPassesEveryRecordAndSaysWhy) {
+    Table table;
+    table.setColCount(4);
+    table.setRowCount(1);
+    table.setCell(0, 2, "note");
+    // Each name and note ends in a mark, so the expression below matches none of them, but only
+    // backtracks without end on the 30 letters.
+    const std::string costly = std::string(30, 'a') + "!";
+    for (int r = 1; r <= 3001; ++r) {
+        const bool slow = r == 1500 || r == 2600 || r == 2900;
+        table.appendRow(
+            {"", "r" + std::to_string(r) + ".", slow ? costly : "x y!", r == 2900 ? "ok" : ""});
+    }
+    using T = FilterCondition::Test;
+    const auto passing = [](const std::vector<char>& flags) {
+        return std::count(flags.begin(), flags.end(), 1);
+    };
+    const QString catastrophic = QStringLiteral("(\\w+)+$|^ok");
+    for (const char* threads : {"1", "2", "3"}) {
+        ::setenv("AETHRIAN_THREADS", threads, 1);
+        RowFilter filter(table);
+        filter.setLimits({10'000, FilterLimits::kTimeBudget});
+        const std::vector<char> flags = filter.match(
+            {{1, T::Contains, QStringLiteral("r"), {}}, {2, T::Regex, catastrophic, {}}}, true);
+        EXPECT_EQ(filter.failure().toStdString(),
+                  "the expression is too costly on record r1500.'s note")
+            << threads;
+        EXPECT_EQ(filter.failedCondition(), 1);
+        EXPECT_EQ(passing(flags), 3001) << threads;
+        // Across every column the record whose other cell matches passes; the others fail.
+        table.setCell(1500, 3, "ok");
+        table.setCell(2600, 3, "ok");
+        const std::vector<char> any =
+            filter.match({{FilterCondition::kAnyColumn, T::Regex, catastrophic, {}}}, true);
+        EXPECT_TRUE(filter.failure().isEmpty()) << filter.failure().toStdString();
+        EXPECT_EQ(passing(any), 3) << threads;
+        table.setCell(1500, 3, "");
+        table.setCell(2600, 3, "");
+    }
+    ::setenv("AETHRIAN_THREADS", "1", 1);
+    RowFilter filter(table);
+    const std::vector<FilterCondition> names{{1, T::Regex, QStringLiteral("^r1"), {}}};
+    EXPECT_EQ(passing(filter.match(names, true, [] { return true; })), 3001);
+    EXPECT_EQ(filter.failure().toStdString(), "the filter was halted");
+    filter.setLimits({FilterLimits::kMatchLimit, std::chrono::milliseconds(-1)});
+    EXPECT_EQ(passing(filter.match(names, true)), 3001);
+    EXPECT_TRUE(filter.failure().startsWith(QStringLiteral("the filter took longer than")));
+    filter.setLimits({});
+    EXPECT_EQ(passing(filter.match(names, true)), 1 + 10 + 100 + 1000);
+    EXPECT_TRUE(filter.failure().isEmpty());
+    ::unsetenv("AETHRIAN_THREADS");
 }

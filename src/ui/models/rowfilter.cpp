@@ -4,15 +4,21 @@
 #include "app/parallel.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 
-#define PCRE2_CODE_UNIT_WIDTH 8
+// Both widths by their full names: ASCII cells in 8 bits, every other cell in 16.
+#define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
 namespace aethrian::ui {
@@ -93,13 +99,6 @@ bool equalsFolded(std::string_view text, std::string_view lowNeedle) {
     return true;
 }
 
-QRegularExpression compiled(const QString& pattern, bool ignoreCase) {
-    QRegularExpression re(pattern, ignoreCase ? QRegularExpression::CaseInsensitiveOption
-                                              : QRegularExpression::NoPatternOption);
-    re.optimize();
-    return re;
-}
-
 // True when every byte of `text` is below 0x80, read eight bytes at a time.
 bool isAscii(std::string_view text) {
     size_t i = 0;
@@ -115,88 +114,128 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-struct CodeFree {
-    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataFree {
-    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-struct AsciiPattern {
-    std::unique_ptr<pcre2_code, CodeFree> code;
-    bool jit = false; // compiled to machine code: matched through the JIT's own, shorter path
-    // No shorter text can match (the library's own bound): most cells of a record are short
-    // numbers, which a longer pattern then passes by without a call.
-    std::uint32_t minLength = 0;
+// A deleter that calls the library's own free function.
+template <auto free> struct Freed {
+    template <class T> void operator()(T* p) const { free(p); }
 };
 
-// The pattern as the 8-bit library's code, for the cells that are all ASCII (nearly every cell):
-// they are matched where they lie, without being widened to UTF-16 and without the allocations
-// QRegularExpression makes for each match, which on short cells cost more than the matching.
-// The options are QRegularExpression's own (UTF and the case), and ASCII text is the same
-// code points in both widths, so both answer alike. Null when the pattern will not compile here:
-// every cell then goes through QRegularExpression.
-AsciiPattern asciiPattern(const QString& pattern, bool ignoreCase) {
-    const QByteArray utf8 = pattern.toUtf8();
-    int error = 0;
-    PCRE2_SIZE offset = 0;
+// The pattern compiled once per run and then only read, so every block shares it. The options
+// are QRegularExpression's own (UTF and the case), so the answers are the ones it gave:
+// - ASCII cells (nearly every cell) go through the 8-bit library where they lie, without being
+//   widened to UTF-16; ASCII is the same code points in both widths.
+// - every other cell goes through the 16-bit library, as QRegularExpression would run it (one
+//   width for all, so even \C reads the same units), but with the limits of the run.
+// Null codes: a pattern that does not compile here.
+struct RegexCode {
+    std::unique_ptr<pcre2_code_8, Freed<pcre2_code_free_8>> ascii;
+    std::unique_ptr<pcre2_code_16, Freed<pcre2_code_free_16>> wide;
+    bool asciiJit = false, wideJit = false; // compiled to machine code
+    // No shorter ASCII text can match (the library's own bound): most cells of a record are
+    // short numbers, which a longer pattern then passes by without a call.
+    std::uint32_t minLength = 0;
+    int error = 0; // why a code is null
+};
+
+RegexCode regexCode(const QString& pattern, bool ignoreCase, bool jit = true) {
     // Groups keep capturing: a back reference such as (.)\1 needs its group.
     const std::uint32_t options = PCRE2_UTF | (ignoreCase ? PCRE2_CASELESS : 0U);
-    AsciiPattern pattern8;
-    pattern8.code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.constData()),
-                                      static_cast<PCRE2_SIZE>(utf8.size()), options, &error,
-                                      &offset, nullptr));
+    int error8 = 0, error16 = 0;
+    PCRE2_SIZE offset = 0;
+    RegexCode code;
+    const QByteArray utf8 = pattern.toUtf8();
+    code.ascii.reset(pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(utf8.constData()),
+                                     static_cast<PCRE2_SIZE>(utf8.size()), options, &error8,
+                                     &offset, nullptr));
+    code.wide.reset(pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(pattern.utf16()),
+                                     static_cast<PCRE2_SIZE>(pattern.size()), options, &error16,
+                                     &offset, nullptr));
+    code.error = code.wide ? error8 : error16;
     // Without the JIT (a system that refuses executable memory) the pattern is interpreted.
-    pattern8.jit = pattern8.code && pcre2_jit_compile(pattern8.code.get(), PCRE2_JIT_COMPLETE) == 0;
-    if (pattern8.code &&
-        pcre2_pattern_info(pattern8.code.get(), PCRE2_INFO_MINLENGTH, &pattern8.minLength) != 0)
-        pattern8.minLength = 0;
-    return pattern8;
+    code.asciiJit =
+        jit && code.ascii && pcre2_jit_compile_8(code.ascii.get(), PCRE2_JIT_COMPLETE) == 0;
+    code.wideJit =
+        jit && code.wide && pcre2_jit_compile_16(code.wide.get(), PCRE2_JIT_COMPLETE) == 0;
+    if (code.ascii &&
+        pcre2_pattern_info_8(code.ascii.get(), PCRE2_INFO_MINLENGTH, &code.minLength) != 0)
+        code.minLength = 0;
+    return code;
 }
 
-// A text test prepared once and then run on many cells. "does not contain" runs as "contains";
-// the caller turns the answer round for the whole record.
-class TextTest {
+// Why the pattern does not compile in either width (the library's words, as QRegularExpression
+// gives them), "" when it compiles in both.
+QString regexError(const QString& pattern) {
+    const RegexCode code = regexCode(pattern, false, false);
+    if (code.ascii && code.wide)
+        return {};
+    std::array<PCRE2_UCHAR16, 256> text{};
+    if (pcre2_get_error_message_16(code.error, text.data(), text.size()) < 0)
+        return QStringLiteral("error %1").arg(code.error);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()));
+}
+
+enum class Answer { No, Yes, TooCostly };
+
+// A match whose JIT stack ran out is run again by the interpreter, which keeps its backtracking
+// on the heap; what is left is a limit of the run, never a "no match".
+template <class Code, class Char, class Data, class Context, class Jit, class Match>
+Answer runMatch(const Code* code, bool jit, const Char* subject, size_t length, Data* data,
+                Context* context, Jit jitMatch, Match match) {
+    int rc = jit ? jitMatch(code, subject, length, 0, 0, data, context)
+                 : match(code, subject, length, 0, PCRE2_NO_UTF_CHECK, data, context);
+    if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        rc = match(code, subject, length, 0, PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, data, context);
+    if (rc >= 0)
+        return Answer::Yes;
+    return rc == PCRE2_ERROR_NOMATCH ? Answer::No : Answer::TooCostly;
+}
+
+// The JIT's stack grows from 32 KB up to 512 KB, as QRegularExpression's does.
+constexpr size_t kJitStackStart = 32 * 1024, kJitStackMax = 512 * 1024;
+
+// A match context of either width with the run's limit and its JIT stack.
+template <class Context, class Stack, class SetLimit, class Assign>
+void limit(Context* context, Stack* stack, std::uint32_t matchLimit, SetLimit setMatchLimit,
+           SetLimit setDepthLimit, Assign assign) {
+    setMatchLimit(context, matchLimit);
+    setDepthLimit(context, matchLimit);
+    assign(context, nullptr, stack);
+}
+
+// The regular expression's match state for one block of records: match data, the limits and a
+// JIT stack per width, and the UTF-16 buffer, reused from cell to cell.
+class RegexMatcher {
   public:
-    TextTest(const FilterCondition& c, bool ignoreCase, const AsciiPattern& ascii)
-        : test_(c.test), ignoreCase_(ignoreCase), needle_(c.text.toStdString()),
-          ascii_(ascii.code.get()), jit_(ascii.jit), minLength_(ascii.minLength) {
-        if (ignoreCase_)
-            needle_ = folded(needle_);
-        if (test_ == Test::Regex) {
-            re_ = compiled(c.text, ignoreCase);
-            if (ascii_)
-                asciiMatch_.reset(pcre2_match_data_create(1, nullptr));
-        }
+    RegexMatcher(const RegexCode& code, std::uint32_t matchLimit) : code_(code) {
+        data8_.reset(pcre2_match_data_create_8(1, nullptr));
+        context8_.reset(pcre2_match_context_create_8(nullptr));
+        stack8_.reset(pcre2_jit_stack_create_8(kJitStackStart, kJitStackMax, nullptr));
+        limit(context8_.get(), stack8_.get(), matchLimit, pcre2_set_match_limit_8,
+              pcre2_set_depth_limit_8, pcre2_jit_stack_assign_8);
+        data16_.reset(pcre2_match_data_create_16(1, nullptr));
+        context16_.reset(pcre2_match_context_create_16(nullptr));
+        stack16_.reset(pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr));
+        limit(context16_.get(), stack16_.get(), matchLimit, pcre2_set_match_limit_16,
+              pcre2_set_depth_limit_16, pcre2_jit_stack_assign_16);
     }
 
-    bool matches(std::string_view cell) {
-        switch (test_) {
-        case Test::Equals:
-            return ignoreCase_ ? equalsFolded(cell, needle_) : cell == needle_;
-        case Test::Regex:
-            if (asciiMatch_ && isAscii(cell)) {
-                if (cell.size() < minLength_) // ASCII: a byte is a character
-                    return false;
-                const auto subject = reinterpret_cast<PCRE2_SPTR>(cell.data());
-                const int rc = jit_ ? pcre2_jit_match(ascii_, subject, cell.size(), 0, 0,
-                                                      asciiMatch_.get(), nullptr)
-                                    : pcre2_match(ascii_, subject, cell.size(), 0,
-                                                  PCRE2_NO_UTF_CHECK, asciiMatch_.get(), nullptr);
-                if (rc >= 0 || rc == PCRE2_ERROR_NOMATCH)
-                    return rc >= 0;
-                // A limit met here (the JIT's small default stack): QRegularExpression, which
-                // gives the JIT more, decides.
-            }
-            return re_.match(QStringView(utf16(cell))).hasMatch();
-        default:
-            return ignoreCase_ ? containsFolded(cell, needle_)
-                               : cell.find(needle_) != std::string_view::npos;
+    Answer matches(std::string_view cell) {
+        if (isAscii(cell)) {
+            if (cell.size() < code_.minLength) // ASCII: a byte is a character
+                return Answer::No;
+            return runMatch(code_.ascii.get(), code_.asciiJit,
+                            reinterpret_cast<PCRE2_SPTR8>(cell.data()), cell.size(), data8_.get(),
+                            context8_.get(), pcre2_jit_match_8, pcre2_match_8);
         }
+        const QString& text = utf16(cell);
+        return runMatch(code_.wide.get(), code_.wideJit,
+                        reinterpret_cast<PCRE2_SPTR16>(text.utf16()),
+                        static_cast<size_t>(text.size()), data16_.get(), context16_.get(),
+                        pcre2_jit_match_16, pcre2_match_16);
     }
 
   private:
-    // The cell for the regular expression, in one buffer reused from cell to cell: record text is
-    // nearly all ASCII, which widens without a decoder.
+    // The cell in UTF-16, in one buffer reused from cell to cell: record text is nearly all
+    // ASCII, which widens without a decoder.
     const QString& utf16(std::string_view cell) {
         buffer_.resize(static_cast<qsizetype>(cell.size()));
         QChar* out = buffer_.data();
@@ -211,15 +250,48 @@ class TextTest {
         return buffer_;
     }
 
+    const RegexCode& code_;
+    std::unique_ptr<pcre2_match_data_8, Freed<pcre2_match_data_free_8>> data8_;
+    std::unique_ptr<pcre2_match_context_8, Freed<pcre2_match_context_free_8>> context8_;
+    std::unique_ptr<pcre2_jit_stack_8, Freed<pcre2_jit_stack_free_8>> stack8_;
+    std::unique_ptr<pcre2_match_data_16, Freed<pcre2_match_data_free_16>> data16_;
+    std::unique_ptr<pcre2_match_context_16, Freed<pcre2_match_context_free_16>> context16_;
+    std::unique_ptr<pcre2_jit_stack_16, Freed<pcre2_jit_stack_free_16>> stack16_;
+    QString buffer_;
+};
+
+// A text test prepared once and then run on many cells. "does not contain" runs as "contains";
+// the caller turns the answer round for the whole record.
+class TextTest {
+  public:
+    TextTest(const FilterCondition& c, bool ignoreCase, const RegexCode& code,
+             std::uint32_t matchLimit)
+        : test_(c.test), ignoreCase_(ignoreCase), needle_(c.text.toStdString()) {
+        if (ignoreCase_)
+            needle_ = folded(needle_);
+        if (test_ == Test::Regex)
+            regex_.emplace(code, matchLimit);
+    }
+
+    Answer matches(std::string_view cell) {
+        switch (test_) {
+        case Test::Equals:
+            return answer(ignoreCase_ ? equalsFolded(cell, needle_) : cell == needle_);
+        case Test::Regex:
+            return regex_->matches(cell);
+        default:
+            return answer(ignoreCase_ ? containsFolded(cell, needle_)
+                                      : cell.find(needle_) != std::string_view::npos);
+        }
+    }
+
+  private:
+    static Answer answer(bool yes) { return yes ? Answer::Yes : Answer::No; }
+
     Test test_;
     bool ignoreCase_;
     std::string needle_;
-    QRegularExpression re_;
-    QString buffer_;
-    const pcre2_code* ascii_;
-    bool jit_;
-    std::uint32_t minLength_;
-    std::unique_ptr<pcre2_match_data, MatchDataFree> asciiMatch_;
+    std::optional<RegexMatcher> regex_;
 };
 
 // Cheaper conditions first: the later ones then visit fewer records.
@@ -231,21 +303,80 @@ int cost(const FilterCondition& c) {
 // Runs body(from, to) over the records 1 .. rows - 1 in blocks shared among the cores: a
 // condition on every column reads a million cells, a regular expression calls the engine for
 // each. Each record's flag is written by one block only.
-template <class Body> void forRowBlocks(size_t rows, Body&& body) {
+template <class Body>
+void forRowBlocks(size_t rows, Body&& body, const std::function<void()>& tick = {}) {
     constexpr size_t kRowsPerBlock = 1024;
-    parallelFor((rows + kRowsPerBlock - 1) / kRowsPerBlock, [&](size_t block) {
-        body(std::max<size_t>(1, block * kRowsPerBlock),
-             std::min(rows, (block + 1) * kRowsPerBlock));
-    });
+    parallelFor((rows + kRowsPerBlock - 1) / kRowsPerBlock,
+                [&](size_t block) {
+                    body(std::max<size_t>(1, block * kRowsPerBlock),
+                         std::min(rows, (block + 1) * kRowsPerBlock));
+                },
+                tick);
 }
 
 } // namespace
 
+// One run of match(): its deadline, the halt, and the first cell found too costly. Blocks stop
+// at the first of these; below the costliest row found so far they go on, so the cell reported
+// is the first in record order whatever the number of threads.
+class RowFilter::Run {
+  public:
+    Run(const FilterLimits& limits, const std::function<bool()>& halt)
+        : deadline_(std::chrono::steady_clock::now() + limits.timeBudget), halt_(halt),
+          caller_(std::this_thread::get_id()) {}
+
+    // Whether a block should stop before record `row`. On the calling thread this is where the
+    // halt is polled, as the window's own thread is busy with a block of its own.
+    bool stops(size_t row) {
+        if (row > costlyRow_.load(std::memory_order_relaxed))
+            return true;
+        if (std::this_thread::get_id() == caller_)
+            poll();
+        if (!stopped_.load(std::memory_order_relaxed) &&
+            std::chrono::steady_clock::now() > deadline_) {
+            timedOut_.store(true);
+            stopped_.store(true);
+        }
+        return stopped_.load(std::memory_order_relaxed);
+    }
+    // Polled on the calling thread only.
+    void poll() {
+        if (halt_ && !stopped_.load(std::memory_order_relaxed) && halt_()) {
+            halted_ = true;
+            stopped_.store(true);
+        }
+    }
+    void tooCostly(size_t row, size_t column) {
+        const std::lock_guard<std::mutex> lock(costlyMutex_);
+        if (row < costlyRow_.load()) {
+            costlyRow_.store(row);
+            costlyColumn_ = column;
+        }
+    }
+    bool failed() const {
+        return stopped_.load() || costlyRow_.load() != std::numeric_limits<size_t>::max();
+    }
+    bool halted() const { return halted_; }
+    bool timedOut() const { return timedOut_.load(); }
+    size_t costlyRow() const { return costlyRow_.load(); }
+    size_t costlyColumn() const { return costlyColumn_; }
+
+  private:
+    std::chrono::steady_clock::time_point deadline_;
+    const std::function<bool()>& halt_;
+    std::thread::id caller_;
+    std::atomic<bool> stopped_{false}, timedOut_{false};
+    bool halted_ = false; // written on the calling thread only
+    std::atomic<size_t> costlyRow_{std::numeric_limits<size_t>::max()};
+    size_t costlyColumn_ = 0;
+    std::mutex costlyMutex_;
+};
+
 QString RowFilter::problem(const FilterCondition& c) {
     if (c.test == Test::Regex) {
-        const QRegularExpression re(c.text);
-        return re.isValid() ? QString()
-                            : QStringLiteral("Not a regular expression: %1").arg(re.errorString());
+        const QString error = regexError(c.text);
+        return error.isEmpty() ? QString()
+                               : QStringLiteral("Not a regular expression: %1").arg(error);
     }
     if (!isNumeric(c.test))
         return {};
@@ -262,20 +393,44 @@ bool RowFilter::inForce(const FilterCondition& c) {
     return hasText && problem(c).isEmpty();
 }
 
-std::vector<char> RowFilter::match(const std::vector<FilterCondition>& conditions,
-                                   bool ignoreCase) {
+std::vector<char> RowFilter::match(const std::vector<FilterCondition>& conditions, bool ignoreCase,
+                                   const std::function<bool()>& halt) {
+    failure_.clear();
+    failedCondition_ = -1;
     std::vector<char> shown(table_.rowCount(), 1);
     if (!shown.empty())
         shown[0] = 0;
-    std::vector<FilterCondition> order;
-    for (const FilterCondition& c : conditions)
-        if (inForce(c))
-            order.push_back(c);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < conditions.size(); ++i)
+        if (inForce(conditions[i]))
+            order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return cost(a) < cost(b); });
-    for (const FilterCondition& c : order)
-        narrow(c, ignoreCase, shown);
+                     [&](size_t a, size_t b) { return cost(conditions[a]) < cost(conditions[b]); });
+    Run run(limits_, halt);
+    for (size_t i : order) {
+        narrow(conditions[i], ignoreCase, shown, run);
+        if (!run.failed())
+            continue;
+        failedCondition_ = static_cast<int>(i);
+        failure_ = failureText(run);
+        // Nothing of a run cut short is kept: every record passes, as with no condition.
+        std::fill(shown.begin() + (shown.empty() ? 0 : 1), shown.end(), 1);
+        break;
+    }
     return shown;
+}
+
+QString RowFilter::failureText(const Run& run) const {
+    if (run.halted())
+        return QStringLiteral("the filter was halted");
+    if (run.timedOut())
+        return QStringLiteral("the filter took longer than %1 s and was stopped")
+            .arg(static_cast<double>(limits_.timeBudget.count()) / 1000.0);
+    const size_t row = run.costlyRow(), column = run.costlyColumn();
+    const QString key = QString::fromUtf8(table_.cell(0, column)).trimmed();
+    return QStringLiteral("the expression is too costly on record %1's %2")
+        .arg(QString::fromUtf8(table_.cell(row, 1)),
+             key.isEmpty() ? QStringLiteral("column %1").arg(column) : key);
 }
 
 void RowFilter::forgetColumns(size_t first, size_t last) {
@@ -296,7 +451,8 @@ const std::vector<double>& RowFilter::numbers(size_t column) {
 }
 
 // Clears the flag of every shown record that fails `c`.
-void RowFilter::narrow(const FilterCondition& c, bool ignoreCase, std::vector<char>& shown) {
+void RowFilter::narrow(const FilterCondition& c, bool ignoreCase, std::vector<char>& shown,
+                       Run& run) {
     const size_t columns = table_.colCount();
     const bool any = c.column == FilterCondition::kAnyColumn;
     if (!any && (c.column < 0 || static_cast<size_t>(c.column) >= columns))
@@ -354,22 +510,38 @@ void RowFilter::narrow(const FilterCondition& c, bool ignoreCase, std::vector<ch
     }
 
     // Each block of records has a test of its own, as the regular expression keeps match state
-    // and the test a conversion buffer; the compiled 8-bit pattern is only read, so it is shared.
+    // and the test a conversion buffer; the compiled pattern is only read, so it is shared.
     const bool invert = c.test == Test::NotContains;
-    const AsciiPattern ascii =
-        c.test == Test::Regex ? asciiPattern(c.text, ignoreCase) : AsciiPattern();
-    forRowBlocks(rows, [&](size_t from, size_t to) {
-        TextTest test(c, ignoreCase, ascii);
-        for (size_t r = from; r < to; ++r) {
-            if (!shown[r])
-                continue;
-            const Table::Row& row = table_.row(r);
-            bool hit = false;
-            for (size_t col = first; col < end && !hit; ++col)
-                hit = test.matches(row[col]);
-            shown[r] = hit != invert;
-        }
-    });
+    const RegexCode code = c.test == Test::Regex ? regexCode(c.text, ignoreCase) : RegexCode();
+    if (c.test == Test::Regex && !(code.ascii && code.wide))
+        return; // not in force: problem() has refused the pattern
+    forRowBlocks(
+        rows,
+        [&](size_t from, size_t to) {
+            TextTest test(c, ignoreCase, code, limits_.matchLimit);
+            for (size_t r = from; r < to; ++r) {
+                if (!shown[r])
+                    continue;
+                if (run.stops(r))
+                    return;
+                const Table::Row& row = table_.row(r);
+                // A cell too costly decides nothing while another cell of the record may match.
+                bool hit = false;
+                size_t costly = end;
+                for (size_t col = first; col < end && !hit; ++col) {
+                    const Answer a = test.matches(row[col]);
+                    hit = a == Answer::Yes;
+                    if (a == Answer::TooCostly && costly == end)
+                        costly = col;
+                }
+                if (!hit && costly != end) {
+                    run.tooCostly(r, costly);
+                    return;
+                }
+                shown[r] = hit != invert;
+            }
+        },
+        [&run] { run.poll(); });
 }
 
 } // namespace aethrian::ui

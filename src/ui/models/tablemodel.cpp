@@ -1,6 +1,7 @@
 #include "ui/models/tablemodel.h"
 
 #include "ui/messages.h"
+#include "ui/panelimits.h"
 
 #include <QColor>
 
@@ -54,7 +55,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     // The full text as tooltip; the views show it only for a cell too narrow for it.
     if (role == Qt::ToolTipRole && text.empty())
         return {};
-    return QString::fromUtf8(text);
+    // What is shown is laid out; what is edited is the cell itself.
+    return role == Qt::EditRole ? QString::fromUtf8(text) : shownCellText(text);
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {

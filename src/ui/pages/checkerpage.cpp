@@ -8,6 +8,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
@@ -117,6 +118,8 @@ void CheckerPage::Button1Click() {
         std::array<std::string, 15> references;
         for (size_t i = 0; i < references.size(); ++i)
             references[i] = references_[i]->text().toStdString();
+        const std::string path = path_->usePath();
+        requirePaneFileSize(path);
         std::optional<BusyButton> busy;
         RatesSteps steps;
         steps.reading = [&] {
@@ -128,6 +131,7 @@ void CheckerPage::Button1Click() {
             check_->setText(QStringLiteral("Decoding..."));
         };
         steps.decoded = [&](const std::string& text) {
+            requirePaneLines(text, path); // before any result, so the page keeps what it showed
             setPaneText(memo_, text);
             pumpEvents();
             check_->setText(QStringLiteral("Wait..."));
@@ -137,8 +141,7 @@ void CheckerPage::Button1Click() {
                 results_[i]->setText(QString::fromUtf8(*r.text));
             results_[i]->setToolTip(QString::fromUtf8(r.tooltip));
         };
-        const RatesRun run =
-            checkRatesFile(path_->usePath(), references, workspace_->divider, steps);
+        const RatesRun run = checkRatesFile(path, references, workspace_->divider, steps);
         if (run.error)
             std::rethrow_exception(run.error);
     });

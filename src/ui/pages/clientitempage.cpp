@@ -10,6 +10,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
@@ -66,8 +67,12 @@ ClientItemPage::ClientItemPage(const QString& subject, const QString& pathBox, c
 
 void ClientItemPage::loadClick() {
     runGuarded(this, [this] {
+        const std::string path = path_->usePath();
+        // The text view shows the file: past a pane's limits, neither view takes it.
+        requirePaneFileSize(path);
         ClientDumpFile dump =
-            loadClientDumpFile(path_->usePath(), itemNames_ ? kItemNameDumpMarks : kItemDumpMarks);
+            loadClientDumpFile(path, itemNames_ ? kItemNameDumpMarks : kItemDumpMarks);
+        requirePaneLines(dump.text, path);
         setPaneText(pane_, toPaneText(dump.text));
         model_->reload([&](Table& t) { t = std::move(dump.table); });
         setFirstColumnWidths(view_, {35, 59, 199, 90});

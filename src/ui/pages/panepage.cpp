@@ -2,6 +2,7 @@
 
 #include "records/textfile.h"
 #include "ui/messages.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
@@ -48,7 +49,8 @@ QPlainTextEdit* makePane(const QString& objectName, const QString& accessibleNam
 }
 
 void loadPaneFile(QPlainTextEdit* pane, const std::string& path) {
-    setPaneText(pane, readPaneFile(path)); // throws "Cannot open file ..." and leaves the pane
+    // Throws "Cannot open file ..." or the limit a pane shows, and leaves the pane as it was.
+    setPaneText(pane, readFileForPane(path));
 }
 
 void savePaneToChosenFile(QWidget* parent, QPlainTextEdit* pane, const QString& filter,
@@ -60,7 +62,7 @@ void savePaneToChosenFile(QWidget* parent, QPlainTextEdit* pane, const QString& 
 }
 
 PanePage::PanePage(const PanePageSpec& spec, QWidget* parent)
-    : QWidget(parent), skillSort_(spec.skillSort) {
+    : QWidget(parent), skillSort_(spec.skillSort), paneName_(spec.paneName.toStdString()) {
     pathBox_ = new PathBox(spec.pathBox, spec.subject + QStringLiteral(" file"), this);
     loadBtn_ = new QPushButton(QStringLiteral("Load"), this);
     loadBtn_->setObjectName(spec.load);
@@ -148,7 +150,8 @@ void PanePage::sortClick() {
         const std::string text = paneText(pane_);
         SkillToolOutput out = skillToolOutput();
         out.result = [](const std::string&) {}; // the sort reports its duplicates as messages
-        const std::vector<std::string> sorted = sortSkillLines(paneLines(text), *skillSort_, out);
+        const std::vector<std::string> sorted =
+            sortSkillLines(paneLines(text), *skillSort_, out, paneName_);
         std::string joined;
         for (const std::string& line : sorted)
             joined.append(line).append("\r\n");

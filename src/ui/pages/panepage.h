@@ -43,6 +43,8 @@ struct PanePageSpec {
     QString resultList;
     // A skill file's pane: the first extra button sorts it by identifier and level.
     std::optional<SkillPane> skillSort;
+    // What a refusal of the empty pane names it by ("The skilldata pane (Skilldata page)").
+    QString paneName;
 };
 
 class PanePage : public QWidget {
@@ -55,6 +57,7 @@ class PanePage : public QWidget {
     QPushButton* extraButton(const QString& name) const;
     QLabel* progressLabel() const { return progress_; }
     QListWidget* resultList() const { return results_; }
+    const std::string& paneName() const { return paneName_; }
 
     void loadClick();
     void saveClick();
@@ -64,6 +67,7 @@ class PanePage : public QWidget {
 
   private:
     std::optional<SkillPane> skillSort_;
+    std::string paneName_;
     PathBox* pathBox_;
     QPushButton* loadBtn_;
     QPlainTextEdit* pane_;

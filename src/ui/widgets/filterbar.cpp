@@ -1,6 +1,9 @@
 #include "ui/widgets/filterbar.h"
 
+#include "app/errors.h"
+#include "ui/messages.h"
 #include "ui/models/tablemodel.h"
+#include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/tableview.h"
 
@@ -11,11 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace aethrian::ui {
 
@@ -31,6 +36,40 @@ const char* const kTests[] = {
 // Typing waits this long for the next key before the filter runs.
 constexpr int kTypingPauseMs = 120;
 
+// A run that lasts shows a window-modal note with HALT! after FilterBar::haltOfferDelayMs(). While
+// the note is up the window is repainted and the halt seen within RefreshClock's period, and no
+// input reaches the table that the run is reading.
+class HaltOffer {
+  public:
+    HaltOffer(QWidget* parent, QString objectName)
+        : parent_(parent), objectName_(std::move(objectName)) {
+        started_.start();
+    }
+
+    // True once the operator has halted the run (or the window is closing).
+    bool poll() {
+        if (!note_ && started_.elapsed() >= FilterBar::haltOfferDelayMs()) {
+            note_ = std::make_unique<QProgressDialog>(QStringLiteral("Filtering the records..."),
+                                                      QStringLiteral("HALT!"), 0, 0, parent_);
+            note_->setObjectName(objectName_);
+            note_->setWindowTitle(QString::fromLatin1(kAppTitle));
+            note_->setWindowModality(Qt::WindowModal);
+            note_->setMinimumDuration(0);
+            note_->show();
+        }
+        if (note_ && clock_.due())
+            pumpEvents();
+        return applicationClosing() || (note_ && note_->wasCanceled());
+    }
+
+  private:
+    QWidget* parent_;
+    QString objectName_;
+    QElapsedTimer started_;
+    RefreshClock clock_;
+    std::unique_ptr<QProgressDialog> note_;
+};
+
 QToolButton* toolButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -40,6 +79,11 @@ QToolButton* toolButton(const QString& text, const QString& tip, QWidget* parent
 }
 
 } // namespace
+
+int& FilterBar::haltOfferDelayMs() {
+    static int ms = 400;
+    return ms;
+}
 
 FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner, QWidget* parent)
     : QWidget(parent), model_(model), view_(view), filter_(model->table()),
@@ -283,15 +327,34 @@ void FilterBar::showProblems() {
 }
 
 void FilterBar::apply() {
+    if (running_) { // asked again while a long run repaints the window: once it has ended
+        rerun_ = true;
+        return;
+    }
     const std::vector<FilterCondition> all = conditions();
     showProblems();
-    const bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
-                             return RowFilter::inForce(c);
-                         });
+    bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
+                       return RowFilter::inForce(c);
+                   });
+    failure_.clear();
+    if (inForce) {
+        std::vector<char> flags;
+        {
+            running_ = true;
+            HaltOffer halt(this, prefix_ + QStringLiteral("FilterHalt"));
+            flags = filter_.match(all, ignoreCase_->isChecked(), [&halt] { return halt.poll(); });
+            running_ = false;
+        }
+        failure_ = filter_.failure();
+        if (failure_.isEmpty())
+            shown_ = std::move(flags);
+        else
+            showFailure(filter_.failedCondition());
+        inForce = failure_.isEmpty();
+    }
     const int records = model_->rowCount();
     int shown = records;
     if (inForce) {
-        shown_ = filter_.match(all, ignoreCase_->isChecked());
         shown = static_cast<int>(std::count(shown_.begin(), shown_.end(), 1));
         view_->showRows(&shown_);
     } else {
@@ -300,11 +363,29 @@ void FilterBar::apply() {
             view_->showRows(nullptr);
     }
     filtering_ = inForce;
-    count_->setText(QStringLiteral("%1 of %2 records").arg(shown).arg(records));
+    count_->setText(failure_.isEmpty() ? QStringLiteral("%1 of %2 records").arg(shown).arg(records)
+                                       : failure_ + QStringLiteral(": nothing is filtered"));
     emit filterApplied();
+    if (rerun_) {
+        rerun_ = false;
+        QTimer::singleShot(0, this, &FilterBar::apply);
+    }
+}
+
+void FilterBar::showFailure(int condition) {
+    if (condition < 0 || static_cast<size_t>(condition) >= rows_.size())
+        return;
+    QLineEdit* edit = rows_[static_cast<size_t>(condition)].text;
+    edit->setToolTip(failure_);
+    edit->setStyleSheet(QStringLiteral("background: #ffd6d6;"));
 }
 
 RowSubset FilterBar::shownRows() const {
+    // A filter that could not run has not chosen any records: acting on all of them, or on those
+    // a run cut short had reached, would not be what the operator asked for.
+    if (!failure_.isEmpty() && open_)
+        throw ExpectedProblem("The filter could not be applied (" + failure_.toStdString() +
+                              "), so the command was not run.");
     if (!filtering_)
         return {};
     std::vector<size_t> rows;

@@ -26,7 +26,8 @@ class TableView;
 // the bar says "N of M records". The view keeps showing only passing records while the table
 // changes (edits, undo, sort, load). Closing the bar shows every record again and keeps the
 // conditions for the next time; so does selecting a record the filter hides (a search, a check
-// or a jump that lands there), so a selected record is never out of sight.
+// or a jump that lands there), so a selected record is never out of sight. A run that cannot
+// finish (an expression too costly on a cell, too long, halted) hides nothing and says why.
 //
 // Object names start with the table's: <table>Filter (the bar), <table>FilterColumn<i>,
 // <table>FilterTest<i>, <table>FilterText<i>, <table>FilterUpTo<i>, <table>FilterRemove<i>,
@@ -49,6 +50,12 @@ class FilterBar : public QWidget {
     RowSubset shownRows() const;
     // Applies what the boxes hold now instead of when typing pauses.
     void applyNow();
+    // Why the last run could not choose the records ("" when it could); the bar shows it and the
+    // whole-column commands refuse to run meanwhile.
+    const QString& failure() const { return failure_; }
+    void setLimits(const FilterLimits& limits) { filter_.setLimits(limits); }
+    // How long a run goes before it offers HALT! (tests set 0).
+    static int& haltOfferDelayMs();
 
   signals:
     // The records shown may have changed.
@@ -73,6 +80,7 @@ class FilterBar : public QWidget {
     std::vector<FilterCondition> conditions() const;
     void apply();
     void showProblems();
+    void showFailure(int condition);
 
     TableModel* model_;
     TableView* view_;
@@ -86,6 +94,8 @@ class FilterBar : public QWidget {
     QTimer* typing_;
     bool open_ = false;
     bool filtering_ = false;
+    bool running_ = false, rerun_ = false;
+    QString failure_;
     std::vector<char> shown_; // per table row, while filtering
 };
 
