@@ -93,7 +93,7 @@ void FindReplaceDialog::openFor(const TableTarget& target) {
     // Starting from the current cell's text saves typing it for the common "replace this value".
     const QModelIndex current = sourceIndexOf(target_.view, target_.view->currentIndex());
     if (current.isValid() && find_->text().isEmpty())
-        find_->setText(current.data(Qt::DisplayRole).toString());
+        find_->setText(current.data(Qt::EditRole).toString());
     connect(target_.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FindReplaceDialog::updateColumnCaption);
     updateColumnCaption();
