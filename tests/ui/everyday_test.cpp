@@ -221,6 +221,13 @@ TEST_F(WindowTest, RecentPathsPagesAndDialogFoldersSurviveARestartUntilForgotten
     EXPECT_EQ(pane->recent().front(), QStringLiteral("/srv/0/npcpos.txt"));
     EXPECT_EQ(pane->recent()[1], QStringLiteral("/srv/10/npcpos.txt"));
     EXPECT_EQ(pane->recent().back(), QStringLiteral("/srv/2/npcpos.txt"));
+    // A path from the middle of the list moves to the front, still once.
+    pane->setText(QStringLiteral("/srv/5/npcpos.txt"));
+    pane->remember();
+    ASSERT_EQ(pane->recent().size(), 10);
+    EXPECT_EQ(pane->recent().front(), QStringLiteral("/srv/5/npcpos.txt"));
+    EXPECT_EQ(pane->recent().count(QStringLiteral("/srv/5/npcpos.txt")), 1);
+    EXPECT_EQ(pane->recent().back(), QStringLiteral("/srv/2/npcpos.txt"));
 
     // Each file dialog opens where it last found a file.
     nextFile = QString::fromStdString(path("itemdata.txt"));

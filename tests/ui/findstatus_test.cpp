@@ -1,6 +1,7 @@
 #include "uifixture.h"
 
 #include "editing/findreplace.h"
+#include "records/textfile.h"
 #include "ui/dialogs/findreplacedialog.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/petpage.h"
@@ -176,6 +177,24 @@ TEST_F(FindStatusTest, GoToIdStepsThroughTheRecordsThatShareTheId) {
     setCurrent(3, 1);
     EXPECT_EQ(goTo(), npc().index(0, 1));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// One cell is no selection to sum; a record without a name is named by its grid row; a file
+// without records counts none.
+TEST_F(FindStatusTest, StatusBarSumsSeveralCellsNamesNamelessRecordsAndCountsNone) {
+    view()->selectionModel()->select(QItemSelection(npc().index(1, 4), npc().index(1, 4)),
+                                     QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(status("StatusSelection"), QString());
+    ASSERT_TRUE(npc().setData(npc().index(2, 1), QString(), Qt::EditRole));
+    setCurrent(2, 4);
+    EXPECT_EQ(status("StatusCell"), QStringLiteral("Record 3, ID 20003, field level"));
+
+    const std::string empty = path("empty.txt");
+    writeFileAtomic(empty, "// no records yet\r\n");
+    answer = true; // discard the edit
+    page()->pathBox()->setText(QString::fromStdString(empty));
+    page()->loadButton()->click();
+    EXPECT_EQ(status("StatusRecords"), QStringLiteral("0 records"));
 }
 
 TEST_F(FindStatusTest, StatusBarShowsFileRecordsCellModifiedAndSelectionSums) {

@@ -335,3 +335,18 @@ TEST_F(Navigation, RandomJumpsBackAndForwardAgreeWithABrowsersHistory) {
         }
     }
 }
+
+// A comparison's grid shows two files; a text typed into it would belong to neither, so its
+// tables take no edits, by keyboard or otherwise, and offer none.
+TEST_F(WindowTest, ComparisonTablesTakeNoTypedCells) {
+    auto& ws = window->workspace();
+    for (TableModel* m : {&ws.npcCompareModel, &ws.itemCompareModel, &ws.skillCompareModel}) {
+        const QModelIndex cell = m->index(0, 1);
+        const std::string before = dumpTable(m->table());
+        EXPECT_FALSE(m->flags(cell) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m->setData(cell, QStringLiteral("typed"), Qt::EditRole));
+        EXPECT_EQ(dumpTable(m->table()), before);
+        EXPECT_FALSE(m->canUndo());
+    }
+    EXPECT_TRUE(ws.npcModel.flags(ws.npcModel.index(0, 1)) & Qt::ItemIsEditable);
+}
