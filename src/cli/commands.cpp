@@ -149,11 +149,14 @@ const std::vector<Command>& commands() {
          "ends; a .gitattributes or configuration file that is a symbolic link is refused."},
         {"lint", runLint,
          "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] [--skip CHECK]... "
-         "[--baseline JSON]",
+         "[--baseline JSON] [--allow-empty]",
          "Checks a whole server folder in one run: finds its record and side files by their usual "
          "names, runs every check whose files are present and prints each finding as "
-         "FILE:LINE: CHECK: MESSAGE (or JSON). Exit 0 without findings, 1 with, 2 on an error; "
-         "--baseline hides the findings of an earlier JSON report."},
+         "FILE:LINE: CHECK: MESSAGE (or JSON), control characters in names and messages shown as "
+         "\\xNN. A link out of DIR is not read: the finding outside-folder names it. Exit 0 "
+         "without findings, 1 with, 2 on an error (a folder or file that cannot be read, or no "
+         "server file found unless --allow-empty is given); --baseline hides the findings of an "
+         "earlier JSON report."},
     };
     return all;
 }

@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "app/terminaltext.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "lint/lint.h"
@@ -13,26 +14,34 @@ namespace aethrian::cli {
 namespace {
 
 constexpr const char* kLintUsage = "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] "
-                                   "[--skip CHECK]... [--baseline JSON]";
+                                   "[--skip CHECK]... [--baseline JSON] [--allow-empty]";
 
-ExpectedProblem usage(const std::string& what) {
-    return ExpectedProblem(what + "\nUsage: aethrian-cli " + kLintUsage);
-}
+// A wrong argument, with the usage on a line of its own; the argument is escaped here, so the
+// line break is the only one printed raw.
+class UsageProblem : public ExpectedProblem {
+  public:
+    explicit UsageProblem(const std::string& what)
+        : ExpectedProblem(shownOnTerminal(what) + "\nUsage: aethrian-cli " + kLintUsage) {}
+};
 
 int lint(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--format", 1}, {"--skip", 1, true}, {"--baseline", 1}, {"--file", 1, true}});
+    Args args(argv, {{"--format", 1},
+                     {"--skip", 1, true},
+                     {"--baseline", 1},
+                     {"--file", 1, true},
+                     {"--allow-empty", 0}});
     if (args.positional().empty())
-        throw usage("lint needs a folder");
+        throw UsageProblem("lint needs a folder");
     const std::string format = args.value("--format", "text");
     if (format != "text" && format != "json")
-        throw usage("Unknown format: " + format);
+        throw UsageProblem("Unknown format: " + format);
     std::set<std::string> skip;
     for (const std::string& name : args.values("--skip")) {
         if (!isLintCheck(name)) {
             std::string known;
             for (const LintCheck& c : lintChecks())
                 known += std::string(known.empty() ? "" : ", ") + c.name;
-            throw usage("Unknown check: " + name + " (checks: " + known + ")");
+            throw UsageProblem("Unknown check: " + name + " (checks: " + known + ")");
         }
         skip.insert(name);
     }
@@ -40,15 +49,20 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     Baseline baseline;
     if (args.has("--baseline"))
         baseline = readBaseline(readFileBytes(args.value("--baseline")));
-    ServerFiles files = findServerFiles(args.positional()[0]);
-    // Files named on the command line stand for their kind over what the search found.
+    const std::string& dir = args.positional()[0];
+    ServerSearch search = searchServerFolder(dir);
+    ServerFiles& files = search.files;
+    // Files named on the command line stand for their kind over what the search found, also
+    // over a link it refused.
+    std::set<std::string> named;
     for (size_t i = 1; i < args.positional().size(); ++i) {
         const std::string& path = args.positional()[i];
         const std::string kind = serverFileKindOf(path);
         if (kind.empty())
-            throw usage("Cannot tell which server file " + path +
-                        " is: name it with --file KIND=PATH");
+            throw UsageProblem("Cannot tell which server file " + path +
+                               " is: name it with --file KIND=PATH");
         files[kind] = path;
+        named.insert(kind);
     }
     for (const std::string& spec : args.values("--file")) {
         const size_t eq = spec.find('=');
@@ -57,14 +71,21 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         for (const std::string& k : serverFileKinds())
             known = known || k == kind;
         if (!known || eq + 1 >= spec.size())
-            throw usage(
+            throw UsageProblem(
                 "--file takes KIND=PATH with KIND one of npcdata, itemdata, skilldata, npc_pch, "
                 "item_pch, skill_pch, npcpos, npcgrp, npcname, itemname, weapongrp, armorgrp, "
                 "etcitemgrp, skillgrp, skillname: " +
                 spec);
         files[kind] = spec.substr(eq + 1);
+        named.insert(kind);
     }
-    const LintReport report = lintServer(files, skip, ctx.divider);
+    std::erase_if(search.refused, [&](const Finding& f) { return named.count(f.kind) != 0; });
+    // A mistyped folder or a server not yet pulled would otherwise pass with no check run.
+    if (files.empty() && search.refused.empty() && !args.has("--allow-empty"))
+        throw OperationError("No server file found in " + dir +
+                             ": no file has a usual name such as npcdata.txt (--allow-empty lets "
+                             "such a run pass)");
+    const LintReport report = lintServer(search, skip, ctx.divider);
     size_t suppressed = 0;
     const std::vector<Finding> shown = newFindings(report, baseline, suppressed);
     ctx.out << (format == "json" ? lintJson(report, shown, suppressed)
@@ -79,9 +100,14 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
 int runLint(Context& ctx, const std::vector<std::string>& argv) {
     try {
         return lint(ctx, argv);
-    } catch (const std::exception& e) {
+    } catch (const UsageProblem& e) {
         ctx.out.flush();
         ctx.err << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        ctx.out.flush();
+        // The message may name a path from the server's folder.
+        ctx.err << shownOnTerminal(e.what()) << '\n';
         return 2;
     }
 }

@@ -45,45 +45,121 @@ const std::vector<std::string>& serverFileKinds() {
     return kinds;
 }
 
-ServerFiles findServerFiles(const std::string& dir) {
+namespace {
+
+OperationError cannotRead(const fs::path& folder, const std::error_code& ec) {
+    return OperationError("Cannot read folder \"" + folder.generic_string() + "\". " +
+                          ec.message());
+}
+
+OperationError cannotOpen(const fs::path& file, const std::error_code& ec) {
+    return OperationError("Cannot open file \"" + file.generic_string() + "\". " + ec.message());
+}
+
+// Whether the canonical `target` is `root` or lies below it.
+bool isInside(const fs::path& target, const fs::path& root) {
+    auto t = target.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++t)
+        if (t == target.end() || *t != *r)
+            return false;
+    return true;
+}
+
+// Whether the folder entry `p` (of type `own`, not following a link) named like a server file
+// is one to read: a link is followed only to a regular file inside `root`; one that leads out
+// becomes a finding instead.
+bool isServerFile(const fs::path& p, fs::file_type own, const fs::path& root,
+                  const std::string& kind, std::vector<Finding>& refused) {
     std::error_code ec;
-    if (dir.empty() || !fs::is_directory(dir, ec))
+    const fs::file_status target = fs::status(p, ec); // a dangling link or a loop fails here
+    if (ec)
+        throw cannotOpen(p, ec);
+    if (fs::is_directory(target))
+        return false; // a folder named like a file is no file
+    if (!fs::is_regular_file(target))
+        throw OperationError(p.generic_string() + " is not a regular file");
+    if (own != fs::file_type::symlink)
+        return true;
+    const fs::path real = fs::canonical(p, ec);
+    if (ec)
+        throw cannotOpen(p, ec);
+    if (isInside(real, root))
+        return true;
+    // A pulled server folder must not make the lint read, and print lines of, the user's other
+    // files.
+    Finding f;
+    f.check = "outside-folder";
+    f.kind = kind;
+    f.file = p.generic_string();
+    f.message = "leads to " + real.generic_string() + ", outside the folder; not read";
+    refused.push_back(std::move(f));
+    return false;
+}
+
+} // namespace
+
+ServerSearch searchServerFolder(const std::string& dir) {
+    std::error_code ec;
+    const fs::file_status status = dir.empty() ? fs::file_status() : fs::status(dir, ec);
+    if (dir.empty() || status.type() == fs::file_type::not_found ||
+        (!ec && !fs::is_directory(status)))
         throw ExpectedProblem("No such folder: " + dir);
+    if (ec)
+        throw cannotRead(dir, ec);
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec)
+        throw cannotRead(dir, ec);
     std::map<std::string, std::string> byName; // "npcdata.txt" -> kind
     for (const std::string& k : serverFileKinds())
         byName.emplace(k + ".txt", k);
     struct Best {
-        int depth;
-        std::string rel;
+        size_t depth;
+        std::string path; // all start with `dir`, so they order as the paths inside it do
     };
     std::map<std::string, Best> best;
-    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec),
-        end;
-    if (ec)
-        throw OperationError("Cannot read folder \"" + dir + "\". " + ec.message());
-    for (; it != end; it.increment(ec)) {
-        if (ec)
-            break; // a folder that vanished or cannot be listed: what was found so far stands
-        const fs::path& p = it->path();
-        const std::string name = p.filename().string();
-        if (it->is_directory(ec)) {
-            if (!name.empty() && name[0] == '.')
-                it.disable_recursion_pending();
-            continue;
+    ServerSearch search;
+    // One folder open at a time, so the depth of a tree does not use up descriptors. Every error
+    // ends the search: a folder skipped would let a server pass unchecked.
+    std::vector<std::pair<fs::path, size_t>> folders{{fs::path(dir), 0}};
+    while (!folders.empty()) {
+        const auto [folder, depth] = std::move(folders.back());
+        folders.pop_back();
+        fs::directory_iterator it(folder, ec);
+        for (const fs::directory_iterator end;; it.increment(ec)) {
+            if (ec)
+                throw cannotRead(folder, ec);
+            if (it == end)
+                break;
+            const std::string name = it->path().filename().string();
+            const fs::file_type type = it->symlink_status(ec).type();
+            if (ec)
+                throw cannotOpen(it->path(), ec);
+            if (type == fs::file_type::directory) {
+                if (name.empty() || name[0] != '.')
+                    folders.emplace_back(it->path(), depth + 1);
+                continue;
+            }
+            const auto kind = byName.find(lower(name));
+            if (kind == byName.end() ||
+                !isServerFile(it->path(), type, root, kind->second, search.refused))
+                continue;
+            const Best candidate{depth, it->path().generic_string()};
+            auto [at, fresh] = best.emplace(kind->second, candidate);
+            if (!fresh &&
+                (candidate.depth < at->second.depth ||
+                 (candidate.depth == at->second.depth && candidate.path < at->second.path)))
+                at->second = candidate;
         }
-        const auto kind = byName.find(lower(name));
-        if (kind == byName.end() || !it->is_regular_file(ec))
-            continue;
-        const Best candidate{it.depth(), fs::relative(p, dir, ec).generic_string()};
-        auto [at, fresh] = best.emplace(kind->second, candidate);
-        if (!fresh && (candidate.depth < at->second.depth ||
-                       (candidate.depth == at->second.depth && candidate.rel < at->second.rel)))
-            at->second = candidate;
     }
-    ServerFiles files;
     for (const auto& [kind, b] : best)
-        files[kind] = (fs::path(dir) / b.rel).generic_string();
-    return files;
+        search.files[kind] = b.path;
+    std::sort(search.refused.begin(), search.refused.end(),
+              [](const Finding& a, const Finding& b) { return a.file < b.file; });
+    return search;
+}
+
+ServerFiles findServerFiles(const std::string& dir) {
+    return searchServerFolder(dir).files;
 }
 
 std::string serverFileKindOf(std::string_view path) {
@@ -160,14 +236,24 @@ struct Inputs {
     }
 };
 
+// A file named on the command line may be missing, or be a device or a pipe that a read would
+// never finish; the editors' messages would not say which.
+void requireRegularFile(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        throw ExpectedProblem("No such file: " + path);
+    if (ec)
+        throw cannotOpen(path, ec);
+    if (!fs::is_regular_file(status))
+        throw ExpectedProblem(path + " is not a regular file");
+}
+
 // Reads every file, the largest first, shared among the cores, then builds the record tables.
 void readInputs(Inputs& in, Progress* progress) {
     std::vector<std::pair<std::string, std::string>> order(in.files.begin(), in.files.end());
     for (const auto& [kind, path] : order) {
-        // A file named on the command line may be missing; the editors' messages would not say
-        // which.
-        if (!fileExists(path))
-            throw ExpectedProblem("No such file: " + path);
+        requireRegularFile(path);
         if (kind == "npcdata" || kind == "itemdata" || kind == "skilldata")
             in.records[kind] = std::make_unique<RecordInput>();
         if (kind != "npcdata" && kind != "itemdata")
@@ -437,9 +523,15 @@ struct Planned {
 
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
                       Progress* progress) {
+    return lintServer(ServerSearch{files, {}}, skip, divider, progress);
+}
+
+LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
+                      Progress* progress) {
     LintReport report;
-    report.files = files;
-    Inputs in{files, {}, {}};
+    report.files = search.files;
+    report.findings = search.refused;
+    Inputs in{search.files, {}, {}};
     readInputs(in, progress);
 
     std::vector<Planned> toRun;

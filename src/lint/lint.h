@@ -20,10 +20,32 @@ const std::vector<std::string>& serverFileKinds();
 // kind -> path.
 using ServerFiles = std::map<std::string, std::string>;
 
+struct Finding {
+    std::string check;
+    std::string kind;    // server file kind of the file it concerns
+    std::string file;    // that file's path
+    size_t line = 0;     // 1-based; 0 when the finding names no line (a check ended by an error)
+    std::string record;  // record name, "" when there is none
+    std::string id;      // record ID, "" when there is none
+    std::string message; // the line the editor's check logs
+};
+
+// What a folder's search found: the files to read, and a finding for each server file it would
+// not read (a link that leads out of the folder, check "outside-folder").
+struct ServerSearch {
+    ServerFiles files;
+    std::vector<Finding> refused;
+};
+
 // The server files in `dir` and its sub-folders: a file named "<kind>.txt", any letter case. Where
 // a kind occurs more than once, the one nearest the top wins, then the first by path, so the choice
-// does not depend on the order the folder lists them. Hidden folders (".git") are not searched.
-// A folder that does not exist is an expected problem.
+// does not depend on the order the folder lists them. Hidden folders (".git") and links to folders
+// are not searched. Paths are `dir` joined with the path inside it, also for a link. A folder that
+// does not exist is an expected problem; a folder that cannot be listed (out of descriptors, a
+// path too long) or a server file that cannot be opened (a dangling or looping link, a device) is
+// an OperationError naming it, so a search never passes by seeing less.
+ServerSearch searchServerFolder(const std::string& dir);
+// searchServerFolder's files; what it refused is left out.
 ServerFiles findServerFiles(const std::string& dir);
 // The kind a file name stands for: the longest kind name it contains, any letter case; "" for none.
 std::string serverFileKindOf(std::string_view path);
@@ -36,16 +58,6 @@ struct LintCheck {
 const std::vector<LintCheck>& lintChecks();
 bool isLintCheck(std::string_view name);
 
-struct Finding {
-    std::string check;
-    std::string kind;    // server file kind of the file it concerns
-    std::string file;    // that file's path
-    size_t line = 0;     // 1-based; 0 when the finding names no line (a check ended by an error)
-    std::string record;  // record name, "" when there is none
-    std::string id;      // record ID, "" when there is none
-    std::string message; // the line the editor's check logs
-};
-
 struct LintReport {
     ServerFiles files;
     std::vector<std::string> checksRun; // in the order they ran
@@ -54,9 +66,13 @@ struct LintReport {
 };
 
 // Reads every file of `files` once and runs every check not in `skip` whose inputs are present.
-// A file that cannot be read ends the whole run (OperationError / ExpectedProblem); a check that
-// ends with an error on the data (a number that does not read) reports that error as its finding.
+// A file that cannot be read ends the whole run (OperationError / ExpectedProblem; a path that is
+// not a regular file is refused before it is opened); a check that ends with an error on the data
+// (a number that does not read) reports that error as its finding.
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
+                      Progress* progress = nullptr);
+// The same over a search's files, its refusals joining the findings.
+LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
                       Progress* progress = nullptr);
 
 } // namespace aethrian

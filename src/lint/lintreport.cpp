@@ -1,6 +1,7 @@
 #include "lint/lintreport.h"
 
 #include "app/errors.h"
+#include "app/terminaltext.h"
 #include "records/textdecode.h"
 
 #include <memory>
@@ -270,36 +271,59 @@ std::string textOf(const JsonValue& object, std::string_view name) {
     return v->text;
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20 || u == 0x7F) {
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 15];
-            } else {
-                out += c;
-            }
+void appendHex(std::string& out, const char* prefix, unsigned byte) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += prefix;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+}
+
+// The text a JSON report holds for `text`: a byte that is not part of valid UTF-8 (a file name
+// from another system) cannot be written as itself in JSON, nor as \u00XX, which stands for a
+// different, valid character; it becomes the four characters "\xNN", as the text report shows
+// it. A name that really holds those four characters reads back the same, so the baseline
+// compares texts in this form.
+std::string jsonText(std::string_view text) {
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const size_t n = utf8Sequence(text, i, cp);
+        if (n == 0) {
+            appendHex(out, "\\x", static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
         }
+    }
+    return out;
+}
+
+// `text` (as jsonText) as a JSON string literal, valid whatever bytes it held. Controls (C0, DEL
+// and C1) are \u00XX escapes, so the report is also safe to print on a terminal.
+void appendEscaped(std::string& out, std::string_view text) {
+    const std::string valid = jsonText(text);
+    out += '"';
+    for (size_t i = 0; i < valid.size();) {
+        char32_t cp = 0;
+        const size_t n = utf8Sequence(valid, i, cp);
+        if (cp == '"')
+            out += "\\\"";
+        else if (cp == '\\')
+            out += "\\\\";
+        else if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+            appendHex(out, "\\u00", static_cast<unsigned>(cp));
+        else
+            out.append(valid, i, n);
+        i += n;
     }
     out += '"';
 }
@@ -313,6 +337,9 @@ std::string jsonString(std::string_view text) {
 }
 
 Baseline readBaseline(std::string_view json) {
+    // A report saved by a Windows editor starts with a byte-order mark.
+    if (json.substr(0, 3) == "\xEF\xBB\xBF")
+        json.remove_prefix(3);
     const JsonValue doc = JsonReader(json).document();
     const auto bad = [](const std::string& what) {
         return ExpectedProblem("The baseline is not a lint report in JSON: " + what);
@@ -350,7 +377,12 @@ std::vector<Finding> newFindings(const LintReport& report, const Baseline& basel
     std::map<std::string, size_t> left = baseline.counts;
     std::vector<Finding> shown;
     for (const Finding& f : report.findings) {
-        auto it = left.find(key(f.check, f.kind, f.record, f.message));
+        // As the report names the file: by its kind when it is one of the files read (a
+        // refused link is not), else by its path.
+        const auto read = report.files.find(f.kind);
+        const std::string file =
+            read != report.files.end() && read->second == f.file ? f.kind : jsonText(f.file);
+        auto it = left.find(key(f.check, file, jsonText(f.record), jsonText(f.message)));
         if (it != left.end() && it->second > 0) {
             --it->second;
             ++suppressed;
@@ -374,11 +406,14 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
 std::string lintText(const LintReport& report, const std::vector<Finding>& shown,
                      size_t suppressed) {
     std::string out;
+    // Names and messages come from the server's files: escaped, so none can move the cursor,
+    // retitle the terminal or start a line of its own. A message keeps its tabs, which quote a
+    // skill line's fields as the file has them and do nothing worse than move to the next stop.
     for (const Finding& f : shown) {
-        out += f.file;
+        out += shownOnTerminal(f.file);
         if (f.line)
             out += ":" + std::to_string(f.line);
-        out += ": " + f.check + ": " + f.message + "\n";
+        out += ": " + f.check + ": " + shownOnTerminal(f.message, true) + "\n";
     }
     std::string perCheck;
     for (const auto& [check, n] : countsPerCheck(report, shown))

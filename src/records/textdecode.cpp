@@ -2,11 +2,6 @@
 
 namespace aethrian {
 
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one UTF-8 sequence at bytes[i]; returns its length, 0 when malformed.
 size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& cp) {
     const auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char c = b(i);
@@ -42,6 +37,10 @@ size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& cp) {
         return 0;
     return len;
 }
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
 
 std::string decodeUtf16(std::string_view bytes, bool littleEndian) {
     const size_t units = bytes.size() / 2;

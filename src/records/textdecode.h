@@ -28,6 +28,9 @@ std::string encodeUtf16LE(std::string_view utf8, bool withBom);
 void appendUtf16LE(std::string& out, std::string_view utf8);
 
 bool isValidUtf8(std::string_view bytes);
+// The length of the well-formed UTF-8 sequence at `bytes[i]` (1 for ASCII), its code point in
+// `cp`; 0 when the bytes there are not one (overlong forms, surrogates, past U+10FFFF, cut short).
+size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& cp);
 // Appends the UTF-8 form of the code point `cp`.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -2,11 +2,15 @@
 #include "lint/lint.h"
 #include "lint/lintreport.h"
 #include "records/tableio.h"
+#include "records/textdecode.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace aethrian;
@@ -34,6 +38,16 @@ class LintFolder : public ::testing::Test {
     fs::path dir;
 };
 
+// The message of the OperationError `fn` throws, "" when it throws none.
+template <class Fn> std::string operationError(Fn fn) {
+    try {
+        fn();
+    } catch (const OperationError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 const Finding* findingOf(const LintReport& r, const std::string& check, const std::string& record) {
     for (const Finding& f : r.findings)
         if (f.check == check && f.record == record)
@@ -58,6 +72,114 @@ TEST_F(LintFolder, SearchIgnoresCaseGoesDownAndPrefersTheShallowestFile) {
     EXPECT_EQ(files.at("itemdata"), (dir / "a/itemdata.txt").generic_string());
     EXPECT_THROW(findServerFiles((dir / "none").string()), ExpectedProblem);
     EXPECT_THROW(findServerFiles(write("file.txt", "")), ExpectedProblem);
+}
+
+TEST_F(LintFolder, LinksOutOfTheFolderAreNotReadAndPathsStayInsideIt) {
+    write("outside/npcdata.txt", "npc_begin\twarrior\t1\t[secret]\tlevel=1\tnpc_end\n");
+    write("server/data/real_itemdata.txt", "");
+    write("server/deep/npcdata.txt", "npc_begin\twarrior\t2\t[mine]\tlevel=1\tnpc_end\n");
+    const fs::path server = dir / "server";
+    fs::create_symlink("data/real_itemdata.txt", server / "itemdata.txt"); // inside: read
+    fs::create_symlink(dir / "outside/npcdata.txt", server / "npcdata.txt");
+    fs::create_directories(server / "a/b");
+    fs::create_symlink("../../../outside/npcdata.txt", server / "a/b/npcpos.txt");
+    const ServerSearch search = searchServerFolder(server.string());
+    ASSERT_EQ(search.files.size(), 2u);
+    EXPECT_EQ(search.files.at("itemdata"), (server / "itemdata.txt").generic_string());
+    EXPECT_EQ(search.files.at("npcdata"), (server / "deep/npcdata.txt").generic_string());
+    ASSERT_EQ(search.refused.size(), 2u);
+    EXPECT_EQ(search.refused[0].file, (server / "a/b/npcpos.txt").generic_string());
+    EXPECT_EQ(search.refused[0].kind, "npcpos");
+    EXPECT_EQ(search.refused[1].file, (server / "npcdata.txt").generic_string());
+    EXPECT_EQ(search.refused[1].check, "outside-folder");
+    EXPECT_EQ(search.refused[1].message, "leads to " + fs::canonical(dir).generic_string() +
+                                             "/outside/npcdata.txt, outside the folder; not read");
+    EXPECT_EQ(findServerFiles(server.string()), search.files);
+    // The refusals are findings; nothing of the linked file was read.
+    const LintReport r = lintServer(search, {}, ',');
+    size_t refusals = 0;
+    for (const Finding& f : r.findings) {
+        refusals += f.check == "outside-folder";
+        EXPECT_NE(f.record, "secret");
+    }
+    EXPECT_EQ(refusals, 2u);
+}
+
+TEST_F(LintFolder, AFolderOrServerFileThatCannotBeReadEndsTheSearchNamingIt) {
+    write("npcdata.txt", "");
+    fs::create_symlink("nowhere.txt", dir / "readme.txt"); // not a server file: not looked at
+    EXPECT_EQ(findServerFiles(dir.string()).size(), 1u);
+
+    fs::create_symlink("nowhere.txt", dir / "itemdata.txt");
+    EXPECT_NE(operationError([&] {
+                  searchServerFolder(dir.string());
+              }).find("Cannot open file \"" + (dir / "itemdata.txt").generic_string()),
+              std::string::npos);
+    fs::remove(dir / "itemdata.txt");
+    fs::create_symlink("itemdata.txt", dir / "itemdata.txt"); // a loop
+    EXPECT_NE(operationError([&] { searchServerFolder(dir.string()); }).find("itemdata.txt"),
+              std::string::npos);
+    fs::remove(dir / "itemdata.txt");
+    fs::create_directories(dir / "sub");
+    ASSERT_EQ(::mkfifo((dir / "sub/npcpos.txt").c_str(), 0600), 0);
+    EXPECT_EQ(operationError([&] { searchServerFolder(dir.string()); }),
+              (dir / "sub/npcpos.txt").generic_string() + " is not a regular file");
+    fs::remove(dir / "sub/npcpos.txt");
+
+    // Out of descriptors: the folder cannot be listed.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+        held.push_back(fd);
+    const std::string emfile = operationError([&] { searchServerFolder(dir.string()); });
+    for (const int fd : held)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_EQ(emfile.rfind("Cannot read folder \"" + dir.string() + "\"", 0), 0u) << emfile;
+
+    // A folder whose path is over the system's limit, made one step at a time.
+    const std::string step(200, 'd');
+    std::vector<int> chain{::open(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+    while (chain.size() * (step.size() + 1) < 6000) {
+        ASSERT_EQ(::mkdirat(chain.back(), step.c_str(), 0700), 0);
+        chain.push_back(::openat(chain.back(), step.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    const std::string tooLong = operationError([&] { searchServerFolder(dir.string()); });
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        ::close(chain[i + 1]);
+        ::unlinkat(chain[i], step.c_str(), AT_REMOVEDIR);
+    }
+    ::close(chain[0]);
+    EXPECT_NE(tooLong.find(step + "\". "), std::string::npos) << tooLong.substr(0, 80);
+
+    // Root reads every folder whatever its mode, so this part only runs for other users.
+    if (::geteuid() != 0) {
+        write("locked/x.txt", "");
+        fs::permissions(dir / "locked", fs::perms::none);
+        const std::string denied = operationError([&] { searchServerFolder(dir.string()); });
+        fs::permissions(dir / "locked", fs::perms::owner_all);
+        EXPECT_NE(denied.find("locked"), std::string::npos);
+    }
+}
+
+TEST_F(LintFolder, ANamedPathThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    const std::string fifo = (dir / "npcdata.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0); // a read would wait for a writer
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.string()}) {
+        SCOPED_TRACE(path);
+        try {
+            lintServer(ServerFiles{{"npcdata", path}}, {}, ',');
+            ADD_FAILURE() << "no error";
+        } catch (const ExpectedProblem& e) {
+            EXPECT_EQ(std::string(e.what()), path + " is not a regular file");
+        }
+    }
+    EXPECT_THROW(lintServer(ServerFiles{{"npcdata", (dir / "none.txt").string()}}, {}, ','),
+                 ExpectedProblem);
 }
 
 TEST(Lint, KindOfANamedFileIsTheLongestKindItsNameHolds) {
@@ -157,6 +279,58 @@ TEST(LintReport, JsonRoundTripsThroughTheBaselineWhateverTheTextsHold) {
     EXPECT_TRUE(newFindings(r, readBaseline(json), suppressed).empty());
     EXPECT_EQ(suppressed, 2u);
     EXPECT_EQ(jsonString("\xF0\x9D\x84\x9E"), "\"\xF0\x9D\x84\x9E\"");
+}
+
+namespace {
+
+// Names from someone else's folder, and messages quoting their records.
+LintReport hostileReport() {
+    LintReport r;
+    r.files = {{"npcdata", "srv/x\n/npcdata.txt:1: npcgrp: fake\x1b]0;owned\x07\r\xc2\x9b"
+                           "2J"},
+               {"npcpos", "srv/bad\xff\xfe\xc3/npcpos.txt"}};
+    r.checksRun = {"npcgrp"};
+    r.findings = {{"npcgrp", "npcdata", r.files["npcdata"], 3, "a\xc3", "1", "m\x1b[2J\x7f\t."},
+                  {"npcpos-npcs", "npcpos", r.files["npcpos"], 2, "", "", "\\xff \xe2\x80"},
+                  {"outside-folder", "itemdata", "srv/\xfflink/itemdata.txt", 0, "", "",
+                   "leads to /home/\xfe, outside the folder; not read"}};
+    return r;
+}
+
+} // namespace
+
+TEST(LintReport, TextShowsEveryControlAndBrokenByteEscapedOneFindingALine) {
+    const LintReport r = hostileReport();
+    const std::string text = lintText(r, r.findings, 0);
+    size_t lines = 0;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || c == '\t' || (u >= 0x20 && u != 0x7F)) << static_cast<int>(u);
+        lines += c == '\n';
+    }
+    EXPECT_EQ(lines, r.findings.size() + 1);
+    EXPECT_TRUE(isValidUtf8(text));
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "srv/x\\x0a/npcdata.txt:1: npcgrp: fake\\x1b]0;owned\\x07\\x0d\\xc2\\x9b2J:3: "
+              "npcgrp: m\\x1b[2J\\x7f\t.");
+}
+
+TEST(LintReport, JsonIsValidWhateverBytesNamesHoldAndReadsBackAsABaseline) {
+    const LintReport r = hostileReport();
+    const std::string json = lintJson(r, r.findings, 0);
+    EXPECT_TRUE(isValidUtf8(json));
+    for (const char c : json) // line breaks between members only; C1 as \u0080-\u009f
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+    EXPECT_EQ(json.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(json.find("\\u001b]0;owned\\u0007\\r\\u009b2J"), std::string::npos);
+    EXPECT_NE(json.find("srv/bad\\\\xff\\\\xfe\\\\xc3/npcpos.txt"), std::string::npos);
+    // Each finding, also the one whose file was not read, is known to the report's own baseline,
+    // also when the report was saved with a byte-order mark.
+    for (const std::string& saved : {json, "\xEF\xBB\xBF" + json}) {
+        size_t suppressed = 0;
+        EXPECT_TRUE(newFindings(r, readBaseline(saved), suppressed).empty());
+        EXPECT_EQ(suppressed, r.findings.size());
+    }
 }
 
 TEST(LintReport, BaselineIgnoresLinesAndFolderButCountsEachKnownFindingOnce) {
