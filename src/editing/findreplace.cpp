@@ -54,11 +54,19 @@ Scope scopeOf(const Table& table, const FindOptions& options) {
 
 } // namespace
 
+std::string replaceBreakMessage(std::string_view replacement) {
+    const std::string_view unicode = unicodeLineEnd(replacement);
+    if (replacement.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+        return kReplaceBreakMessage;
+    return "The replacement holds a line break (" + std::string(unicode) +
+           "), which would split the record when it is saved. Nothing was replaced.";
+}
+
 void requireReplaceable(const FindOptions& options, std::string_view replacement) {
     if (options.find.empty())
         throw ExpectedProblem(kEmptyFindMessage);
     if (!fitsInCell(replacement))
-        throw ExpectedProblem(kReplaceBreakMessage);
+        throw ExpectedProblem(replaceBreakMessage(replacement));
 }
 
 bool cellMatches(std::string_view cell, const FindOptions& options) {

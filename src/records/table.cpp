@@ -1,9 +1,32 @@
 #include "records/table.h"
 
+#include <utility>
+
 namespace aethrian {
 
 namespace {
 const Table::Row kHeader{" ", "Name", "Type", "ID"};
+}
+
+std::string_view unicodeLineEnd(std::string_view text) {
+    for (size_t i = text.find('\xE2'); i != std::string_view::npos; i = text.find('\xE2', i + 1)) {
+        if (text.compare(i, 3, "\xE2\x80\xA8") == 0)
+            return "U+2028";
+        if (text.compare(i, 3, "\xE2\x80\xA9") == 0)
+            return "U+2029";
+    }
+    return {};
+}
+
+bool fitsInCell(std::string_view text) {
+    return text.find_first_of("\t\r\n") == std::string_view::npos && unicodeLineEnd(text).empty();
+}
+
+std::string cellBreakMessage(std::string_view text) {
+    const std::string_view unicode = unicodeLineEnd(text);
+    if (text.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+        return kCellBreakMessage;
+    return "A cell cannot hold a line break (" + std::string(unicode) + ")";
 }
 
 Table::Table() {

@@ -9,15 +9,21 @@
 
 namespace aethrian {
 
-// A TAB or a line break inside a cell would split its record on saving, so edits refuse them.
+// A cell's text goes into one record line. A TAB would split it into two fields on reading, and
+// a CR, a LF or U+2028 into two lines, dropping every field after it; U+2029 goes with them, as
+// the text panes and other editors of these files take it for a line end too. NEL (U+0085) is
+// kept: nothing that reads the files ends a line there. Every writer of a cell asks this one rule.
 inline constexpr const char* kCellBreakMessage = "A cell cannot hold a TAB or a line break";
-inline bool fitsInCell(std::string_view text) {
-    return text.find_first_of("\t\r\n") == std::string_view::npos;
-}
+bool fitsInCell(std::string_view text);
+// The first Unicode line end of `text` by name ("U+2028", "U+2029"); empty when it holds none.
+std::string_view unicodeLineEnd(std::string_view text);
+// Why `text` does not fit in a cell: kCellBreakMessage for a TAB, CR or LF, otherwise the line end
+// it names ("A cell cannot hold a line break (U+2028)").
+std::string cellBreakMessage(std::string_view text);
 // For operations: the refusal as an expected problem, before anything has changed.
 inline void requireFitsInCell(std::string_view text) {
     if (!fitsInCell(text))
-        throw ExpectedProblem(kCellBreakMessage);
+        throw ExpectedProblem(cellBreakMessage(text));
 }
 
 // A data table in grid coordinates: row 0 is the header (field keys from column 4 on),
