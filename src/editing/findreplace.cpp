@@ -1,6 +1,7 @@
 #include "editing/findreplace.h"
 
 #include "app/errors.h"
+#include "records/textscan.h"
 
 #include <algorithm>
 
@@ -27,13 +28,6 @@ size_t findIn(std::string_view hay, std::string_view needle, size_t from, bool m
         std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(),
                     needle.end(), [](char x, char y) { return foldAscii(x) == foldAscii(y); });
     return it == hay.end() ? std::string_view::npos : static_cast<size_t>(it - hay.begin());
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The columns a search covers: [first, last).

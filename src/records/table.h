@@ -49,6 +49,12 @@ class Table {
                                                  : std::string_view();
     }
 
+    // The character between the fields of row `r`'s record line: TAB unless set. Skill records
+    // come separated by TABs or by blanks, and a save writes each with its own; the mark travels
+    // with its row through sorts, appends and undo.
+    char fieldSeparator(size_t r) const { return r < separators_.size() ? separators_[r] : '\t'; }
+    void setFieldSeparator(size_t r, char separator);
+
     const Row& row(size_t r) const { return rows_[r]; }
     Row& row(size_t r) { return rows_[r]; }
     const std::vector<Row>& rows() const { return rows_; }
@@ -61,7 +67,7 @@ class Table {
     void removeLastRow();
     // Replaces every row, the header included; each row is padded or cut to `cols` cells.
     void adoptRows(std::vector<Row> rows, size_t cols);
-    void swapRows(size_t a, size_t b) { rows_[a].swap(rows_[b]); }
+    void swapRows(size_t a, size_t b);
     // Reorders data rows: new row i+1 is old row order[i]+1.
     void permuteRows(const std::vector<size_t>& order);
 
@@ -77,6 +83,9 @@ class Table {
   private:
     std::vector<Row> rows_;
     size_t cols_ = 0;
+    // One per row once a row other than TAB has been set; empty while every row uses TAB, so the
+    // tables of TAB-only formats carry nothing.
+    std::vector<char> separators_;
 };
 
 // A canonical text dump (cells joined by "|", rows by "\n") that tests compare against.
