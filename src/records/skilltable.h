@@ -24,9 +24,9 @@ struct SkillFields {
     std::vector<SkillToken> tokens;
     char separator = '\t';
     // Empty when the split is certain. Otherwise why a blank-separated record's fields are a
-    // best reading: a value holding a blank (its words could be fields of their own) or text that
-    // is no key = value pair. The tokens still hold every character, so the row is written back
-    // as it was read.
+    // best reading: a value holding a blank (its words could be fields of their own; they stay in
+    // that value, so the row is written back as read) or text that is no key = value pair (kept
+    // as a key without a value, as the TAB form keeps one).
     std::string problem;
 };
 

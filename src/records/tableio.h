@@ -48,8 +48,8 @@ void noteFieldOrder(const Table& table, size_t firstColumn, size_t count, KeyAt 
     }
 }
 
-// A record whose fields could not be told apart for certain; it was loaded as best it could be,
-// keeping every character (skill records separated by blanks: SkillFields::problem).
+// A record whose fields could not be told apart for certain; it was loaded as best it could be
+// (skill records separated by blanks: SkillFields::problem).
 struct UnsplitRecord {
     size_t row = 0;  // grid row of the record
     size_t line = 0; // 1-based line of the file
