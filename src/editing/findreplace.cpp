@@ -1,6 +1,7 @@
 #include "editing/findreplace.h"
 
 #include "app/errors.h"
+#include "records/textscan.h"
 
 #include <algorithm>
 
@@ -29,13 +30,6 @@ size_t findIn(std::string_view hay, std::string_view needle, size_t from, bool m
     return it == hay.end() ? std::string_view::npos : static_cast<size_t>(it - hay.begin());
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The columns a search covers: [first, last).
 struct Scope {
     size_t first = 0;
@@ -54,11 +48,19 @@ Scope scopeOf(const Table& table, const FindOptions& options) {
 
 } // namespace
 
+std::string replaceBreakMessage(std::string_view replacement) {
+    const std::string_view unicode = unicodeLineEnd(replacement);
+    if (replacement.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+        return kReplaceBreakMessage;
+    return "The replacement holds a line break (" + std::string(unicode) +
+           "), which would split the record when it is saved. Nothing was replaced.";
+}
+
 void requireReplaceable(const FindOptions& options, std::string_view replacement) {
     if (options.find.empty())
         throw ExpectedProblem(kEmptyFindMessage);
     if (!fitsInCell(replacement))
-        throw ExpectedProblem(kReplaceBreakMessage);
+        throw ExpectedProblem(replaceBreakMessage(replacement));
 }
 
 bool cellMatches(std::string_view cell, const FindOptions& options) {

@@ -31,6 +31,10 @@ inline constexpr const char* kReplaceBreakMessage =
     "The replacement holds a TAB or a line break, which would split the record when it is saved. "
     "Nothing was replaced.";
 
+// The refusal of a replacement with a Unicode line end names it: "The replacement holds a line
+// break (U+2028), which would ...".
+std::string replaceBreakMessage(std::string_view replacement);
+
 // Refuses, as an expected problem and before anything is planned, an empty find text and a
 // replacement that a cell cannot hold.
 void requireReplaceable(const FindOptions& options, std::string_view replacement);

@@ -44,6 +44,9 @@ std::string dualName(std::string_view mainName, std::string_view secondName) {
 
 TableEdit addDual(const Table& t, size_t main, size_t second, const std::string& id,
                   const DualValues& v, Log& log) {
+    // The dialog's boxes and the CLI's options go into the new row as they are.
+    for (const std::string* text : {&id, &v.name, &v.grade, &v.soulshots, &v.spiritshots})
+        requireFitsInCell(*text);
     TableEdit edit;
     edit.label = "Add dual";
     try {

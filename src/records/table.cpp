@@ -1,9 +1,32 @@
 #include "records/table.h"
 
+#include <utility>
+
 namespace aethrian {
 
 namespace {
 const Table::Row kHeader{" ", "Name", "Type", "ID"};
+}
+
+std::string_view unicodeLineEnd(std::string_view text) {
+    for (size_t i = text.find('\xE2'); i != std::string_view::npos; i = text.find('\xE2', i + 1)) {
+        if (text.compare(i, 3, "\xE2\x80\xA8") == 0)
+            return "U+2028";
+        if (text.compare(i, 3, "\xE2\x80\xA9") == 0)
+            return "U+2029";
+    }
+    return {};
+}
+
+bool fitsInCell(std::string_view text) {
+    return text.find_first_of("\t\r\n") == std::string_view::npos && unicodeLineEnd(text).empty();
+}
+
+std::string cellBreakMessage(std::string_view text) {
+    const std::string_view unicode = unicodeLineEnd(text);
+    if (text.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+        return kCellBreakMessage;
+    return "A cell cannot hold a line break (" + std::string(unicode) + ")";
 }
 
 Table::Table() {
@@ -18,20 +41,29 @@ void Table::setColCount(size_t cols) {
 
 void Table::setRowCount(size_t rows) {
     rows_.resize(rows, Row(cols_));
+    if (!separators_.empty())
+        separators_.resize(rows, '\t');
 }
 
 void Table::appendRow() {
     rows_.emplace_back(cols_);
+    if (!separators_.empty())
+        separators_.push_back('\t');
 }
 
 void Table::appendRow(Row cells) {
     cells.resize(cols_);
     rows_.push_back(std::move(cells));
+    if (!separators_.empty())
+        separators_.push_back('\t');
 }
 
 void Table::removeLastRow() {
-    if (rows_.size() > 1)
+    if (rows_.size() > 1) {
         rows_.pop_back();
+        if (!separators_.empty())
+            separators_.pop_back();
+    }
 }
 
 void Table::adoptRows(std::vector<Row> rows, size_t cols) {
@@ -39,8 +71,24 @@ void Table::adoptRows(std::vector<Row> rows, size_t cols) {
         r.resize(cols);
     rows_ = std::move(rows);
     cols_ = cols;
+    separators_.clear();
     if (rows_.empty())
         resetHeaderOnly();
+}
+
+void Table::setFieldSeparator(size_t r, char separator) {
+    if (separators_.empty()) {
+        if (separator == '\t')
+            return;
+        separators_.assign(rows_.size(), '\t');
+    }
+    separators_[r] = separator;
+}
+
+void Table::swapRows(size_t a, size_t b) {
+    rows_[a].swap(rows_[b]);
+    if (!separators_.empty())
+        std::swap(separators_[a], separators_[b]);
 }
 
 void Table::permuteRows(const std::vector<size_t>& order) {
@@ -50,12 +98,18 @@ void Table::permuteRows(const std::vector<size_t>& order) {
     for (size_t i : order)
         reordered.push_back(std::move(rows_[i + 1]));
     rows_ = std::move(reordered);
+    if (separators_.empty())
+        return;
+    std::vector<char> marks;
+    marks.reserve(separators_.size());
+    marks.push_back(separators_[0]);
+    for (size_t i : order)
+        marks.push_back(separators_[i + 1]);
+    separators_ = std::move(marks);
 }
 
 void Table::reset() {
-    cols_ = kHeader.size();
-    rows_.clear();
-    rows_.push_back(kHeader);
+    resetHeaderOnly();
     rows_.emplace_back(cols_);
 }
 
@@ -63,6 +117,7 @@ void Table::resetHeaderOnly() {
     cols_ = kHeader.size();
     rows_.clear();
     rows_.push_back(kHeader);
+    separators_.clear();
 }
 
 size_t Table::findColumn(const std::string& key) const {

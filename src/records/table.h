@@ -9,15 +9,21 @@
 
 namespace aethrian {
 
-// A TAB or a line break inside a cell would split its record on saving, so edits refuse them.
+// A cell's text goes into one record line. A TAB would split it into two fields on reading, and
+// a CR, a LF or U+2028 into two lines, dropping every field after it; U+2029 goes with them, as
+// the text panes and other editors of these files take it for a line end too. NEL (U+0085) is
+// kept: nothing that reads the files ends a line there. Every writer of a cell asks this one rule.
 inline constexpr const char* kCellBreakMessage = "A cell cannot hold a TAB or a line break";
-inline bool fitsInCell(std::string_view text) {
-    return text.find_first_of("\t\r\n") == std::string_view::npos;
-}
+bool fitsInCell(std::string_view text);
+// The first Unicode line end of `text` by name ("U+2028", "U+2029"); empty when it holds none.
+std::string_view unicodeLineEnd(std::string_view text);
+// Why `text` does not fit in a cell: kCellBreakMessage for a TAB, CR or LF, otherwise the line end
+// it names ("A cell cannot hold a line break (U+2028)").
+std::string cellBreakMessage(std::string_view text);
 // For operations: the refusal as an expected problem, before anything has changed.
 inline void requireFitsInCell(std::string_view text) {
     if (!fitsInCell(text))
-        throw ExpectedProblem(kCellBreakMessage);
+        throw ExpectedProblem(cellBreakMessage(text));
 }
 
 // A data table in grid coordinates: row 0 is the header (field keys from column 4 on),
@@ -43,6 +49,12 @@ class Table {
                                                  : std::string_view();
     }
 
+    // The character between the fields of row `r`'s record line: TAB unless set. Skill records
+    // come separated by TABs or by blanks, and a save writes each with its own; the mark travels
+    // with its row through sorts, appends and undo.
+    char fieldSeparator(size_t r) const { return r < separators_.size() ? separators_[r] : '\t'; }
+    void setFieldSeparator(size_t r, char separator);
+
     const Row& row(size_t r) const { return rows_[r]; }
     Row& row(size_t r) { return rows_[r]; }
     const std::vector<Row>& rows() const { return rows_; }
@@ -55,7 +67,7 @@ class Table {
     void removeLastRow();
     // Replaces every row, the header included; each row is padded or cut to `cols` cells.
     void adoptRows(std::vector<Row> rows, size_t cols);
-    void swapRows(size_t a, size_t b) { rows_[a].swap(rows_[b]); }
+    void swapRows(size_t a, size_t b);
     // Reorders data rows: new row i+1 is old row order[i]+1.
     void permuteRows(const std::vector<size_t>& order);
 
@@ -71,6 +83,9 @@ class Table {
   private:
     std::vector<Row> rows_;
     size_t cols_ = 0;
+    // One per row once a row other than TAB has been set; empty while every row uses TAB, so the
+    // tables of TAB-only formats carry nothing.
+    std::vector<char> separators_;
 };
 
 // A canonical text dump (cells joined by "|", rows by "\n") that tests compare against.

@@ -24,6 +24,11 @@ std::string fieldOrderLine(const FieldOrderMismatch& m) {
            " where the first record has " + quotedKey(m.expectedKey);
 }
 
+std::string unsplitLine(const UnsplitRecord& u) {
+    return "Record " + std::to_string(u.row) + " [" + u.name + "] (line " + std::to_string(u.line) +
+           ") could not be split into fields: " + u.problem;
+}
+
 namespace {
 
 // Fills grid rows first+1 .. last (records first .. last - 1) from their lines, noting where a

@@ -48,11 +48,24 @@ void noteFieldOrder(const Table& table, size_t firstColumn, size_t count, KeyAt 
     }
 }
 
+// A record whose fields could not be told apart for certain; it was loaded as best it could be
+// (skill records separated by blanks: SkillFields::problem).
+struct UnsplitRecord {
+    size_t row = 0;  // grid row of the record
+    size_t line = 0; // 1-based line of the file
+    std::string name;
+    std::string problem;
+};
+
+// "Record 2 [s_x] (line 3) could not be split into fields: <problem>".
+std::string unsplitLine(const UnsplitRecord& u);
+
 struct LoadReport {
     size_t records = 0;
     std::uint64_t fileBytes = 0;
     std::string lastRead; // name of the last record read
     std::vector<FieldOrderMismatch> mismatches;
+    std::vector<UnsplitRecord> unsplit;
     // The first line holding a NUL character (1-based), 0 when none: see nulLineText.
     size_t nulLine = 0;
     // The 0-based source line of each record, in load order (grid row r is rowLines[r - 1]), so

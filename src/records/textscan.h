@@ -18,6 +18,15 @@ inline std::string_view bracketName(std::string_view line) {
     return line.substr(open + 1, close - open - 1);
 }
 
+// `text` without the blanks at either end: skill files write their keys and values with blanks
+// around "=" ("skill_id = 10 ").
+inline std::string_view trimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // Where `key` first appears in `line` (npos when it does not), as line.find(key) answers. The
 // search steps from one occurrence of the key's last character to the next: the field keys looked
 // for end in "=", which comes once per field, while their first letters come many times in the

@@ -128,10 +128,26 @@ TEST(CleanUp, DropNumberErrorsRoundAndFill) {
     EXPECT_EQ(dumpTable(t), before);
     applyEdit(t, fillColumn(t, 21, ""));
     EXPECT_EQ(column(t, 21), (std::vector<std::string>{"", "", ""}));
-    // A TAB or a line break would split the record on saving: refused, nothing changed.
-    for (const char* broken : {"a\tb=1", "x\ny", "x\r"})
-        EXPECT_THROW(fillColumn(t, 21, broken), ExpectedProblem);
+    // A TAB or a line break would split the record on saving: refused, nothing changed. The
+    // Unicode line ends are named.
+    const std::pair<const char*, const char*> broken[] = {
+        {"a\tb=1", kCellBreakMessage},
+        {"x\ny", kCellBreakMessage},
+        {"x\r", kCellBreakMessage},
+        {"5\u2028x", "A cell cannot hold a line break (U+2028)"},
+        {"\u2029", "A cell cannot hold a line break (U+2029)"}};
+    for (const auto& [text, message] : broken) {
+        try {
+            fillColumn(t, 21, text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const ExpectedProblem& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
     EXPECT_EQ(column(t, 21), (std::vector<std::string>{"", "", ""}));
+    // NEL ends no line for the reader, and the other characters of that block stay allowed.
+    applyEdit(t, fillColumn(t, 21, "a\u0085b\u2027\u202A"));
+    EXPECT_EQ(t.cell(1, 21), "a\u0085b\u2027\u202A");
 }
 
 TEST(CleanUp, RoundIsAllOrNothingWhereverTheBadCellIs) {

@@ -266,7 +266,8 @@ TEST(ValueChange, ResultsThatAreNotFiniteEndTheRunWithNothingWritten) {
 TEST(AddDrop, RefusesItemNamesThatBreakTheListSyntax) {
     Table t = npcTable(2);
     const std::string before = dumpTable(t);
-    for (const char* name : {"x];1;1;100}};5}", "a[b", "a]", "{a", "a}", "a;b", "a\tb", "a\nb"}) {
+    for (const char* name :
+         {"x];1;1;100}};5}", "a[b", "a]", "{a", "a}", "a;b", "a\tb", "a\nb", "a\u2028b"}) {
         AddDropSettings s;
         s.item = name;
         VectorLog log;
@@ -278,10 +279,8 @@ TEST(AddDrop, RefusesItemNamesThatBreakTheListSyntax) {
                     applyEdit(t, addDropToDatabase(t, s, ',', log, [] { return 0; }));
                 ADD_FAILURE() << "accepted " << name;
             } catch (const ExpectedProblem& e) {
-                EXPECT_STREQ(e.what(),
-                             std::string_view(name).find_first_of("\t\n") == std::string_view::npos
-                                 ? kItemNameSyntaxMessage
-                                 : kCellBreakMessage)
+                EXPECT_EQ(e.what(),
+                          fitsInCell(name) ? kItemNameSyntaxMessage : cellBreakMessage(name))
                     << name;
             }
         }

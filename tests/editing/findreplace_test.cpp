@@ -83,14 +83,31 @@ TEST(ReplaceAll, PartOfCellWholeCellCaseAndScope) {
 
 TEST(ReplaceAll, RefusesWhatACellCannotHoldBeforePlanning) {
     const Table t = sample();
-    for (const char* bad : {"a\tb", "a\nb", "a\r", "\r\n"}) {
-        try {
-            planReplaceAll(t, options("orc"), bad);
-            ADD_FAILURE() << "accepted " << bad;
-        } catch (const ExpectedProblem& e) {
-            EXPECT_EQ(std::string(e.what()), kReplaceBreakMessage);
+    // The Unicode line ends are named, since the replacement looks like one line on screen.
+    const std::string unicode =
+        "The replacement holds a line break (U+2028), which would split the record when it is "
+        "saved. Nothing was replaced.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a\tb", kReplaceBreakMessage},
+        {"a\nb", kReplaceBreakMessage},
+        {"a\r", kReplaceBreakMessage},
+        {"\r\n", kReplaceBreakMessage},
+        {"5\u2028x", unicode},
+        {"\u2029", "The replacement holds a line break (U+2029), which would split the record "
+                   "when it is saved. Nothing was replaced."},
+        {"\u2028\t", kReplaceBreakMessage}};
+    for (const auto& [bad, message] : cases) {
+        for (int one = 0; one < 2; ++one) {
+            try {
+                if (one)
+                    planReplaceCell(t, options("orc"), bad, {1, 1});
+                else
+                    planReplaceAll(t, options("orc"), bad);
+                ADD_FAILURE() << "accepted " << bad;
+            } catch (const ExpectedProblem& e) {
+                EXPECT_EQ(std::string(e.what()), message);
+            }
         }
-        EXPECT_THROW(planReplaceCell(t, options("orc"), bad, {1, 1}), ExpectedProblem);
     }
     EXPECT_THROW(planReplaceAll(t, options(""), "x"), ExpectedProblem);
     // A TAB in the text searched for cannot be in a cell: nothing matches, nothing is refused.

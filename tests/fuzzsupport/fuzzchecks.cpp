@@ -157,9 +157,8 @@ void checkDropList(const std::uint8_t* data, size_t size) {
     for (auto rewrite : {rewriteFlatList, rewriteGroupedList, rewriteNumeric}) {
         try {
             const std::string out = rewrite(text, s, "1", log);
-            require(out.find_first_of("\t\r\n") == std::string::npos ||
-                        text.find_first_of("\t\r\n") != std::string_view::npos,
-                    "a rewrite made up a TAB, CR or LF");
+            require(fitsInCell(out) || !fitsInCell(text),
+                    "a rewrite made up a TAB or a line break");
         } catch (const OperationError&) {
         }
     }

@@ -82,6 +82,17 @@ TEST(Duals, GradesShotsAndTheNewRow) {
     t.setCell(2, 14, "a");
     EXPECT_THROW(recomputeDual(t, 1, 2), OperationError);
 
+    // Every typed text goes into the new row as it is, so one that would break the record line is
+    // refused before anything is planned.
+    for (std::string DualValues::*box : {&DualValues::name, &DualValues::grade,
+                                         &DualValues::soulshots, &DualValues::spiritshots}) {
+        DualValues broken = v;
+        broken.*box = "1\u2028x";
+        EXPECT_THROW(addDual(t, 1, 2, "9", broken, log), ExpectedProblem);
+    }
+    EXPECT_THROW(addDual(t, 1, 2, "9\t", v, log), ExpectedProblem);
+    EXPECT_EQ(t.recordCount(), 2u);
+
     // An item file narrower than the weapon layout (a fuzzer finding: the shots were read past
     // the row's end): missing cells read as empty, so the conversion error, and no dual.
     Table narrow = weapons({{"x", "1", "0", "d"}, {"y", "2", "0", "d"}});

@@ -6,6 +6,7 @@
 #include "ui/pages/panepage.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
@@ -45,6 +46,32 @@ class SavingTest : public WindowTest {
     }
     TableModel& npc() { return window->workspace().npcModel; }
 };
+
+TEST_F(SavingTest, SkillRecordsSeparatedByBlanksShowTheirFieldsAndSaveAsRead) {
+    const std::string text =
+        "skill_begin\tskill_name = [s_a]\tskill_id = 1 \tlevel = 1 \tskill_end\r\n"
+        "skill_begin skill_name = [s_b] skill_id = 2  level = 2  skill_end\r\n"
+        "skill_begin skill_name = [s c] skill_id = 3  level = 3  skill_end\r\n";
+    const std::string file = path("skilldata.txt");
+    writeFileAtomic(file, encodeUtf16LE(text, true));
+    TablePage* page = window->skillEditor();
+    page->pathBox()->setText(QString::fromStdString(file));
+    page->loadButton()->click();
+    const TableModel& skills = window->workspace().skillModel;
+    ASSERT_EQ(skills.columnCount(), 5);
+    EXPECT_EQ(skills.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("skill_id "));
+    EXPECT_EQ(skills.data(skills.index(1, 3), Qt::DisplayRole).toString(), QStringLiteral(" 2 "));
+    EXPECT_EQ(skills.data(skills.index(2, 2), Qt::DisplayRole).toString(),
+              QStringLiteral(" [s c]"));
+    EXPECT_EQ(page->log()->lines(),
+              QStringList{QStringLiteral("Record 3 [s c] (line 3) could not be split into fields: "
+                                         "the value of \"skill_name\" holds a blank (\"[s c]\")")});
+    nextFile = QString::fromStdString(path("saved.txt"));
+    find<QPushButton>(QStringLiteral("JvMultilineButton10"))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(readFileBytes(path("saved.txt")), encodeUtf16LE(text, true));
+}
 
 TEST_F(SavingTest, SaveWritesTheLoadedFileAndSaveAsMovesTheTableToTheNewFile) {
     const std::string file = loadNpcCopy();

@@ -94,11 +94,13 @@ TEST_F(FindStatusTest, ReplaceAllIsOneUndoStepLogsTheCountAndRefusesBreaks) {
     EXPECT_FALSE(npc().canUndo()); // the whole replacement was one step
 
     // A replacement with a TAB or a line break is refused with a message; nothing changes.
-    for (const QString& bad : {QStringLiteral("a\tb"), QStringLiteral("a\nb")}) {
+    for (const QString& bad :
+         {QStringLiteral("a\tb"), QStringLiteral("a\nb"), QString::fromUtf8("a\u2028b")}) {
         messages.clear();
         find<QLineEdit>(QStringLiteral("ReplaceText"))->setText(bad);
         click("ReplaceAllButton");
-        EXPECT_EQ(messages, QStringList{QString::fromLatin1(kReplaceBreakMessage)});
+        EXPECT_EQ(messages,
+                  QStringList{QString::fromStdString(replaceBreakMessage(bad.toStdString()))});
         EXPECT_EQ(dumpTable(table()), before);
         EXPECT_FALSE(npc().canUndo());
     }

@@ -317,6 +317,13 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
                                Qt::EditRole)); // would split the record
     EXPECT_EQ(messages, QStringList{QStringLiteral("A cell cannot hold a TAB or a line break")});
     messages.clear();
+    // The Unicode line ends split the record as a LF does; the message names the character.
+    EXPECT_FALSE(model.setData(model.index(0, 4), QString::fromUtf8("7\u20287"), Qt::EditRole));
+    EXPECT_FALSE(model.setData(model.index(0, 1), QString::fromUtf8("a\u2029"), Qt::EditRole));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("A cell cannot hold a line break (U+2028)"),
+                                     QStringLiteral("A cell cannot hold a line break (U+2029)")}));
+    EXPECT_FALSE(model.modified());
+    messages.clear();
     ASSERT_TRUE(model.setData(model.index(0, 4), QStringLiteral("77"), Qt::EditRole));
     // Loading over an edited table asks first; "No" keeps the edit.
     answer = false;

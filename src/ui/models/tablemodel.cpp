@@ -84,7 +84,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (table_.cell(row, col) == text)
         return true;
     if (!fitsInCell(text)) {
-        showMessage(nullptr, QString::fromLatin1(kCellBreakMessage));
+        showMessage(nullptr, QString::fromStdString(cellBreakMessage(text)));
         return false;
     }
     TableEdit edit;

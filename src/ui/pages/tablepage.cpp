@@ -308,7 +308,7 @@ void TablePage::LoadbtnClick() {
         fieldOrderWarning_ = !report.mismatches.empty();
         QStringList lines;
         std::vector<RecordPlace> places; // each misaligned record's line leads to it
-        lines.reserve(static_cast<qsizetype>(report.mismatches.size()) + 1);
+        lines.reserve(static_cast<qsizetype>(report.mismatches.size() + report.unsplit.size()) + 1);
         if (report.nulLine != 0) {
             lines << QString::fromStdString(nulLineText(report.nulLine));
             places.emplace_back();
@@ -316,6 +316,10 @@ void TablePage::LoadbtnClick() {
         for (const FieldOrderMismatch& m : report.mismatches) {
             lines << QString::fromStdString(fieldOrderLine(m));
             places.push_back(recordPlace(model_->table(), m.row));
+        }
+        for (const UnsplitRecord& u : report.unsplit) {
+            lines << QString::fromStdString(unsplitLine(u));
+            places.push_back(recordPlace(model_->table(), u.row));
         }
         otherLines_ = report.otherLines;
         if (otherLines_ != 0) {
