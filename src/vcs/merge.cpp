@@ -172,52 +172,78 @@ class Merger {
     }
 
   private:
-    // The first side's records in order, then the base records only the second side kept, then
-    // the second side's new records.
+    // The first side's records in order; each record only the second side has (one it added, or
+    // a base record the first side deleted) right after the record that precedes it there.
     void walk(const RecordFile& first, const std::vector<size_t>& firstToB,
               const RecordFile& second, const std::vector<size_t>& secondToB, bool firstIsOurs) {
         const std::vector<size_t>& bToFirst = firstIsOurs ? bToO_ : bToT_;
         const std::vector<size_t>& bToSecond = firstIsOurs ? bToT_ : bToO_;
-        // Records both sides added under one identity merge with each other, the n-th with the
-        // n-th.
-        std::unordered_map<RecordKey, std::vector<size_t>, RecordKeyHash> secondAdded;
-        for (size_t i = 0; i < second.records.size(); ++i) {
-            if (secondToB[i] == npos)
-                secondAdded[keyOf(second.records[i])].push_back(i);
-        }
-        std::unordered_map<RecordKey, size_t, RecordKeyHash> secondTaken;
-        std::vector<bool> secondUsed(second.records.size(), false);
         const auto slot = [&](size_t bi, size_t fi, size_t si) {
             if (firstIsOurs)
                 resolve(bi, fi, si);
             else
                 resolve(bi, si, fi);
         };
+        const std::vector<size_t> partner = addedPartners(first, firstToB, second, secondToB);
+        std::vector<bool> secondUsed(second.records.size(), false);
+        for (size_t si : partner) {
+            if (si != npos)
+                secondUsed[si] = true;
+        }
+        // Where the second side's own records go: after the base record the first side kept that
+        // precedes them on the second side; npos for the file's start.
+        std::unordered_map<size_t, std::vector<size_t>> after;
+        size_t anchor = npos;
+        for (size_t i = 0; i < second.records.size(); ++i) {
+            const size_t bi = secondToB[i];
+            if (bi != npos && bToFirst[bi] != npos)
+                anchor = bi;
+            else if (!secondUsed[i])
+                after[anchor].push_back(i);
+        }
+        const auto secondOnly = [&](size_t at) {
+            if (const auto it = after.find(at); it != after.end()) {
+                for (size_t si : it->second)
+                    slot(secondToB[si], npos, si);
+            }
+        };
+        // At one place the first side's new records come before the second side's.
+        size_t pending = npos;
         for (size_t r = 0; r < first.records.size(); ++r) {
             const size_t bi = firstToB[r];
             if (bi != npos) {
-                slot(bi, r, bToSecond[bi]);
-                continue;
+                secondOnly(pending);
+                pending = bi;
             }
-            size_t si = npos;
+            slot(bi, r, bi != npos ? bToSecond[bi] : partner[r]);
+        }
+        secondOnly(pending);
+    }
+
+    // For each record the first side added, the record the second side added under the same
+    // identity (the n-th with the n-th), which it merges with; npos for none.
+    static std::vector<size_t> addedPartners(const RecordFile& first,
+                                             const std::vector<size_t>& firstToB,
+                                             const RecordFile& second,
+                                             const std::vector<size_t>& secondToB) {
+        std::unordered_map<RecordKey, std::vector<size_t>, RecordKeyHash> secondAdded;
+        for (size_t i = 0; i < second.records.size(); ++i) {
+            if (secondToB[i] == npos)
+                secondAdded[keyOf(second.records[i])].push_back(i);
+        }
+        std::unordered_map<RecordKey, size_t, RecordKeyHash> taken;
+        std::vector<size_t> partner(first.records.size(), npos);
+        for (size_t r = 0; r < first.records.size(); ++r) {
+            if (firstToB[r] != npos)
+                continue;
             const RecordKey key = keyOf(first.records[r]);
             if (const auto it = secondAdded.find(key); it != secondAdded.end()) {
-                size_t& n = secondTaken[key];
-                if (n < it->second.size()) {
-                    si = it->second[n++];
-                    secondUsed[si] = true;
-                }
+                size_t& n = taken[key];
+                if (n < it->second.size())
+                    partner[r] = it->second[n++];
             }
-            slot(npos, r, si);
         }
-        for (size_t bi = 0; bi < b_.records.size(); ++bi) {
-            if (bToFirst[bi] == npos && bToSecond[bi] != npos)
-                slot(bi, npos, bToSecond[bi]);
-        }
-        for (size_t i = 0; i < second.records.size(); ++i) {
-            if (secondToB[i] == npos && !secondUsed[i])
-                slot(npos, npos, i);
-        }
+        return partner;
     }
 
     Block before(const RecordFile& f, size_t side, size_t record) const {

@@ -14,8 +14,9 @@ namespace aethrian {
 // that side changed, in the record's own order, so no untouched byte changes. A cell changed to
 // different values on both sides becomes "(ours <> theirs)", as the comparison shows a difference;
 // a record deleted on one side and changed on the other is kept with the changed cells marked the
-// same way, the deleting side's value empty. Records added on either side are kept, THEIRS's after
-// OURS's; a record deleted on one side and unchanged on the other goes.
+// same way, the deleting side's value empty. Records added on either side are kept where that side
+// put them (after the record before them there; OURS's first at one place); a record deleted on
+// one side and unchanged on the other goes.
 //
 // The lines outside records travel with the record they precede (or the file's end): one side's
 // change is kept; changes on both sides are written between "<<<<<<< ours", "=======" and

@@ -14,6 +14,8 @@
 #include "records/droplist.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
+#include "vcs/merge.h"
+#include "vcs/recorddiff.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -464,6 +466,46 @@ void checkCli(const std::uint8_t* data, size_t size) {
         require(e.path() == in || e.path() == out, "a temporary file was left behind");
 }
 
+namespace {
+
+// A file's lines as the merge writes them back.
+std::string asMerged(const RecordFile& f) {
+    std::string s;
+    for (size_t i = 0; i < f.lines.size(); ++i)
+        s.append(f.lines[i]).append("\r\n");
+    return s;
+}
+
+void sameMerge(const RecordFile& base, const RecordFile& ours, const RecordFile& theirs,
+               const RecordFile& expected, const char* what) {
+    const MergeResult r = mergeRecordFiles(base, ours, theirs);
+    require(r.conflicts.empty(), what);
+    require(r.text == asMerged(expected), what);
+}
+
+} // namespace
+
+void checkMerge(const std::uint8_t* data, size_t size) {
+    const std::string_view all = bytes(data, size);
+    const size_t half = all.size() / 2;
+    TextLines a = splitRecordLines(decodeText(all.substr(0, half)).text);
+    TextLines b = splitRecordLines(decodeText(all.substr(half)).text);
+    RecordFileKind kind;
+    try {
+        kind = commonKind({&a, &b}, {"A", "B"});
+    } catch (const ExpectedProblem&) {
+        kind = detectKind(a); // the driver refuses such a pair; the merge itself must still hold
+    }
+    const RecordFile fa = indexRecordFile(std::move(a), kind);
+    const RecordFile fb = indexRecordFile(std::move(b), kind);
+    require(!diffRecordFiles(fa, fa).differ, "diff(A, A) reports a difference");
+    require(!diffRecordFiles(fb, fb).differ, "diff(B, B) reports a difference");
+    sameMerge(fa, fa, fa, fa, "merge(A, A, A) is not A");
+    sameMerge(fa, fa, fb, fb, "merge(A, A, B) is not B");
+    sameMerge(fa, fb, fa, fb, "merge(A, B, A) is not B");
+    sameMerge(fa, fb, fb, fb, "merge(A, B, B) is not B");
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{{"fuzz_decode", checkDecode},
                                          {"fuzz_table", checkTable},
@@ -471,7 +513,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_compare", checkCompare},
                                          {"fuzz_sidefiles", checkSideFiles},
                                          {"fuzz_dumpexport", checkDumpExport},
-                                         {"fuzz_cli", checkCli}};
+                                         {"fuzz_cli", checkCli},
+                                         {"fuzz_merge", checkMerge}};
     return all;
 }
 

@@ -55,12 +55,13 @@ TEST(RecordMerge, RecordsOnlyOneSideChangedKeepTheirLinesAsTheyWere) {
     EXPECT_EQ(r.text, lines({b1, t2}));
 }
 
-TEST(RecordMerge, AddsOnBothSidesKeepTheirsAfterOurs) {
-    const std::string a = npc("1", "a", "1", "1");
-    const MergeResult r = merge(lines({a}), lines({a, npc("10", "x", "1", "1")}),
-                                lines({npc("20", "y", "1", "1"), a}));
+TEST(RecordMerge, AddedRecordsKeepTheirPlaceOursFirstAtOnePlace) {
+    const std::string a = npc("1", "a", "1", "1"), b = npc("2", "b", "1", "1");
+    const MergeResult r = merge(lines({a, b}), lines({a, npc("10", "x", "1", "1"), b}),
+                                lines({npc("20", "y", "1", "1"), a, npc("30", "z", "1", "1"), b}));
     EXPECT_EQ(joined(r.conflicts), "");
-    EXPECT_EQ(r.text, lines({a, npc("10", "x", "1", "1"), npc("20", "y", "1", "1")}));
+    EXPECT_EQ(r.text, lines({npc("20", "y", "1", "1"), a, npc("10", "x", "1", "1"),
+                             npc("30", "z", "1", "1"), b}));
 }
 
 TEST(RecordMerge, TheSameRecordAddedOnBothSidesMergesCellByCell) {
@@ -101,10 +102,10 @@ TEST(RecordMerge, DeletionsTakeEffectUnlessTheOtherSideChangedTheRecord) {
     const MergeResult r1 = merge(lines({a, b}), lines({a, npc("2", "b", "5", "1")}), lines({a}));
     EXPECT_EQ(joined(r1.conflicts), "CONFLICT npc 2 [b]: deleted on their side, changed on ours\n");
     EXPECT_EQ(r1.text, lines({a, npc("2", "b", "(5 <> )", "1")}));
-    // Ours deleted b, theirs changed it: kept after ours's records.
+    // Ours deleted b, theirs changed it: kept where theirs has it.
     const MergeResult r2 = merge(lines({b, a}), lines({a}), lines({npc("2", "b", "1", "6"), a}));
     EXPECT_EQ(joined(r2.conflicts), "CONFLICT npc 2 [b]: deleted on our side, changed on theirs\n");
-    EXPECT_EQ(r2.text, lines({a, npc("2", "b", "1", "( <> 6)")}));
+    EXPECT_EQ(r2.text, lines({npc("2", "b", "1", "( <> 6)"), a}));
 }
 
 TEST(RecordMerge, RepeatedIdsPairByOccurrence) {
@@ -233,7 +234,7 @@ TEST(RecordMerge, RepeatedIdsAndNamesKeepChangesOnTheirRecord) {
                                       lines({npc("5", "orc", "1", "7"), y, z}));
     EXPECT_EQ(joined(unclear.conflicts),
               "CONFLICT npc 5 [orc]: deleted on our side, changed on theirs\n");
-    EXPECT_EQ(unclear.text, lines({npc("5", "orc", "2", "9"), z, npc("5", "orc", "1", "( <> 7)")}));
+    EXPECT_EQ(unclear.text, lines({npc("5", "orc", "2", "9"), npc("5", "orc", "1", "( <> 7)"), z}));
     // A deletion on one side against a change on the other of a repeated name.
     const std::string u = npc("6", "orc", "1", "1");
     const MergeResult kept =
