@@ -16,6 +16,7 @@
 #include "records/textfile.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
+#include "vcs/recordunits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -496,8 +497,24 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     } catch (const ExpectedProblem&) {
         kind = detectKind(a); // the driver refuses such a pair; the merge itself must still hold
     }
+    // Every line of A with a field added at its end: against B, records both sides changed.
+    std::string grown;
+    for (size_t i = 0; i < a.size(); ++i)
+        grown.append(a[i]).append("\tq=1\n");
     const RecordFile fa = indexRecordFile(std::move(a), kind);
     const RecordFile fb = indexRecordFile(std::move(b), kind);
+    // A record's units join back to its line, each as lead, value and trail.
+    for (const RecordEntry& r : fa.records) {
+        std::string joined;
+        for (const RecordUnit& u : recordUnits(kind, fa.lineOf(r))) {
+            require(std::string(u.lead()) + std::string(u.value) + std::string(u.trail()) == u.text,
+                    "a unit is not its lead, value and trail");
+            joined += u.text;
+        }
+        require(joined == fa.lineOf(r), "a record's units do not join back to its line");
+    }
+    // Both sides changing records in any way: the sanitizers watch the rebuilding of records.
+    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), kind));
     require(!diffRecordFiles(fa, fa).differ, "diff(A, A) reports a difference");
     require(!diffRecordFiles(fb, fb).differ, "diff(B, B) reports a difference");
     sameMerge(fa, fa, fa, fa, "merge(A, A, A) is not A");

@@ -253,6 +253,13 @@ TEST(RecordMerge, ARecordBothSidesChangedKeepsEveryUntouchedByte) {
     const MergeResult r = merge(rec("1", "2"), rec("3", "2"), rec("1", "4"));
     EXPECT_EQ(joined(r.conflicts), "");
     EXPECT_EQ(r.text, rec("3", "4") + "\r\n");
+    // A record without the first field's key: its head is read as bare keys and stays as it was.
+    const auto bare = [](const std::string& x, const std::string& y) {
+        return "npc_begin\tw\t1\t[a]\tx=" + x + "\ty=" + y + "\tnpc_end";
+    };
+    const MergeResult noLevel = merge(bare("1", "2"), bare("3", "2"), bare("1", "4"));
+    EXPECT_EQ(joined(noLevel.conflicts), "");
+    EXPECT_EQ(noLevel.text, bare("3", "4") + "\r\n");
     const auto item = [](const std::string& w, const std::string& p) {
         return "item_begin\tweapon\t1\t[a]\titem_type=weapon\tweight=" + w + "\tprice=" + p +
                "\titem_end";
