@@ -235,6 +235,16 @@ TEST(RecordMerge, RepeatedIdsAndNamesKeepChangesOnTheirRecord) {
     EXPECT_EQ(joined(unclear.conflicts),
               "CONFLICT npc 5 [orc]: deleted on our side, changed on theirs\n");
     EXPECT_EQ(unclear.text, lines({npc("5", "orc", "2", "9"), npc("5", "orc", "1", "( <> 7)"), z}));
+    // The same with a new record of that ID beside them: none of the three pairs by ID alone.
+    const MergeResult added =
+        merge(lines({x, y, z}), lines({npc("5", "orc", "2", "9"), npc("5", "goblin", "4", "4"), z}),
+              lines({npc("5", "orc", "1", "7"), y, z}));
+    EXPECT_EQ(joined(added.conflicts),
+              "CONFLICT npc 5 [orc]: deleted on our side, changed on theirs\n"
+              "CONFLICT npc ID 5 is carried by 4 records after the merge, by 3 in ours and 3 in "
+              "theirs\n");
+    EXPECT_EQ(added.text, lines({npc("5", "orc", "2", "9"), npc("5", "goblin", "4", "4"),
+                                 npc("5", "orc", "1", "( <> 7)"), z}));
     // A deletion on one side against a change on the other of a repeated name.
     const std::string u = npc("6", "orc", "1", "1");
     const MergeResult kept =
