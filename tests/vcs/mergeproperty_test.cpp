@@ -22,17 +22,20 @@ struct Rec {
     int trk = 0;
     std::string type, id, name;
     std::map<std::string, std::string>
-        fields; // level, a, b (written in this order, trk after level)
+        fields;        // level, a, b (written in this order, trk after level)
+    bool item = false; // an item record, its first field item_type, instead of an NPC
     Comment comment;
     bool bareKey = false; // a key without "=" after the fields
     std::string after;    // text after the end marker
 
     std::string line() const {
-        std::string s = "npc_begin\t" + type + "\t" + id + "\t[" + name +
-                        "]\tlevel=" + fields.at("level") + "\ttrk=" + std::to_string(trk);
+        const std::string kind = item ? "item" : "npc";
+        std::string s = kind + "_begin\t" + type + "\t" + id + "\t[" + name + "]\t" +
+                        (item ? "item_type=" : "level=") + fields.at("level") +
+                        "\ttrk=" + std::to_string(trk);
         for (const char* key : {"a", "b"})
             s += std::string("\t") + key + "=" + fields.at(key);
-        return s + (bareKey ? "\tflag" : "") + "\tnpc_end" + after;
+        return s + (bareKey ? "\tflag" : "") + "\t" + kind + "_end" + after;
     }
 };
 
@@ -84,7 +87,7 @@ struct Claims {
 
 class Generator {
   public:
-    explicit Generator(unsigned seed) : rng_(seed) {}
+    explicit Generator(unsigned seed) : rng_(seed), items_(seed % 4 == 0) {}
 
     size_t pick(size_t n) { return rng_() % n; }
     bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
@@ -95,6 +98,8 @@ class Generator {
         const size_t n = 1 + pick(7);
         for (size_t i = 0; i < n; ++i) {
             Rec r;
+            r.item = items_;
+            r.item = items_;
             r.trk = static_cast<int>(i) + 1;
             r.type = chance(70) ? "warrior" : "boss";
             r.id = repeatIds ? std::to_string(1 + pick(3)) : std::to_string(10 + i);
@@ -170,6 +175,7 @@ class Generator {
 
     void add(Side& s, Claims& claims, const std::string& tag, const std::string& fresh) {
         Rec r;
+        r.item = items_;
         r.trk = (tag == "o" ? 1000 : tag == "t" ? 2000 : 3000) + ++counter_;
         r.type = "warrior";
         r.name = fresh;
@@ -191,6 +197,7 @@ class Generator {
 
   private:
     std::mt19937 rng_;
+    bool items_;
     int counter_ = 0;
 };
 
@@ -336,7 +343,7 @@ std::string faults(const MergeResult& r, const Expected& e) {
         const size_t end = r.text.find("\r\n", from);
         const std::string line = r.text.substr(from, end - from);
         from = end + 2;
-        if (line.find("npc_begin") != std::string::npos)
+        if (line.find("_begin\t") != std::string::npos)
             seen[trackerOf(line)].push_back(line);
         else
             others.insert(line);
