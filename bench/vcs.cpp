@@ -81,7 +81,7 @@ void runVcsSuite(const std::string& dir) {
     printRow("floor: read + decode three, write one", records, 3 * mb, Measurement{floorThree, 0},
              floorThree);
     printRow("merge npcdata (3,333 records changed)", records, 3 * mb,
-             measure([&] { mergeFiles(base, ours, theirs, out, ','); }), floorThree);
+             measure([&] { mergeFiles(base, ours, theirs, out); }), floorThree);
 }
 
 } // namespace aethrian::bench

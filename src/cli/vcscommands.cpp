@@ -88,7 +88,7 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
         args.expectPositional(3, 3, usage);
         const std::string out = args.required("-o");
         const auto& p = args.positional();
-        const std::vector<std::string> conflicts = mergeFiles(p[0], p[1], p[2], out, ctx.divider);
+        const std::vector<std::string> conflicts = mergeFiles(p[0], p[1], p[2], out);
         const std::string lead = args.has("--name") ? args.value("--name") + ": " : std::string();
         for (const std::string& c : conflicts)
             ctx.err << shownOnTerminal(lead + c) << '\n';

@@ -1,8 +1,6 @@
 #include "vcs/merge.h"
 
-#include "records/recordkind.h"
-#include "records/skilltable.h"
-#include "records/table.h"
+#include "vcs/recordunits.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,11 +12,6 @@ namespace {
 
 constexpr size_t npos = RecordFile::npos;
 using Value = std::optional<std::string_view>;
-
-struct Cell {
-    std::string key;
-    std::string value;
-};
 
 std::vector<size_t> inverse(const std::vector<size_t>& pairs, size_t baseCount) {
     std::vector<size_t> out(baseCount, npos);
@@ -48,15 +41,6 @@ bool ascending(const std::vector<size_t>& v) {
     return true;
 }
 
-std::vector<std::string_view> otherLines(const RecordFile& f) {
-    std::vector<std::string_view> out;
-    for (size_t i = 0; i < f.lines.size(); ++i) {
-        if (f.recordOfLine[i] == npos)
-            out.push_back(f.lines[i]);
-    }
-    return out;
-}
-
 std::string shown(const Value& v) {
     return v ? std::string(*v) : std::string("(none)");
 }
@@ -67,10 +51,105 @@ std::string marked(std::string_view ours, std::string_view theirs) {
     return s;
 }
 
+// The three-way result when at most one side changed `b` (or both alike); nothing when both
+// changed it differently.
+std::optional<Value> cleanMerge(const Value& b, const Value& o, const Value& t) {
+    if (o == b)
+        return t;
+    if (t == b || o == t)
+        return o;
+    return std::nullopt;
+}
+
+bool isCell(UnitPart part) {
+    return part != UnitPart::Gap && part != UnitPart::Suffix;
+}
+
+std::string cellName(const UnitRole& role) {
+    switch (role.part) {
+    case UnitPart::Name:
+        return "name";
+    case UnitPart::Type:
+        return "type";
+    case UnitPart::Id:
+        return "ID";
+    case UnitPart::Field:
+        return std::string(role.key);
+    case UnitPart::Suffix:
+        return "text after the end marker";
+    case UnitPart::Gap:
+        break;
+    }
+    return "layout";
+}
+
+struct UnitRoleHash {
+    size_t operator()(const UnitRole& r) const {
+        return (std::hash<std::string_view>()(r.key) * 31u + r.n) * 7u +
+               static_cast<size_t>(r.part);
+    }
+};
+
+// A record's units with an index by role.
+struct Units {
+    std::vector<RecordUnit> list;
+    std::unordered_map<UnitRole, size_t, UnitRoleHash> index;
+
+    Units() = default;
+    Units(RecordFileKind kind, std::string_view line) : list(recordUnits(kind, line)) {
+        index.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            index.emplace(list[i].role, i);
+    }
+    const RecordUnit* find(const UnitRole& role) const {
+        const auto it = index.find(role);
+        return it == index.end() ? nullptr : &list[it->second];
+    }
+};
+
+// Lines [from, to) of a file.
+struct LineRange {
+    size_t from = 0, to = 0;
+};
+
+// A run of lines outside records; no file for a side that lacks the record the run leads to.
+struct Block {
+    const RecordFile* file = nullptr;
+    LineRange range;
+    bool operator==(const Block& other) const {
+        const size_t n = range.to - range.from;
+        if (n != other.range.to - other.range.from)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (file->lines[range.from + i] != other.file->lines[other.range.from + i])
+                return false;
+        }
+        return true;
+    }
+};
+
+// Per record the lines outside records just before it, and the lines after the last record.
+struct Preambles {
+    std::vector<LineRange> before;
+    LineRange tail;
+};
+
+Preambles preamblesOf(const RecordFile& f) {
+    Preambles p;
+    size_t start = 0;
+    for (const RecordEntry& r : f.records) {
+        p.before.push_back({start, r.line});
+        start = r.line + 1;
+    }
+    p.tail = {start, f.lines.size()};
+    return p;
+}
+
 class Merger {
   public:
-    Merger(const RecordFile& base, const RecordFile& ours, const RecordFile& theirs, char divider)
-        : b_(base), o_(ours), t_(theirs), divider_(divider), kind_(ours.kind) {}
+    Merger(const RecordFile& base, const RecordFile& ours, const RecordFile& theirs)
+        : b_(base), o_(ours), t_(theirs),
+          kind_(ours.kind), pre_{preamblesOf(base), preamblesOf(ours), preamblesOf(theirs)} {}
 
     MergeResult run() {
         const std::vector<size_t> oToB = pairRecords(b_, o_);
@@ -82,89 +161,122 @@ class Merger {
         const bool oursFirst = !(ascending(oOrder) && !ascending(tOrder));
         if (!ascending(oOrder) && !ascending(tOrder) && oOrder != tOrder)
             result_.conflicts.push_back("CONFLICT record order changed on both sides: ours kept");
-        const std::vector<std::string_view> bo = otherLines(b_), oo = otherLines(o_),
-                                            to = otherLines(t_);
-        if (oursFirst ? (to != bo && to != oo) : (oo != bo && oo != to))
-            result_.conflicts.push_back(
-                std::string("CONFLICT lines outside records changed on ") +
-                (oursFirst ? "their side: ours kept" : "our side: theirs kept"));
         if (oursFirst)
             walk(o_, oToB, t_, tToB, true);
         else
             walk(t_, tToB, o_, oToB, false);
+        emitBlock({&b_, pre_[0].tail}, {&o_, pre_[1].tail}, {&t_, pre_[2].tail},
+                  "at the end of the file");
+        checkNewRepeats();
         return std::move(result_);
     }
 
   private:
-    // The first side's lines in order, then the base records only the second side kept, then
-    // the second side's new records.
+    // The first side's records in order; each record only the second side has (one it added, or
+    // a base record the first side deleted) right after the record that precedes it there.
     void walk(const RecordFile& first, const std::vector<size_t>& firstToB,
               const RecordFile& second, const std::vector<size_t>& secondToB, bool firstIsOurs) {
         const std::vector<size_t>& bToFirst = firstIsOurs ? bToO_ : bToT_;
         const std::vector<size_t>& bToSecond = firstIsOurs ? bToT_ : bToO_;
-        // Records both sides added under one identity merge with each other.
-        std::unordered_map<std::string_view, size_t> secondAdded;
-        for (size_t i = 0; i < second.records.size(); ++i) {
-            if (secondToB[i] == npos)
-                secondAdded.emplace(second.records[i].identity, i);
-        }
-        std::vector<bool> secondUsed(second.records.size(), false);
         const auto slot = [&](size_t bi, size_t fi, size_t si) {
             if (firstIsOurs)
                 resolve(bi, fi, si);
             else
                 resolve(bi, si, fi);
         };
-        for (size_t i = 0; i < first.lines.size(); ++i) {
-            const size_t r = first.recordOfLine[i];
-            if (r == npos) {
-                emit(first.lines[i]);
-                continue;
+        const std::vector<size_t> partner = addedPartners(first, firstToB, second, secondToB);
+        std::vector<bool> secondUsed(second.records.size(), false);
+        for (size_t si : partner) {
+            if (si != npos)
+                secondUsed[si] = true;
+        }
+        // Where the second side's own records go: after the base record the first side kept that
+        // precedes them on the second side; npos for the file's start.
+        std::unordered_map<size_t, std::vector<size_t>> after;
+        size_t anchor = npos;
+        for (size_t i = 0; i < second.records.size(); ++i) {
+            const size_t bi = secondToB[i];
+            if (bi != npos && bToFirst[bi] != npos)
+                anchor = bi;
+            else if (!secondUsed[i])
+                after[anchor].push_back(i);
+        }
+        const auto secondOnly = [&](size_t at) {
+            if (const auto it = after.find(at); it != after.end()) {
+                for (size_t si : it->second)
+                    slot(secondToB[si], npos, si);
             }
+        };
+        // At one place the first side's new records come before the second side's.
+        size_t pending = npos;
+        for (size_t r = 0; r < first.records.size(); ++r) {
             const size_t bi = firstToB[r];
             if (bi != npos) {
-                slot(bi, r, bToSecond[bi]);
-                continue;
+                secondOnly(pending);
+                pending = bi;
             }
-            size_t si = npos;
-            if (const auto it = secondAdded.find(first.records[r].identity);
-                it != secondAdded.end()) {
-                si = it->second;
-                secondUsed[si] = true;
-            }
-            slot(npos, r, si);
+            slot(bi, r, bi != npos ? bToSecond[bi] : partner[r]);
         }
-        for (size_t bi = 0; bi < b_.records.size(); ++bi) {
-            if (bToFirst[bi] == npos && bToSecond[bi] != npos)
-                slot(bi, npos, bToSecond[bi]);
-        }
+        secondOnly(pending);
+    }
+
+    // For each record the first side added, the record the second side added under the same
+    // identity (the n-th with the n-th), which it merges with; npos for none.
+    static std::vector<size_t> addedPartners(const RecordFile& first,
+                                             const std::vector<size_t>& firstToB,
+                                             const RecordFile& second,
+                                             const std::vector<size_t>& secondToB) {
+        std::unordered_map<RecordKey, std::vector<size_t>, RecordKeyHash> secondAdded;
         for (size_t i = 0; i < second.records.size(); ++i) {
-            if (secondToB[i] == npos && !secondUsed[i])
-                slot(npos, npos, i);
+            if (secondToB[i] == npos)
+                secondAdded[keyOf(second.records[i])].push_back(i);
         }
+        std::unordered_map<RecordKey, size_t, RecordKeyHash> taken;
+        std::vector<size_t> partner(first.records.size(), npos);
+        for (size_t r = 0; r < first.records.size(); ++r) {
+            if (firstToB[r] != npos)
+                continue;
+            const RecordKey key = keyOf(first.records[r]);
+            if (const auto it = secondAdded.find(key); it != secondAdded.end()) {
+                size_t& n = taken[key];
+                if (n < it->second.size())
+                    partner[r] = it->second[n++];
+            }
+        }
+        return partner;
+    }
+
+    Block before(const RecordFile& f, size_t side, size_t record) const {
+        if (record == npos)
+            return {&f, {}};
+        return {&f, pre_[side].before[record]};
     }
 
     void resolve(size_t bi, size_t oi, size_t ti) {
+        const std::string label = oi != npos   ? o_.label(o_.records[oi])
+                                  : ti != npos ? t_.label(t_.records[ti])
+                                               : b_.label(b_.records[bi]);
+        emitBlock(before(b_, 0, bi), before(o_, 1, oi), before(t_, 2, ti), "before " + label);
         const std::string_view b = bi == npos ? std::string_view() : b_.lineOf(b_.records[bi]);
         const std::string_view o = oi == npos ? std::string_view() : o_.lineOf(o_.records[oi]);
         const std::string_view t = ti == npos ? std::string_view() : t_.lineOf(t_.records[ti]);
         if (oi != npos && ti != npos) {
             if (o == t || (bi != npos && t == b))
-                emit(o);
+                emitRecord(o);
             else if (bi != npos && o == b)
-                emit(t);
+                emitRecord(t);
             else
-                emitMerged(bi, oi, ti);
+                emitMerged(label, bi == npos ? Value() : Value(b), o, t);
         } else if (oi != npos) {
             if (bi == npos)
-                emit(o);
+                emitRecord(o);
             else if (o != b)
-                emitKeptChange(bi, o_, oi, true);
+                emitKeptChange(b, o_.label(o_.records[oi]), o, true);
         } else if (ti != npos) {
             if (bi == npos)
-                emit(t);
+                emitRecord(t);
             else if (t != b)
-                emitKeptChange(bi, t_, ti, false);
+                emitKeptChange(b, t_.label(t_.records[ti]), t, false);
         }
         // A record that is gone on both sides, or gone on one and unchanged on the other, is
         // deleted.
@@ -172,160 +284,199 @@ class Merger {
 
     void emit(std::string_view line) { result_.text.append(line).append("\r\n"); }
 
-    std::string conflictLead(const std::string& label, std::string_view cell) {
-        return "CONFLICT " + label + " " + std::string(cell) + ": ";
+    void emitRecord(std::string_view line) {
+        if (kind_ != RecordFileKind::Other)
+            countId(recordEntry(kind_, line).id);
+        emit(line);
     }
 
-    std::string merge3(const std::string& label, std::string_view cell, Value b, Value o, Value t,
-                       bool& present) {
-        Value merged;
-        if (o == b)
-            merged = t;
-        else if (t == b || o == t)
-            merged = o;
-        if (o == b || t == b || o == t) {
-            present = merged.has_value();
-            return std::string(merged.value_or(""));
+    void countId(const std::string& id) {
+        const auto [it, added] = mergedIds_.try_emplace(id, 0);
+        if (added)
+            idOrder_.push_back(id);
+        ++it->second;
+    }
+
+    // Both versions between git's markers, where Compare, a text editor and git's own tools
+    // look for them.
+    void emitBoth(const std::vector<std::string_view>& ours,
+                  const std::vector<std::string_view>& theirs) {
+        emit("<<<<<<< ours");
+        for (std::string_view l : ours)
+            emit(l);
+        emit("=======");
+        for (std::string_view l : theirs)
+            emit(l);
+        emit(">>>>>>> theirs");
+    }
+
+    static std::vector<std::string_view> linesOf(const Block& block) {
+        std::vector<std::string_view> out;
+        for (size_t i = block.range.from; i < block.range.to; ++i)
+            out.push_back(block.file->lines[i]);
+        return out;
+    }
+
+    void emitBlock(const Block& b, const Block& o, const Block& t, const std::string& where) {
+        const Block* kept = o == b ? &t : (t == b || o == t) ? &o : nullptr;
+        if (kept) {
+            for (std::string_view l : linesOf(*kept))
+                emit(l);
+            return;
         }
-        present = true;
-        result_.conflicts.push_back(conflictLead(label, cell) + "base " + shown(b) + ", ours " +
-                                    shown(o) + ", theirs " + shown(t));
-        return marked(o.value_or(""), t.value_or(""));
+        result_.conflicts.push_back("CONFLICT lines outside records " + where +
+                                    " changed on both sides: both kept between conflict markers");
+        emitBoth(linesOf(o), linesOf(t));
     }
 
-    void emitMerged(size_t bi, size_t oi, size_t ti) {
-        const RecordCells none;
-        const RecordCells cb = bi == npos ? none : recordCells(kind_, b_.lineOf(b_.records[bi]));
-        const RecordCells co = recordCells(kind_, o_.lineOf(o_.records[oi]));
-        const RecordCells ct = recordCells(kind_, t_.lineOf(t_.records[ti]));
-        const std::string label = o_.label(o_.records[oi]);
-        bool present = true;
-        std::string head[3];
-        if (kind_ != RecordFileKind::Skill) {
-            const auto baseOr = [&](std::string_view v) { return bi == npos ? Value() : Value(v); };
-            head[0] = merge3(label, "name", baseOr(cb.name), co.name, ct.name, present);
-            head[1] = merge3(label, "type", baseOr(cb.type), co.type, ct.type, present);
-            head[2] = merge3(label, "ID", baseOr(cb.id), co.id, ct.id, present);
+    // One unit of a record both sides changed; nothing when the merge drops it.
+    std::optional<std::string> mergeUnit(const std::string& label, const RecordUnit* b,
+                                         const RecordUnit* o, const RecordUnit* t) {
+        const auto textOf = [](const RecordUnit* u) { return u ? Value(u->text) : Value(); };
+        if (const auto clean = cleanMerge(textOf(b), textOf(o), textOf(t)))
+            return *clean ? std::optional<std::string>(std::string(**clean)) : std::nullopt;
+        const RecordUnit& lead = o ? *o : *t;
+        Value lp = lead.lead(), vp, tp = lead.trail();
+        if (b && o && t) {
+            // The same unit changed in different parts on each side (a key's spelling, a value,
+            // the separator after it) still merges part by part.
+            const auto lm = cleanMerge(b->lead(), o->lead(), t->lead());
+            const auto vm = cleanMerge(b->value, o->value, t->value);
+            const auto tm = cleanMerge(b->trail(), o->trail(), t->trail());
+            if (lm && vm && tm)
+                return std::string(**lm) + std::string(**vm) + std::string(**tm);
+            lp = lm.value_or(lp);
+            vp = vm.value_or(Value());
+            tp = tm.value_or(tp);
         }
-        emit(compose(head, mergeFields(label, cb.fields, co.fields, ct.fields)));
+        const auto valueOf = [](const RecordUnit* u) { return u ? Value(u->value) : Value(); };
+        result_.conflicts.push_back("CONFLICT " + label + " " + cellName(lead.role) + ": base " +
+                                    shown(valueOf(b)) + ", ours " + shown(valueOf(o)) +
+                                    ", theirs " + shown(valueOf(t)));
+        if (!isCell(lead.role.part))
+            return std::string(lead.text); // marks inside the layout would break the line
+        const std::string value =
+            vp ? std::string(*vp)
+               : marked(o ? o->value : std::string_view(), t ? t->value : std::string_view());
+        return std::string(*lp) + value + std::string(*tp);
     }
 
-    std::vector<Cell> mergeFields(const std::string& label, const std::vector<FieldView>& b,
-                                  const std::vector<FieldView>& o,
-                                  const std::vector<FieldView>& t) {
-        const std::vector<std::string> kb = fieldKeys(b), ko = fieldKeys(o), kt = fieldKeys(t);
-        std::unordered_map<std::string_view, size_t> ib, it;
-        for (size_t i = 0; i < kb.size(); ++i)
-            ib.emplace(kb[i], i);
-        for (size_t i = 0; i < kt.size(); ++i)
-            it.emplace(kt[i], i);
-        const auto valueIn = [](const std::unordered_map<std::string_view, size_t>& index,
-                                const std::vector<FieldView>& fields, std::string_view key) {
-            const auto f = index.find(key);
-            return f == index.end() ? Value() : Value(fields[f->second].value);
+    // The roles all three versions share (both sides' when there is no base), in `u`'s order.
+    static std::vector<UnitRole> sharedOrder(const Units& u, const Units* b, const Units& x,
+                                             const Units& y) {
+        std::vector<UnitRole> order;
+        for (const RecordUnit& unit : u.list) {
+            if ((!b || b->find(unit.role)) && x.find(unit.role) && y.find(unit.role))
+                order.push_back(unit.role);
+        }
+        return order;
+    }
+
+    void emitMerged(const std::string& label, Value bLine, std::string_view oLine,
+                    std::string_view tLine) {
+        const Units ub = bLine ? Units(kind_, *bLine) : Units();
+        const Units uo(kind_, oLine), ut(kind_, tLine);
+        const Units* base = bLine ? &ub : nullptr;
+        const std::vector<UnitRole> so = sharedOrder(uo, base, uo, ut),
+                                    st = sharedOrder(ut, base, uo, ut),
+                                    sb = base ? sharedOrder(ub, base, uo, ut) : so;
+        // The order of the units is kept from the side that changed it, if only one did.
+        const bool oursLead = st == sb || st == so;
+        if (!oursLead && so != sb) {
+            result_.conflicts.push_back("CONFLICT " + label +
+                                        ": both sides moved its fields differently: both kept "
+                                        "between conflict markers");
+            countId(recordEntry(kind_, oLine).id);
+            emitBoth({oLine}, {tLine});
+            return;
+        }
+        const Units& lead = oursLead ? uo : ut;
+        const Units& other = oursLead ? ut : uo;
+        const auto unitMerge = [&](const UnitRole& role) {
+            return mergeUnit(label, ub.find(role), uo.find(role), ut.find(role));
         };
-        std::vector<Cell> out;
-        std::vector<size_t> outOfTheirs(kt.size(), npos); // where a field of THEIRS stands in `out`
-        std::unordered_map<std::string_view, size_t> io;
-        for (size_t i = 0; i < ko.size(); ++i) {
-            io.emplace(ko[i], i);
-            bool present = true;
-            std::string v = merge3(label, o[i].key, valueIn(ib, b, ko[i]), o[i].value,
-                                   valueIn(it, t, ko[i]), present);
-            if (!present)
-                continue;
-            if (const auto f = it.find(ko[i]); f != it.end())
-                outOfTheirs[f->second] = out.size();
-            out.push_back({std::string(o[i].key), std::move(v)});
+        std::vector<std::string> out;
+        std::unordered_map<UnitRole, size_t, UnitRoleHash> nextSlot; // where what follows goes
+        for (const RecordUnit& u : lead.list) {
+            if (std::optional<std::string> piece = unitMerge(u.role))
+                out.push_back(std::move(*piece));
+            nextSlot.emplace(u.role, out.size());
         }
-        // Fields only THEIRS has: after the field that precedes them in THEIRS.
-        std::vector<std::pair<size_t, Cell>> inserts; // (position in `out` to follow, cell)
+        // Units only the other side has: after the unit that precedes them there.
+        std::vector<std::pair<size_t, std::string>> inserts;
         size_t anchor = 0;
-        for (size_t i = 0; i < kt.size(); ++i) {
-            if (outOfTheirs[i] != npos) {
-                anchor = outOfTheirs[i] + 1;
+        for (const RecordUnit& u : other.list) {
+            if (const auto it = nextSlot.find(u.role); it != nextSlot.end()) {
+                anchor = it->second;
                 continue;
             }
-            if (io.count(kt[i]))
-                continue; // OURS has it, and the merge dropped it
-            bool present = true;
-            std::string v =
-                merge3(label, t[i].key, valueIn(ib, b, kt[i]), Value(), t[i].value, present);
-            if (present)
-                inserts.push_back({anchor, {std::string(t[i].key), std::move(v)}});
+            if (std::optional<std::string> piece = unitMerge(u.role))
+                inserts.push_back({anchor, std::move(*piece)});
         }
-        if (inserts.empty())
-            return out;
         std::stable_sort(inserts.begin(), inserts.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<Cell> merged;
-        merged.reserve(out.size() + inserts.size());
+        std::string line;
         size_t k = 0;
         for (size_t i = 0; i <= out.size(); ++i) {
             while (k < inserts.size() && inserts[k].first == i)
-                merged.push_back(std::move(inserts[k++].second));
+                line += inserts[k++].second;
             if (i < out.size())
-                merged.push_back(std::move(out[i]));
+                line += out[i];
         }
-        return merged;
+        emitRecord(line);
     }
 
     // A record one side deleted and the other changed: kept as changed, every cell that differs
     // from the base marked against the deleting side's empty value.
-    void emitKeptChange(size_t bi, const RecordFile& side, size_t si, bool oursChanged) {
-        const RecordCells cb = recordCells(kind_, b_.lineOf(b_.records[bi]));
-        const RecordCells cs = recordCells(kind_, side.lineOf(side.records[si]));
-        result_.conflicts.push_back("CONFLICT " + side.label(side.records[si]) +
+    void emitKeptChange(std::string_view bLine, const std::string& label, std::string_view sLine,
+                        bool oursChanged) {
+        result_.conflicts.push_back("CONFLICT " + label +
                                     (oursChanged ? ": deleted on their side, changed on ours"
                                                  : ": deleted on our side, changed on theirs"));
-        const auto mark = [&](std::string_view base, std::string_view v) {
-            if (base == v)
-                return std::string(v);
-            return oursChanged ? marked(v, "") : marked("", v);
-        };
-        std::string head[3] = {mark(cb.name, cs.name), mark(cb.type, cs.type), mark(cb.id, cs.id)};
-        const std::vector<std::string> kb = fieldKeys(cb.fields), ks = fieldKeys(cs.fields);
-        std::unordered_map<std::string_view, size_t> ib;
-        for (size_t i = 0; i < kb.size(); ++i)
-            ib.emplace(kb[i], i);
-        std::vector<Cell> cells;
-        for (size_t i = 0; i < ks.size(); ++i) {
-            const auto f = ib.find(ks[i]);
-            const std::string_view v = cs.fields[i].value;
-            cells.push_back({std::string(cs.fields[i].key),
-                             f == ib.end() ? (oursChanged ? marked(v, "") : marked("", v))
-                                           : mark(cb.fields[f->second].value, v)});
+        const Units ub(kind_, bLine), us(kind_, sLine);
+        std::string line;
+        for (const RecordUnit& u : us.list) {
+            const RecordUnit* b = ub.find(u.role);
+            if ((b && b->text == u.text) || !isCell(u.role.part)) {
+                line += u.text;
+                continue;
+            }
+            line.append(u.lead());
+            line += oursChanged ? marked(u.value, "") : marked("", u.value);
+            line.append(u.trail());
         }
-        emit(compose(head, cells));
+        emitRecord(line);
     }
 
-    // The record line as the savers compose it, from a one-row table.
-    std::string compose(const std::string (&head)[3], const std::vector<Cell>& cells) {
-        Table table;
-        const size_t first = kind_ == RecordFileKind::Skill ? 2 : 4;
-        table.setColCount(first + cells.size());
-        for (size_t k = 0; k < cells.size(); ++k) {
-            table.setCell(0, first + k, cells[k].key);
-            table.setCell(1, first + k, cells[k].value);
+    // An ID more records carry after the merge than on either side: both sides gave it to a
+    // record (one renumbered, the other added), which nobody asked for.
+    void checkNewRepeats() {
+        if (kind_ == RecordFileKind::Other)
+            return;
+        std::unordered_map<std::string_view, size_t> inOurs, inTheirs;
+        for (const RecordEntry& r : o_.records)
+            ++inOurs[r.id];
+        for (const RecordEntry& r : t_.records)
+            ++inTheirs[r.id];
+        for (const std::string& id : idOrder_) {
+            const size_t merged = mergedIds_[id];
+            const size_t o = inOurs[id], t = inTheirs[id];
+            if (merged > std::max(o, t))
+                result_.conflicts.push_back("CONFLICT " + std::string(kindWord(kind_)) + " ID " +
+                                            id + " is carried by " + std::to_string(merged) +
+                                            " records after the merge, by " + std::to_string(o) +
+                                            " in ours and " + std::to_string(t) + " in theirs");
         }
-        if (kind_ == RecordFileKind::Skill) {
-            std::string line;
-            composeSkillLine(table, 1, [&](std::string_view token) { line += token; });
-            return line;
-        }
-        table.setCell(1, 1, head[0]);
-        table.setCell(1, 2, head[1]);
-        table.setCell(1, 3, head[2]);
-        return WriteRecordLine(table, 1, kind_ == RecordFileKind::Item ? kItemKind : kNpcKind,
-                               divider_);
     }
 
     const RecordFile& b_;
     const RecordFile& o_;
     const RecordFile& t_;
-    char divider_;
     RecordFileKind kind_;
+    Preambles pre_[3];
     std::vector<size_t> bToO_, bToT_;
+    std::unordered_map<std::string, size_t> mergedIds_;
+    std::vector<std::string> idOrder_;
     MergeResult result_;
 };
 
@@ -336,13 +487,12 @@ std::string readBytesOrEmpty(const std::string& path) {
 } // namespace
 
 MergeResult mergeRecordFiles(const RecordFile& base, const RecordFile& ours,
-                             const RecordFile& theirs, char divider) {
-    return Merger(base, ours, theirs, divider).run();
+                             const RecordFile& theirs) {
+    return Merger(base, ours, theirs).run();
 }
 
 std::vector<std::string> mergeFiles(const std::string& base, const std::string& ours,
-                                    const std::string& theirs, const std::string& out,
-                                    char divider) {
+                                    const std::string& theirs, const std::string& out) {
     TextLines lines[3] = {readRecordFileLines(base), readRecordFileLines(ours),
                           readRecordFileLines(theirs)};
     const RecordFileKind kind =
@@ -361,7 +511,7 @@ std::vector<std::string> mergeFiles(const std::string& base, const std::string& 
     const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
     const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
     const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
-    MergeResult result = mergeRecordFiles(b, o, t, divider);
+    MergeResult result = mergeRecordFiles(b, o, t);
     writeFileAtomic(out, encodeUtf16LE(result.text, true));
     return std::move(result.conflicts);
 }

@@ -54,26 +54,118 @@ std::string skillIdentity(std::string_view line) {
     return identity;
 }
 
-// The name and ID of a record line by ParseRecordLine's rules (name between the line's first
-// "[" and first "]", ID between its second and third TAB) without its field scan: identities are
-// needed for every record, fields only for the changed ones.
-void recordHead(std::string_view line, std::string_view& name, std::string_view& id) {
+// The name, type and ID of a record line by ParseRecordLine's rules (name between the line's
+// first "[" and first "]", type between its first and second TAB, ID between its second and third)
+// without its field scan: identities are needed for every record, fields only for changed ones.
+void recordHead(std::string_view line, RecordEntry& entry) {
     const size_t lb = line.find('[');
     const size_t rb = line.find(']');
     const size_t start = lb == npos ? 0 : lb + 1;
-    name = (rb == npos || rb < start) ? std::string_view() : line.substr(start, rb - start);
-    id = {};
-    size_t from = 0;
-    for (int tab = 0; tab < 2; ++tab) {
-        const size_t t = line.find('\t', from);
-        if (t == npos)
-            return;
-        from = t + 1;
+    entry.name = (rb == npos || rb < start) ? std::string_view() : line.substr(start, rb - start);
+    size_t tabs[3];
+    size_t found = 0;
+    for (size_t from = 0; found < 3; ++found) {
+        tabs[found] = line.find('\t', from);
+        if (tabs[found] == npos)
+            break;
+        from = tabs[found] + 1;
     }
-    const size_t end = line.find('\t', from);
-    if (end != npos)
-        id = line.substr(from, end - from);
+    if (found >= 2)
+        entry.type = line.substr(tabs[0] + 1, tabs[1] - tabs[0] - 1);
+    if (found >= 3)
+        entry.id = line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1);
 }
+
+enum class PairBy { Everything, Id, Name };
+
+RecordKey pairKey(const RecordEntry& r, PairBy by) {
+    switch (by) {
+    case PairBy::Everything:
+        return keyOf(r);
+    case PairBy::Id:
+        return {r.id, {}, {}};
+    case PairBy::Name:
+        break;
+    }
+    return {{}, r.name, {}};
+}
+
+// One round of pairing: the records still free on both sides, grouped by the identity `by` takes.
+class PairRound {
+  public:
+    PairRound(const RecordFile& base, const RecordFile& side, std::vector<size_t>& pairs,
+              std::vector<bool>& baseTaken, std::vector<bool>& undecidable)
+        : base_(base), side_(side), pairs_(pairs), baseTaken_(baseTaken),
+          undecidable_(undecidable) {}
+
+    void run(PairBy by) {
+        std::unordered_map<RecordKey, Group, RecordKeyHash> groups;
+        for (size_t i = 0; i < base_.records.size(); ++i) {
+            if (!baseTaken_[i])
+                groups[pairKey(base_.records[i], by)].base.push_back(i);
+        }
+        for (size_t i = 0; i < side_.records.size(); ++i) {
+            if (pairs_[i] != RecordFile::npos || undecidable_[i])
+                continue;
+            const auto it = groups.find(pairKey(side_.records[i], by));
+            if (it != groups.end())
+                it->second.side.push_back(i);
+        }
+        for (auto& [key, group] : groups) {
+            if (!group.side.empty())
+                pairGroup(group, by == PairBy::Everything);
+        }
+    }
+
+  private:
+    struct Group {
+        std::vector<size_t> base, side;
+    };
+
+    void pair(size_t sideIndex, size_t baseIndex) {
+        pairs_[sideIndex] = baseIndex;
+        baseTaken_[baseIndex] = true;
+    }
+
+    void pairGroup(const Group& group, bool mostSpecific) {
+        // Unchanged records first, the n-th of a line with the n-th: a reorder moves no change.
+        std::unordered_map<std::string_view, std::vector<size_t>> byLine;
+        for (size_t b : group.base)
+            byLine[base_.lineOf(base_.records[b])].push_back(b);
+        std::unordered_map<std::string_view, size_t> used;
+        std::vector<size_t> sideLeft;
+        for (size_t s : group.side) {
+            const std::string_view line = side_.lineOf(side_.records[s]);
+            const auto it = byLine.find(line);
+            if (it != byLine.end() && used[line] < it->second.size())
+                pair(s, it->second[used[line]++]);
+            else
+                sideLeft.push_back(s);
+        }
+        std::vector<size_t> baseLeft;
+        for (size_t b : group.base) {
+            if (!baseTaken_[b])
+                baseLeft.push_back(b);
+        }
+        if (baseLeft.size() == sideLeft.size()) {
+            for (size_t k = 0; k < sideLeft.size(); ++k)
+                pair(sideLeft[k], baseLeft[k]);
+        } else if (mostSpecific && !baseLeft.empty() && !sideLeft.empty()) {
+            // Records alike in ID, name and type, changed, and not as many on both sides: which
+            // one became which cannot be told. None of them pairs by a weaker identity either.
+            for (size_t b : baseLeft)
+                baseTaken_[b] = true;
+            for (size_t s : sideLeft)
+                undecidable_[s] = true;
+        }
+    }
+
+    const RecordFile& base_;
+    const RecordFile& side_;
+    std::vector<size_t>& pairs_;
+    std::vector<bool>& baseTaken_;
+    std::vector<bool>& undecidable_;
+};
 
 } // namespace
 
@@ -94,7 +186,9 @@ std::string_view kindWord(RecordFileKind kind) {
 std::string RecordFile::label(const RecordEntry& r) const {
     std::string s(kindWord(kind));
     s += ' ';
-    s += r.identity;
+    s += r.id;
+    if (r.occurrence > 1)
+        s += '#' + std::to_string(r.occurrence);
     s += " [";
     s += r.name;
     s += ']';
@@ -114,6 +208,19 @@ RecordFileKind detectKind(const TextLines& lines) {
     return RecordFileKind::Other;
 }
 
+RecordEntry recordEntry(RecordFileKind kind, std::string_view line) {
+    RecordEntry entry;
+    if (kind == RecordFileKind::Other) {
+        entry.id = line;
+    } else if (kind == RecordFileKind::Skill) {
+        entry.id = skillIdentity(line);
+        entry.name = bracketName(line);
+    } else {
+        recordHead(line, entry);
+    }
+    return entry;
+}
+
 RecordFile indexRecordFile(TextLines lines, RecordFileKind kind) {
     RecordFile file;
     file.kind = kind;
@@ -123,23 +230,11 @@ RecordFile indexRecordFile(TextLines lines, RecordFileKind kind) {
     std::unordered_map<std::string, size_t> seen;
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const std::string_view line = file.lines[i];
-        RecordEntry entry;
-        entry.line = i;
-        if (kind == RecordFileKind::Other) {
-            entry.identity = line;
-        } else if (line.find(begin) == npos) {
+        if (kind != RecordFileKind::Other && line.find(begin) == npos)
             continue;
-        } else if (kind == RecordFileKind::Skill) {
-            entry.identity = skillIdentity(line);
-            entry.name = bracketName(line);
-        } else {
-            std::string_view id;
-            recordHead(line, entry.name, id);
-            entry.identity = id;
-        }
-        const size_t n = ++seen[entry.identity];
-        if (n > 1)
-            entry.identity += '#' + std::to_string(n);
+        RecordEntry entry = recordEntry(kind, line);
+        entry.line = i;
+        entry.occurrence = ++seen[entry.id];
         file.recordOfLine[i] = file.records.size();
         file.records.push_back(std::move(entry));
     }
@@ -213,37 +308,14 @@ std::vector<std::string> fieldKeys(const std::vector<FieldView>& fields) {
 
 std::vector<size_t> pairRecords(const RecordFile& base, const RecordFile& side) {
     std::vector<size_t> pairs(side.records.size(), RecordFile::npos);
-    std::vector<bool> taken(base.records.size(), false);
-    std::unordered_map<std::string_view, size_t> byIdentity;
-    byIdentity.reserve(base.records.size());
-    for (size_t i = 0; i < base.records.size(); ++i)
-        byIdentity.emplace(base.records[i].identity, i);
-    for (size_t i = 0; i < side.records.size(); ++i) {
-        const auto it = byIdentity.find(side.records[i].identity);
-        if (it != byIdentity.end()) {
-            pairs[i] = it->second;
-            taken[it->second] = true;
-        }
-    }
+    std::vector<bool> baseTaken(base.records.size(), false);
+    std::vector<bool> undecidable(side.records.size(), false);
+    PairRound round(base, side, pairs, baseTaken, undecidable);
+    round.run(PairBy::Everything);
     if (base.kind == RecordFileKind::Other)
         return pairs; // a line's text is its identity: there is nothing else to match by
-    // The leftovers by name, each name's records consumed in file order.
-    std::unordered_map<std::string_view, std::vector<size_t>> byName;
-    for (size_t i = 0; i < base.records.size(); ++i) {
-        if (!taken[i])
-            byName[base.records[i].name].push_back(i);
-    }
-    std::unordered_map<std::string_view, size_t> next;
-    for (size_t i = 0; i < side.records.size(); ++i) {
-        if (pairs[i] != RecordFile::npos)
-            continue;
-        const auto it = byName.find(side.records[i].name);
-        if (it == byName.end())
-            continue;
-        size_t& k = next[side.records[i].name];
-        if (k < it->second.size())
-            pairs[i] = it->second[k++];
-    }
+    round.run(PairBy::Id);
+    round.run(PairBy::Name);
     return pairs;
 }
 

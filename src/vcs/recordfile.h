@@ -3,6 +3,7 @@
 #include "records/recordline.h"
 #include "records/textfile.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +16,32 @@ enum class RecordFileKind { Npc, Item, Skill, Other };
 // "npc", "item", "skill"; "line" for the lines of other files.
 std::string_view kindWord(RecordFileKind kind);
 
-// One record of a file with the identity version control matches it by: the record ID (skills:
-// skill ID "/" level), "#n" added for the n-th record of a repeated identity. In other files
-// every line is an entry, identified by its text and occurrence.
+// One record of a file and what version control tells it apart by: its ID (skills: skill ID "/"
+// level), name and type, compared part by part, so no record can spell another's identity. In
+// other files every line is an entry whose ID is its text. `occurrence` counts the records of one
+// ID in file order (1 for the first) and only tells repeats apart in labels.
 struct RecordEntry {
     size_t line = 0; // index into the file's lines
-    std::string identity;
+    std::string id;
     std::string_view name; // the bracket name; "" for other lines
+    std::string_view type;
+    size_t occurrence = 1;
+};
+
+// A record's ID, name and type, compared part by part (the most specific identity pairing uses).
+struct RecordKey {
+    std::string_view id, name, type;
+    bool operator==(const RecordKey&) const = default;
+};
+inline RecordKey keyOf(const RecordEntry& r) {
+    return {r.id, r.name, r.type};
+}
+
+struct RecordKeyHash {
+    size_t operator()(const RecordKey& k) const {
+        const std::hash<std::string_view> h;
+        return (h(k.id) * 1000003u ^ h(k.name)) * 1000003u ^ h(k.type);
+    }
 };
 
 // The cells of one record, as views into its line. Skills have no type and ID cells: their name
@@ -42,7 +62,8 @@ struct RecordFile {
     static constexpr size_t npos = static_cast<size_t>(-1);
 
     std::string_view lineOf(const RecordEntry& r) const { return lines[r.line]; }
-    // "npc 20001 [orc_grunt]": how reports and textconv name a record.
+    // "npc 20001 [orc_grunt]", "npc 20001#2 [orc_chief]" for the second record of ID 20001: how
+    // reports and textconv name a record (a label only; records pair by their parts).
     std::string label(const RecordEntry& r) const;
 };
 
@@ -63,13 +84,20 @@ RecordFileKind commonKind(const std::vector<const TextLines*>& files,
 
 RecordCells recordCells(RecordFileKind kind, std::string_view line);
 
+// The entry a record line of `kind` makes (its line index and occurrence left to the caller).
+RecordEntry recordEntry(RecordFileKind kind, std::string_view line);
+
 // Each field's key, "#n" added for the n-th field of a repeated key, so records match field by
 // field whatever the order of their keys.
 std::vector<std::string> fieldKeys(const std::vector<FieldView>& fields);
 
-// For each record of `side`, the index of its partner in `base`, or npos: first by identity,
-// then the records left unpaired on both sides by name, in file order (a record whose ID
-// changed still finds its old self). Linear in the number of records.
+// For each record of `side`, the index of its partner in `base`, or npos. Records pair by the
+// most specific identity first: ID, name and type; then ID alone (a renamed record); then name
+// alone (a renumbered one). Within one identity, records with the same line pair first (a
+// reorder), the rest by position when both files have as many left; when they have not, which
+// is which cannot be told, and the records sharing ID, name and type stay unpaired (a deletion
+// and an addition, so a change on the other side becomes a conflict, never a guess). Linear in
+// the number of records.
 std::vector<size_t> pairRecords(const RecordFile& base, const RecordFile& side);
 
 } // namespace aethrian

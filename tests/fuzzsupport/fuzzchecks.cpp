@@ -14,6 +14,9 @@
 #include "records/droplist.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
+#include "vcs/merge.h"
+#include "vcs/recorddiff.h"
+#include "vcs/recordunits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -465,6 +468,62 @@ void checkCli(const std::uint8_t* data, size_t size) {
         require(e.path() == in || e.path() == out, "a temporary file was left behind");
 }
 
+namespace {
+
+// A file's lines as the merge writes them back.
+std::string asMerged(const RecordFile& f) {
+    std::string s;
+    for (size_t i = 0; i < f.lines.size(); ++i)
+        s.append(f.lines[i]).append("\r\n");
+    return s;
+}
+
+void sameMerge(const RecordFile& base, const RecordFile& ours, const RecordFile& theirs,
+               const RecordFile& expected, const char* what) {
+    const MergeResult r = mergeRecordFiles(base, ours, theirs);
+    require(r.conflicts.empty(), what);
+    require(r.text == asMerged(expected), what);
+}
+
+} // namespace
+
+void checkMerge(const std::uint8_t* data, size_t size) {
+    const std::string_view all = bytes(data, size);
+    const size_t half = all.size() / 2;
+    TextLines a = splitRecordLines(decodeText(all.substr(0, half)).text);
+    TextLines b = splitRecordLines(decodeText(all.substr(half)).text);
+    RecordFileKind kind;
+    try {
+        kind = commonKind({&a, &b}, {"A", "B"});
+    } catch (const ExpectedProblem&) {
+        kind = detectKind(a); // the driver refuses such a pair; the merge itself must still hold
+    }
+    // Every line of A with a field added at its end: against B, records both sides changed.
+    std::string grown;
+    for (size_t i = 0; i < a.size(); ++i)
+        grown.append(a[i]).append("\tq=1\n");
+    const RecordFile fa = indexRecordFile(std::move(a), kind);
+    const RecordFile fb = indexRecordFile(std::move(b), kind);
+    // A record's units join back to its line, each as lead, value and trail.
+    for (const RecordEntry& r : fa.records) {
+        std::string joined;
+        for (const RecordUnit& u : recordUnits(kind, fa.lineOf(r))) {
+            require(std::string(u.lead()) + std::string(u.value) + std::string(u.trail()) == u.text,
+                    "a unit is not its lead, value and trail");
+            joined += u.text;
+        }
+        require(joined == fa.lineOf(r), "a record's units do not join back to its line");
+    }
+    // Both sides changing records in any way: the sanitizers watch the rebuilding of records.
+    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), kind));
+    require(!diffRecordFiles(fa, fa).differ, "diff(A, A) reports a difference");
+    require(!diffRecordFiles(fb, fb).differ, "diff(B, B) reports a difference");
+    sameMerge(fa, fa, fa, fa, "merge(A, A, A) is not A");
+    sameMerge(fa, fa, fb, fb, "merge(A, A, B) is not B");
+    sameMerge(fa, fb, fa, fb, "merge(A, B, A) is not B");
+    sameMerge(fa, fb, fb, fb, "merge(A, B, B) is not B");
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{{"fuzz_decode", checkDecode},
                                          {"fuzz_table", checkTable},
@@ -472,7 +531,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_compare", checkCompare},
                                          {"fuzz_sidefiles", checkSideFiles},
                                          {"fuzz_dumpexport", checkDumpExport},
-                                         {"fuzz_cli", checkCli}};
+                                         {"fuzz_cli", checkCli},
+                                         {"fuzz_merge", checkMerge}};
     return all;
 }
 

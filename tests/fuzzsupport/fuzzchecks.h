@@ -17,6 +17,9 @@ void checkSideFiles(const std::uint8_t* data,
                     size_t size); // PCH, npcpos, grp, name and skill lines
 void checkDumpExport(const std::uint8_t* data, size_t size); // client dump loader and PHP export
 void checkCli(const std::uint8_t* data, size_t size); // a whole command line on the bytes as a file
+// The record merge and diff on the two halves A and B: merge(A,A,A)=A, merge(A,A,B)=B,
+// merge(A,B,A)=B and merge(A,B,B)=B without conflicts, and no difference between A and itself.
+void checkMerge(const std::uint8_t* data, size_t size);
 
 struct Target {
     const char* name;

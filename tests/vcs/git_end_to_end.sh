@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Record files in a real git repository: git setup, a one-field change in `git diff`, a clean
-# merge of two branches that changed different fields of one NPC, and a conflicting merge.
+# merge of two branches that changed different fields of one NPC, a conflicting merge, and the
+# same change on both sides to a file without records.
 # Runs in a temporary folder with its own HOME, so no user or system git configuration counts.
 set -euo pipefail
 CLI="${AETHRIAN_CLI:?}"
@@ -74,6 +75,25 @@ grep -qx "npc 20001 \[orc_grunt\] acquire_exp_rate=(8.4 <> 12.6)" "$work/textcon
 GIT_EXTERNAL_DIFF="$CLI diff" git diff --cached --ext-diff npcdata.txt >"$work/unmerged.out" || fail "external diff of the unmerged path"
 grep -qx "\* Unmerged path npcdata.txt" "$work/unmerged.out" || fail "unmerged path: $(cat "$work/unmerged.out")"
 git merge --abort
+
+# A file the driver handles that holds no records, the same change made on both sides (theirs
+# saved as UTF-16, so git hands the two to the driver): merged without a conflict.
+git checkout -q main
+printf 'first\r\nsecond\r\n' >npcdata_notes.txt
+git add npcdata_notes.txt
+git commit -qm notes
+git checkout -q -b notes-ours main
+printf 'first\r\nthird\r\n' >npcdata_notes.txt
+git commit -qam "notes: third"
+git checkout -q -b notes-theirs main
+printf '\xff\xfef\0i\0r\0s\0t\0\r\0\n\0t\0h\0i\0r\0d\0\r\0\n\0' >npcdata_notes.txt
+git commit -qam "notes: third, as UTF-16"
+git checkout -q notes-ours
+git merge --no-edit notes-theirs >"$work/notes.out" 2>&1 ||
+  fail "the same change to a file without records conflicted: $(cat "$work/notes.out")"
+grep -q CONFLICT "$work/notes.out" && fail "a conflict was named: $(cat "$work/notes.out")"
+printf 'first\r\nthird\r\n' | cmp -s - npcdata_notes.txt || fail "the merged notes are not ours"
+
 
 # Setup writes no file through a symbolic link: a linked .gitattributes or configuration file
 # stops it with a message naming the link, before anything is written.

@@ -25,7 +25,7 @@ std::string lines(std::initializer_list<std::string> ls) {
 }
 
 MergeResult merge(const std::string& base, const std::string& ours, const std::string& theirs) {
-    return mergeRecordFiles(file(base), file(ours), file(theirs), ',');
+    return mergeRecordFiles(file(base), file(ours), file(theirs));
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -55,12 +55,13 @@ TEST(RecordMerge, RecordsOnlyOneSideChangedKeepTheirLinesAsTheyWere) {
     EXPECT_EQ(r.text, lines({b1, t2}));
 }
 
-TEST(RecordMerge, AddsOnBothSidesKeepTheirsAfterOurs) {
-    const std::string a = npc("1", "a", "1", "1");
-    const MergeResult r = merge(lines({a}), lines({a, npc("10", "x", "1", "1")}),
-                                lines({npc("20", "y", "1", "1"), a}));
+TEST(RecordMerge, AddedRecordsKeepTheirPlaceOursFirstAtOnePlace) {
+    const std::string a = npc("1", "a", "1", "1"), b = npc("2", "b", "1", "1");
+    const MergeResult r = merge(lines({a, b}), lines({a, npc("10", "x", "1", "1"), b}),
+                                lines({npc("20", "y", "1", "1"), a, npc("30", "z", "1", "1"), b}));
     EXPECT_EQ(joined(r.conflicts), "");
-    EXPECT_EQ(r.text, lines({a, npc("10", "x", "1", "1"), npc("20", "y", "1", "1")}));
+    EXPECT_EQ(r.text, lines({npc("20", "y", "1", "1"), a, npc("10", "x", "1", "1"),
+                             npc("30", "z", "1", "1"), b}));
 }
 
 TEST(RecordMerge, TheSameRecordAddedOnBothSidesMergesCellByCell) {
@@ -101,10 +102,10 @@ TEST(RecordMerge, DeletionsTakeEffectUnlessTheOtherSideChangedTheRecord) {
     const MergeResult r1 = merge(lines({a, b}), lines({a, npc("2", "b", "5", "1")}), lines({a}));
     EXPECT_EQ(joined(r1.conflicts), "CONFLICT npc 2 [b]: deleted on their side, changed on ours\n");
     EXPECT_EQ(r1.text, lines({a, npc("2", "b", "(5 <> )", "1")}));
-    // Ours deleted b, theirs changed it: kept after ours's records.
+    // Ours deleted b, theirs changed it: kept where theirs has it.
     const MergeResult r2 = merge(lines({b, a}), lines({a}), lines({npc("2", "b", "1", "6"), a}));
     EXPECT_EQ(joined(r2.conflicts), "CONFLICT npc 2 [b]: deleted on our side, changed on theirs\n");
-    EXPECT_EQ(r2.text, lines({a, npc("2", "b", "1", "( <> 6)")}));
+    EXPECT_EQ(r2.text, lines({npc("2", "b", "1", "( <> 6)"), a}));
 }
 
 TEST(RecordMerge, RepeatedIdsPairByOccurrence) {
@@ -167,12 +168,140 @@ TEST(RecordMerge, SkillsAreIdentifiedBySkillIdAndLevel) {
     EXPECT_EQ(r.text, lines({skill("3", "1", "11", "A1"), skill("3", "2", "13", "P")}));
 }
 
-TEST(RecordMerge, LinesOutsideRecordsChangedOnTheirSideAreNamed) {
-    const std::string a = npc("1", "a", "1", "1");
-    const MergeResult kept = merge("// head\n" + a, "// head\n" + a, "// head\n" + a);
-    EXPECT_EQ(kept.text, lines({"// head", a}));
-    const MergeResult r = merge("// head\n" + a, "// head\n" + a, "// new head\n" + a);
-    EXPECT_EQ(joined(r.conflicts),
-              "CONFLICT lines outside records changed on their side: ours kept\n");
-    EXPECT_EQ(r.text, lines({"// head", a}));
+TEST(RecordMerge, LinesOutsideRecordsMergeWithTheRecordTheyLead) {
+    const std::string a = npc("1", "a", "1", "1"), b = npc("2", "b", "1", "1");
+    const std::string base = lines({"// head", a, "// about b", b, "// tail"});
+    const MergeResult theirs =
+        merge(base, base, lines({"// new head", a, "// about b", b, "// tail"}));
+    EXPECT_EQ(joined(theirs.conflicts), "");
+    EXPECT_EQ(theirs.text, lines({"// new head", a, "// about b", b, "// tail"}));
+    // One side's comment change and the other's record change both survive.
+    const MergeResult both =
+        merge(base, lines({"// head", a, "// about b", b, "// new tail"}),
+              lines({"// head", a, "// b, boss", npc("2", "b", "9", "1"), "// tail"}));
+    EXPECT_EQ(joined(both.conflicts), "");
+    EXPECT_EQ(both.text,
+              lines({"// head", a, "// b, boss", npc("2", "b", "9", "1"), "// new tail"}));
+    // The same change on both sides is taken once.
+    const std::string same = lines({"// head", a, "", b, "// tail"});
+    EXPECT_EQ(joined(merge(base, same, same).conflicts), "");
+    EXPECT_EQ(merge(base, same, same).text, same);
+    // Different changes: both versions between markers, where the record follows.
+    const MergeResult r = merge(base, lines({"// head", a, "// ours", b, "// tail"}),
+                                lines({"// head", a, "// theirs", "// more", b, "// tail"}));
+    EXPECT_EQ(joined(r.conflicts), "CONFLICT lines outside records before npc 2 [b] changed on "
+                                   "both sides: both kept between conflict markers\n");
+    EXPECT_EQ(r.text, lines({"// head", a, "<<<<<<< ours", "// ours", "=======", "// theirs",
+                             "// more", ">>>>>>> theirs", b, "// tail"}));
+}
+
+TEST(RecordMerge, AnIdSpelledLikeARepeatIsItsOwnRecord) {
+    // IDs 5, 5 and "5#2": the second 5 and "5#2" are different records.
+    const std::string base =
+        lines({npc("5", "a", "1", "1"), npc("5", "b", "2", "2"), npc("5#2", "c", "3", "3")});
+    const MergeResult same = merge(base, base, base);
+    EXPECT_EQ(joined(same.conflicts), "");
+    EXPECT_EQ(same.text, base);
+    const MergeResult r = merge(
+        base, lines({npc("5", "a", "1", "1"), npc("5", "b", "20", "2"), npc("5#2", "c", "3", "3")}),
+        lines({npc("5", "a", "1", "1"), npc("5", "b", "2", "2"), npc("5#2", "c", "3", "30")}));
+    EXPECT_EQ(joined(r.conflicts), "");
+    EXPECT_EQ(r.text, lines({npc("5", "a", "1", "1"), npc("5", "b", "20", "2"),
+                             npc("5#2", "c", "3", "30")}));
+}
+
+TEST(RecordMerge, RepeatedIdsAndNamesKeepChangesOnTheirRecord) {
+    const std::string x = npc("5", "orc", "1", "1"), y = npc("5", "orc", "2", "2"),
+                      z = npc("5", "elf", "3", "3");
+    // Ours swaps the two orcs, theirs changes the second: the change follows its record.
+    const MergeResult swapped =
+        merge(lines({x, y, z}), lines({y, x, z}), lines({x, npc("5", "orc", "2", "20"), z}));
+    EXPECT_EQ(joined(swapped.conflicts), "");
+    EXPECT_EQ(swapped.text, lines({npc("5", "orc", "2", "20"), x, z}));
+    // Ours deletes the first orc, theirs changes the second.
+    const MergeResult deleted =
+        merge(lines({x, y, z}), lines({y, z}), lines({x, npc("5", "orc", "2", "20"), z}));
+    EXPECT_EQ(joined(deleted.conflicts), "");
+    EXPECT_EQ(deleted.text, lines({npc("5", "orc", "2", "20"), z}));
+    // Ours renumbers the elf, theirs changes it.
+    const MergeResult renumbered = merge(lines({x, y, z}), lines({x, y, npc("8", "elf", "3", "3")}),
+                                         lines({x, y, npc("5", "elf", "3", "30")}));
+    EXPECT_EQ(joined(renumbered.conflicts), "");
+    EXPECT_EQ(renumbered.text, lines({x, y, npc("8", "elf", "3", "30")}));
+    // Ours deletes one orc and changes the other; which is which cannot be told, and theirs
+    // changed the first: a conflict that keeps every version.
+    const MergeResult unclear = merge(lines({x, y, z}), lines({npc("5", "orc", "2", "9"), z}),
+                                      lines({npc("5", "orc", "1", "7"), y, z}));
+    EXPECT_EQ(joined(unclear.conflicts),
+              "CONFLICT npc 5 [orc]: deleted on our side, changed on theirs\n");
+    EXPECT_EQ(unclear.text, lines({npc("5", "orc", "2", "9"), npc("5", "orc", "1", "( <> 7)"), z}));
+    // The same with a new record of that ID beside them: none of the three pairs by ID alone.
+    const MergeResult added =
+        merge(lines({x, y, z}), lines({npc("5", "orc", "2", "9"), npc("5", "goblin", "4", "4"), z}),
+              lines({npc("5", "orc", "1", "7"), y, z}));
+    EXPECT_EQ(joined(added.conflicts),
+              "CONFLICT npc 5 [orc]: deleted on our side, changed on theirs\n"
+              "CONFLICT npc ID 5 is carried by 4 records after the merge, by 3 in ours and 3 in "
+              "theirs\n");
+    EXPECT_EQ(added.text, lines({npc("5", "orc", "2", "9"), npc("5", "goblin", "4", "4"),
+                                 npc("5", "orc", "1", "( <> 7)"), z}));
+    // A deletion on one side against a change on the other of a repeated name.
+    const std::string u = npc("6", "orc", "1", "1");
+    const MergeResult kept =
+        merge(lines({x, u}), lines({x}), lines({x, npc("6", "orc", "4", "1")}));
+    EXPECT_EQ(joined(kept.conflicts),
+              "CONFLICT npc 6 [orc]: deleted on our side, changed on theirs\n");
+}
+
+TEST(RecordMerge, ARecordBothSidesChangedKeepsEveryUntouchedByte) {
+    // No level=, a field before it that ends in "level", a bare key, commas, text after the end
+    // marker: each stays as it was; only the two changed values move.
+    const auto rec = [](const std::string& ai, const std::string& sp) {
+        return "npc_begin\twarrior\t7\t[odd]\tnpc_ai_level=" + ai +
+               "\tflag\trate=1,5\tacquire_sp=" + sp + "\tnpc_end\t// note";
+    };
+    const MergeResult r = merge(rec("1", "2"), rec("3", "2"), rec("1", "4"));
+    EXPECT_EQ(joined(r.conflicts), "");
+    EXPECT_EQ(r.text, rec("3", "4") + "\r\n");
+    // A record without the first field's key: its head is read as bare keys and stays as it was.
+    const auto bare = [](const std::string& x, const std::string& y) {
+        return "npc_begin\tw\t1\t[a]\tx=" + x + "\ty=" + y + "\tnpc_end";
+    };
+    const MergeResult noLevel = merge(bare("1", "2"), bare("3", "2"), bare("1", "4"));
+    EXPECT_EQ(joined(noLevel.conflicts), "");
+    EXPECT_EQ(noLevel.text, bare("3", "4") + "\r\n");
+    const auto item = [](const std::string& w, const std::string& p) {
+        return "item_begin\tweapon\t1\t[a]\titem_type=weapon\tweight=" + w + "\tprice=" + p +
+               "\titem_end";
+    };
+    const MergeResult clash = merge(item("1,5", "2"), item("2,5", "3"), item("3,5", "3"));
+    EXPECT_EQ(joined(clash.conflicts),
+              "CONFLICT item 1 [a] weight: base 1,5, ours 2,5, theirs 3,5\n");
+    EXPECT_EQ(clash.text, item("(2,5 <> 3,5)", "3") + "\r\n");
+    // Both sides moved fields differently: nothing to place them by, both versions kept.
+    const std::string base = "npc_begin\tw\t1\t[a]\tlevel=1\tp=1\tq=1\tr=1\tnpc_end";
+    const std::string ours = "npc_begin\tw\t1\t[a]\tlevel=2\tq=1\tp=1\tr=1\tnpc_end";
+    const std::string theirs = "npc_begin\tw\t1\t[a]\tlevel=1\tr=1\tp=3\tq=1\tnpc_end";
+    const MergeResult moved = merge(base, ours, theirs);
+    EXPECT_EQ(joined(moved.conflicts), "CONFLICT npc 1 [a]: both sides moved its fields "
+                                       "differently: both kept between conflict markers\n");
+    EXPECT_EQ(moved.text, lines({"<<<<<<< ours", ours, "=======", theirs, ">>>>>>> theirs"}));
+    // One side moved them: the other side's change lands in the moved field.
+    const MergeResult one =
+        merge(base, ours, "npc_begin\tw\t1\t[a]\tlevel=1\tp=3\tq=1\tr=1\tnpc_end");
+    EXPECT_EQ(joined(one.conflicts), "");
+    EXPECT_EQ(one.text, "npc_begin\tw\t1\t[a]\tlevel=2\tq=1\tp=3\tr=1\tnpc_end\r\n");
+}
+
+TEST(RecordMerge, AnIdBothSidesGaveARecordIsAConflict) {
+    const std::string a = npc("1", "a", "1", "1"), b = npc("2", "b", "1", "1");
+    const MergeResult r = merge(lines({a, b}), lines({a, npc("3", "b", "1", "1")}),
+                                lines({a, b, npc("3", "c", "1", "1")}));
+    EXPECT_EQ(joined(r.conflicts), "CONFLICT npc ID 3 is carried by 2 records after the merge, by "
+                                   "1 in ours and 1 in theirs\n");
+    EXPECT_EQ(r.text, lines({a, npc("3", "b", "1", "1"), npc("3", "c", "1", "1")}));
+    // A repeat one side made on purpose is no conflict.
+    const MergeResult kept = merge(lines({a, b}), lines({a, b, npc("2", "d", "1", "1")}),
+                                   lines({a, npc("2", "b", "5", "1")}));
+    EXPECT_EQ(joined(kept.conflicts), "");
 }

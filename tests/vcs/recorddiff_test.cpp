@@ -67,6 +67,20 @@ TEST(Textconv, ControlCharactersAreShownEscapedAndTabsKept) {
               "npc 1 [\xea\xb0\x80] type=w\nnpc 1 [\xea\xb0\x80] level=1\n");
 }
 
+TEST(RecordDiff, AFileAgainstItselfDiffersNowhere) {
+    // "5#2" is an ID of its own, not the second record of ID 5.
+    const std::string f = "npc_begin\tw\t5\t[a]\tlevel=1\tnpc_end\n"
+                          "npc_begin\tw\t5\t[b]\tlevel=2\tnpc_end\n"
+                          "npc_begin\tw\t5#2\t[c]\tlevel=3\tnpc_end\n"
+                          "npc_begin\tw\t5\t[b]\tlevel=2\tnpc_end\n";
+    EXPECT_EQ(diff(f, f), "");
+    EXPECT_EQ(diff(f, "npc_begin\tw\t5\t[a]\tlevel=1\tnpc_end\n"
+                      "npc_begin\tw\t5\t[b]\tlevel=2\tnpc_end\n"
+                      "npc_begin\tw\t5#2\t[c]\tlevel=4\tnpc_end\n"
+                      "npc_begin\tw\t5\t[b]\tlevel=2\tnpc_end\n"),
+              "changed npc 5#2 [c]\n  level: 3 -> 4\n1 changed, 0 added, 0 removed records\n");
+}
+
 TEST(RecordDiff, RecordsAddedRemovedAndChangedCellByCell) {
     const std::string old = "item_begin\tweapon\t1\t[a]\titem_type=weapon\tweight=10\titem_end\n"
                             "item_begin\tweapon\t2\t[b]\titem_type=weapon\tweight=20\titem_end\n";
@@ -179,7 +193,7 @@ TEST(RecordIdentity, NameAndIdAsTheParserReadsThem) {
         const RecordFile f = file(line);
         ASSERT_EQ(f.records.size(), 1u) << line;
         const ParsedRecord p = ParseRecordLine(line, kNpcKind);
-        EXPECT_EQ(f.records[0].identity, p.id) << line;
+        EXPECT_EQ(f.records[0].id, p.id) << line;
         EXPECT_EQ(f.records[0].name, p.name) << line;
     }
 }

@@ -1,0 +1,418 @@
+// Generated three-way merges against a model of what a careful person expects. Every record carries
+// a hidden tracker field (trk=K), so the model knows which record is which whatever the edits did
+// to its ID, name or place; the merge only sees the files.
+#include "records/textdecode.h"
+#include "vcs/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+
+using namespace aethrian;
+
+namespace {
+
+using Comment = std::optional<std::string>; // a line before the record; none, or "" for a blank
+
+struct Rec {
+    int trk = 0;
+    std::string type, id, name;
+    std::map<std::string, std::string>
+        fields;        // level, a, b (written in this order, trk after level)
+    bool item = false; // an item record, its first field item_type, instead of an NPC
+    Comment comment;
+    bool bareKey = false; // a key without "=" after the fields
+    std::string after;    // text after the end marker
+
+    std::string line() const {
+        const std::string kind = item ? "item" : "npc";
+        std::string s = kind + "_begin\t" + type + "\t" + id + "\t[" + name + "]\t" +
+                        (item ? "item_type=" : "level=") + fields.at("level") +
+                        "\ttrk=" + std::to_string(trk);
+        for (const char* key : {"a", "b"})
+            s += std::string("\t") + key + "=" + fields.at(key);
+        return s + (bareKey ? "\tflag" : "") + "\t" + kind + "_end" + after;
+    }
+};
+
+struct Side {
+    std::vector<Rec> recs;
+    Comment tail;
+
+    Rec* find(int trk) {
+        for (Rec& r : recs) {
+            if (r.trk == trk)
+                return &r;
+        }
+        return nullptr;
+    }
+    std::string text() const {
+        std::string s;
+        for (const Rec& r : recs) {
+            if (r.comment)
+                s += *r.comment + "\n";
+            s += r.line() + "\n";
+        }
+        if (tail)
+            s += *tail + "\n";
+        return s;
+    }
+};
+
+// Which identities one side's edits have used up: a second deletion, renaming or addition among
+// records that share an ID or a name would leave even a careful reader guessing which is which.
+struct Claims {
+    std::set<std::string> ids, names;
+    std::map<std::string, int> triples; // ID, name and type -> the one record changed among them
+
+    static std::string triple(const Rec& r) { return r.id + "\t" + r.name + "\t" + r.type; }
+    bool mayChange(const Rec& r) const {
+        const auto it = triples.find(triple(r));
+        return it == triples.end() || it->second == r.trk;
+    }
+    bool mayReidentify(const Rec& r) const {
+        return mayChange(r) && !ids.count(r.id) && !names.count(r.name);
+    }
+    void change(const Rec& r) { triples.emplace(triple(r), r.trk); }
+    void reidentify(const Rec& r) {
+        change(r);
+        ids.insert(r.id);
+        names.insert(r.name);
+    }
+};
+
+class Generator {
+  public:
+    explicit Generator(unsigned seed) : rng_(seed), items_(seed % 4 == 0) {}
+
+    size_t pick(size_t n) { return rng_() % n; }
+    bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
+
+    Side base() {
+        Side s;
+        const bool repeatIds = chance(50), repeatNames = chance(50);
+        const size_t n = 1 + pick(7);
+        for (size_t i = 0; i < n; ++i) {
+            Rec r;
+            r.item = items_;
+            r.item = items_;
+            r.trk = static_cast<int>(i) + 1;
+            r.type = chance(70) ? "warrior" : "boss";
+            r.id = repeatIds ? std::to_string(1 + pick(3)) : std::to_string(10 + i);
+            static const char* names[] = {"orc", "elf", "\xc3\xb6rn"};
+            r.name = repeatNames ? names[pick(3)] : "n" + std::to_string(i);
+            r.fields = {{"level", std::to_string(1 + pick(80))},
+                        {"a", std::to_string(pick(9))},
+                        {"b", chance(50) ? "1,5" : "2.5"}};
+            r.comment = comment("c" + std::to_string(i));
+            r.bareKey = chance(20);
+            r.after = chance(20) ? "\t// note" : "";
+            s.recs.push_back(r);
+        }
+        s.tail = chance(30) ? Comment("// end") : std::nullopt;
+        return s;
+    }
+
+    Comment comment(const std::string& text) {
+        const size_t k = pick(10);
+        return k < 3 ? Comment("// " + text) : k < 4 ? Comment("") : std::nullopt;
+    }
+
+    // One edit on `s` by the side `tag` ("o", "t", or "s" for one made alike on both sides).
+    void edit(Side& s, Claims& claims, const std::string& tag, bool maySwap) {
+        const std::string fresh = tag + std::to_string(++counter_);
+        if (s.recs.empty() || chance(10)) {
+            add(s, claims, tag, fresh);
+            return;
+        }
+        const size_t i = pick(s.recs.size());
+        Rec& r = s.recs[i];
+        if (r.trk > 1000)
+            return; // the side's own new records stay as added
+        switch (pick(7)) {
+        case 0:
+        case 1:
+            if (claims.mayChange(r)) {
+                claims.change(r);
+                static const char* keys[] = {"level", "a", "b"};
+                r.fields[keys[pick(3)]] = chance(50) ? fresh : fresh + ",5";
+            }
+            break;
+        case 2:
+            if (claims.mayReidentify(r)) {
+                claims.reidentify(r);
+                s.recs.erase(s.recs.begin() + static_cast<long>(i));
+            }
+            break;
+        case 3:
+            if (claims.mayReidentify(r)) {
+                claims.reidentify(r);
+                r.name = fresh;
+                claims.names.insert(r.name);
+            }
+            break;
+        case 4:
+            if (const std::string id = newId(claims); claims.mayReidentify(r) && !id.empty()) {
+                claims.reidentify(r);
+                r.id = id;
+                claims.ids.insert(id);
+            }
+            break;
+        case 5:
+            r.comment = comment(fresh);
+            break;
+        default:
+            if (maySwap && i + 1 < s.recs.size())
+                std::swap(s.recs[i], s.recs[i + 1]);
+            else
+                s.tail = comment(fresh);
+        }
+    }
+
+    void add(Side& s, Claims& claims, const std::string& tag, const std::string& fresh) {
+        Rec r;
+        r.item = items_;
+        r.trk = (tag == "o" ? 1000 : tag == "t" ? 2000 : 3000) + ++counter_;
+        r.type = "warrior";
+        r.name = fresh;
+        r.fields = {{"level", "1"}, {"a", "0"}, {"b", "3,5"}};
+        r.comment = comment(fresh);
+        // An ID the file already has (a repeat on purpose) or one of few new IDs, which the other
+        // side may give a record too.
+        r.id = !s.recs.empty() && chance(50) ? s.recs[pick(s.recs.size())].id : newId(claims);
+        if (r.id.empty() || claims.ids.count(r.id))
+            return;
+        claims.ids.insert(r.id);
+        s.recs.push_back(r);
+    }
+
+    std::string newId(const Claims& claims) {
+        const std::string id = std::to_string(100 + pick(3));
+        return claims.ids.count(id) ? std::string() : id;
+    }
+
+  private:
+    std::mt19937 rng_;
+    bool items_;
+    int counter_ = 0;
+};
+
+// What the merge must give: per tracker the record's line, or that it is gone, or that it is
+// kept somehow under a conflict; the lines outside records; whether any conflict is due.
+struct Expected {
+    std::map<int, std::optional<std::string>> lines; // nullopt: present, under a conflict
+    std::set<int> gone;
+    std::multiset<std::string> others;
+    std::multiset<std::string> bothKept; // the versions of lines outside records in conflict
+    bool conflict = false;
+};
+
+template <class T>
+std::optional<T> merged3(const std::optional<T>& b, const std::optional<T>& o,
+                         const std::optional<T>& t, bool& conflict) {
+    if (o == b)
+        return t;
+    if (t == b || o == t)
+        return o;
+    conflict = true;
+    return o;
+}
+
+std::string cell3(const std::string& b, const std::string& o, const std::string& t,
+                  bool& conflict) {
+    if (o == b)
+        return t;
+    if (t == b || o == t)
+        return o;
+    conflict = true;
+    return "(" + o + " <> " + t + ")";
+}
+
+void mergeOthers(const Comment& b, const Comment& o, const Comment& t, Expected& e) {
+    bool conflict = false;
+    const Comment c = merged3(b, o, t, conflict);
+    e.conflict |= conflict;
+    if (conflict) {
+        for (const Comment& side : {o, t}) {
+            if (side)
+                e.bothKept.insert(*side);
+        }
+    } else if (c) {
+        e.others.insert(*c);
+    }
+}
+
+Expected model(Side& b, Side& o, Side& t) {
+    Expected e;
+    std::set<int> trks;
+    for (Side* s : {&b, &o, &t}) {
+        for (const Rec& r : s->recs)
+            trks.insert(r.trk);
+    }
+    std::map<std::string, size_t> mergedIds, oursIds, theirsIds;
+    for (const Rec& r : o.recs)
+        ++oursIds[r.id];
+    for (const Rec& r : t.recs)
+        ++theirsIds[r.id];
+    for (int trk : trks) {
+        const Rec *rb = b.find(trk), *ro = o.find(trk), *rt = t.find(trk);
+        const auto commentOf = [](const Rec* r) { return r ? r->comment : Comment(); };
+        if (ro || rt)
+            mergeOthers(commentOf(rb), commentOf(ro), commentOf(rt), e);
+        if (ro && rt && rb) {
+            bool conflict = false;
+            Rec m = *rb;
+            m.type = cell3(rb->type, ro->type, rt->type, conflict);
+            m.id = cell3(rb->id, ro->id, rt->id, conflict);
+            m.name = cell3(rb->name, ro->name, rt->name, conflict);
+            for (auto& [key, value] : m.fields)
+                value = cell3(value, ro->fields.at(key), rt->fields.at(key), conflict);
+            e.conflict |= conflict;
+            e.lines[trk] = conflict ? std::nullopt : std::optional(m.line());
+            ++mergedIds[m.id];
+        } else if (rb && (ro || rt)) {
+            const Rec* kept = ro ? ro : rt;
+            if (kept->line() == rb->line()) {
+                e.gone.insert(trk);
+                continue;
+            }
+            e.conflict = true;
+            e.lines[trk] = std::nullopt;
+            ++mergedIds[kept->id == rb->id ? kept->id
+                        : ro               ? "(" + kept->id + " <> )"
+                                           : "( <> " + kept->id + ")"];
+        } else if (ro || rt) {
+            const Rec* kept = ro ? ro : rt;
+            e.lines[trk] = kept->line();
+            ++mergedIds[kept->id];
+        } else {
+            e.gone.insert(trk);
+        }
+    }
+    mergeOthers(b.tail, o.tail, t.tail, e);
+    for (const auto& [id, n] : mergedIds)
+        e.conflict |= n > std::max(oursIds[id], theirsIds[id]);
+    return e;
+}
+
+// The file's bytes as one of the encodings the loaders read, with either line end.
+std::string encoded(const std::string& text, size_t how) {
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n' && how % 2)
+            crlf += '\r';
+        crlf += c;
+    }
+    if (how / 2 == 0)
+        return crlf;
+    if (how / 2 == 1)
+        return "\xef\xbb\xbf" + crlf;
+    return encodeUtf16LE(crlf, true);
+}
+
+// The three files read as the merge driver reads them: decoded, then indexed as their common kind.
+MergeResult mergedBytes(const std::string (&bytes)[3]) {
+    TextLines lines[3];
+    for (size_t i = 0; i < 3; ++i)
+        lines[i] = splitRecordLines(decodeText(bytes[i]).text);
+    const RecordFileKind kind =
+        commonKind({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
+    return mergeRecordFiles(indexRecordFile(std::move(lines[0]), kind),
+                            indexRecordFile(std::move(lines[1]), kind),
+                            indexRecordFile(std::move(lines[2]), kind));
+}
+
+int trackerOf(const std::string& line) {
+    const size_t at = line.find("\ttrk=");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 5));
+}
+
+// Every difference between the merge and the model, one line each.
+std::string faults(const MergeResult& r, const Expected& e) {
+    std::string out;
+    if (!r.conflicts.empty() != e.conflict)
+        out += e.conflict ? "a conflict went unreported\n" : "a conflict was reported\n";
+    std::map<int, std::vector<std::string>> seen;
+    std::multiset<std::string> others;
+    size_t from = 0;
+    while (from < r.text.size()) {
+        const size_t end = r.text.find("\r\n", from);
+        const std::string line = r.text.substr(from, end - from);
+        from = end + 2;
+        if (line.find("_begin\t") != std::string::npos)
+            seen[trackerOf(line)].push_back(line);
+        else
+            others.insert(line);
+    }
+    for (const auto& [trk, lines] : seen) {
+        if (lines.size() > 1)
+            out += "record " + std::to_string(trk) + " written twice\n";
+        const auto it = e.lines.find(trk);
+        if (it == e.lines.end())
+            out += "record " + std::to_string(trk) + " should be gone\n";
+        else if (it->second && *it->second != lines.front())
+            out += "record " + std::to_string(trk) + " is\n  " + lines.front() + "\nexpected\n  " +
+                   *it->second + "\n";
+    }
+    for (const auto& [trk, line] : e.lines) {
+        if (!seen.count(trk))
+            out += "record " + std::to_string(trk) + " lost\n";
+    }
+    if (!e.conflict && others != e.others)
+        out += "the lines outside records differ\n";
+    std::multiset<std::string> due = e.others;
+    due.insert(e.bothKept.begin(), e.bothKept.end());
+    if (!std::includes(others.begin(), others.end(), due.begin(), due.end()))
+        out += "a line outside records is lost\n";
+    return out;
+}
+
+} // namespace
+
+TEST(MergeProperty, GeneratedMergesLoseDoubleOrMisplaceNothing) {
+    const unsigned first = 20261213;
+    size_t conflicts = 0;
+    for (unsigned seed = first; seed < first + 3000; ++seed) {
+        Generator g(seed);
+        Side b = g.base();
+        Side o = b, t = b;
+        Claims co, ct;
+        // Edits made alike on both sides, then each side's own; only one side reorders.
+        for (size_t k = g.pick(3); k > 0; --k) {
+            Generator twin = g;
+            g.edit(o, co, "s", false);
+            twin.edit(t, ct, "s", false);
+        }
+        const bool oursSwap = g.chance(50);
+        for (size_t k = g.pick(4); k > 0; --k)
+            g.edit(o, co, "o", oursSwap);
+        for (size_t k = g.pick(4); k > 0; --k)
+            g.edit(t, ct, "t", !oursSwap);
+        const std::string texts[3] = {b.text(), o.text(), t.text()};
+        const std::string bytes[3] = {encoded(texts[0], g.pick(6)), encoded(texts[1], g.pick(6)),
+                                      encoded(texts[2], g.pick(6))};
+        const MergeResult r = mergedBytes(bytes);
+        const Expected e = model(b, o, t);
+        conflicts += e.conflict;
+        const std::string found = faults(r, e);
+        if (!found.empty()) {
+            std::string conflictLines;
+            for (const std::string& c : r.conflicts)
+                conflictLines += c + "\n";
+            FAIL() << "seed " << seed << "\n"
+                   << found << "--- base\n"
+                   << texts[0] << "--- ours\n"
+                   << texts[1] << "--- theirs\n"
+                   << texts[2] << "--- merged\n"
+                   << r.text << "--- conflicts\n"
+                   << conflictLines;
+        }
+    }
+    // The profiles make both kinds of merge often enough to mean something.
+    EXPECT_GT(conflicts, 200u) << conflicts;
+    EXPECT_LT(conflicts, 2700u);
+}
