@@ -9,7 +9,7 @@ namespace {
 // Edits searched per stretch: every stretch gets this many at least, small files as many as they
 // can need, and a stretch of n lines costs about n times its budget.
 constexpr size_t kMinEdits = 256;
-constexpr size_t kWorkBudget = size_t(1) << 24;
+constexpr size_t kWorkBudget = size_t(1) << 29;
 
 // A run of equal lines: a[x0, x1) is b[y0, y1).
 struct Snake {
@@ -58,34 +58,37 @@ class Differ {
         const auto at = [most](I k) { return static_cast<size_t>(k + most + 1); };
         const auto fwd = [&](I x, I y) { return a_[a0 + size_t(x)] == b_[b0 + size_t(y)]; };
         const auto bwd = [&](I x, I y) { return a_[a1 - 1 - size_t(x)] == b_[b1 - 1 - size_t(y)]; };
+        // Diagonal k after d edits: one step on from the better neighbour, then along the equal
+        // lines; `from` is where that run of equal lines starts.
+        const auto reach = [&](std::vector<I>& v, I d, I k, const auto& equal, I& from) {
+            I x = (k == -d || (k != d && v[at(k - 1)] < v[at(k + 1)])) ? v[at(k + 1)]
+                                                                       : v[at(k - 1)] + 1;
+            from = x;
+            while (x < n && x - k < m && equal(x, x - k))
+                ++x;
+            v[at(k)] = x;
+            return x;
+        };
         const bool odd = delta % 2 != 0;
         for (I d = 0; d <= most; ++d) {
             for (I k = -d; k <= d; k += 2) {
-                I x = (k == -d || (k != d && vf[at(k - 1)] < vf[at(k + 1)])) ? vf[at(k + 1)]
-                                                                             : vf[at(k - 1)] + 1;
-                I y = x - k;
-                const I x0 = x, y0 = y;
-                while (x < n && y < m && fwd(x, y))
-                    ++x, ++y;
-                vf[at(k)] = x;
+                I x0 = 0;
+                const I x = reach(vf, d, k, fwd, x0);
                 // The reverse search has taken d - 1 steps: it reaches the diagonals delta - k
                 // for |delta - k| < d.
                 if (odd && k >= delta - (d - 1) && k <= delta + (d - 1) &&
                     x + vb[at(delta - k)] >= n) {
-                    out = {a0 + size_t(x0), b0 + size_t(y0), a0 + size_t(x), b0 + size_t(y)};
+                    out = {a0 + size_t(x0), b0 + size_t(x0 - k), a0 + size_t(x),
+                           b0 + size_t(x - k)};
                     return true;
                 }
             }
             for (I k = -d; k <= d; k += 2) {
-                I x = (k == -d || (k != d && vb[at(k - 1)] < vb[at(k + 1)])) ? vb[at(k + 1)]
-                                                                             : vb[at(k - 1)] + 1;
-                I y = x - k;
-                const I x0 = x, y0 = y;
-                while (x < n && y < m && bwd(x, y))
-                    ++x, ++y;
-                vb[at(k)] = x;
+                I x0 = 0;
+                const I x = reach(vb, d, k, bwd, x0);
                 if (!odd && delta - k >= -d && delta - k <= d && x + vf[at(delta - k)] >= n) {
-                    out = {a1 - size_t(x), b1 - size_t(y), a1 - size_t(x0), b1 - size_t(y0)};
+                    out = {a1 - size_t(x), b1 - size_t(x - k), a1 - size_t(x0),
+                           b1 - size_t(x0 - k)};
                     return true;
                 }
             }
