@@ -6,8 +6,9 @@ namespace aethrian {
 
 namespace {
 
-// Edits searched per stretch: every stretch gets this many at least, small files as many as they
-// can need, and a stretch of n lines costs about n times its budget.
+// How many edits one search looks through before it takes its stretch as replaced: its work grows
+// with the stretch's lines times the edits, so a stretch of n lines gets kWorkBudget / n edits
+// (a file of a few thousand lines all it can need), never fewer than kMinEdits.
 constexpr size_t kMinEdits = 256;
 constexpr size_t kWorkBudget = size_t(1) << 29;
 

@@ -23,6 +23,7 @@ namespace aethrian {
 // ">>>>>>> theirs" lines, which no loader takes for records. The record order is OURS's, unless
 // only THEIRS reordered the records (a sort), then THEIRS's. Whatever cannot be merged is one
 // CONFLICT line, as is an ID that more records carry after the merge than on either side.
+// Files without records have nothing to pair by and merge line by line (mergeLines).
 struct MergeResult {
     std::string text; // UTF-8, every line followed by CR LF
     std::vector<std::string> conflicts;
@@ -34,7 +35,8 @@ MergeResult mergeRecordFiles(const RecordFile& base, const RecordFile& ours,
 // base): the lines both sides kept as the base has them anchor the merge, and each stretch between
 // two anchors merges as lines outside records do: one side's change is kept, the same change on
 // both sides is taken once, and different changes are both written between the conflict markers,
-// with a CONFLICT line saying where in the merged text they start.
+// with a CONFLICT line saying where in the merged text they start. Changes to neighbouring lines
+// share a stretch, so they conflict: nothing tells which order the two sides' lines belong in.
 MergeResult mergeLines(TextLines base, TextLines ours, TextLines theirs);
 
 // Reads the three files, merges them and writes `out` atomically as Save as writes (UTF-16LE
