@@ -1,5 +1,6 @@
 #include "vcs/merge.h"
 
+#include "vcs/linediff.h"
 #include "vcs/recordunits.h"
 
 #include <algorithm>
@@ -166,12 +167,53 @@ class Merger {
         else
             walk(t_, tToB, o_, oToB, false);
         emitBlock({&b_, pre_[0].tail}, {&o_, pre_[1].tail}, {&t_, pre_[2].tail},
-                  "at the end of the file");
+                  "lines outside records at the end of the file");
         checkNewRepeats();
         return std::move(result_);
     }
 
+    // Files without records, line by line: the lines both sides kept as the base has them anchor
+    // the merge, and each stretch between two anchors merges as a run of lines outside records.
+    MergeResult runLines() {
+        std::vector<uint32_t> numbers[3];
+        numberLines(numbers);
+        const std::vector<size_t> toO = matchLines(numbers[0], numbers[1]);
+        const std::vector<size_t> toT = matchLines(numbers[0], numbers[2]);
+        const size_t nb = b_.lines.size(), no = o_.lines.size(), nt = t_.lines.size();
+        size_t b = 0, o = 0, t = 0;
+        for (;;) {
+            for (; b < nb && toO[b] == o && toT[b] == t; ++b, ++o, ++t)
+                emit(b_.lines[b]);
+            if (b == nb && o == no && t == nt)
+                break;
+            size_t e = b;
+            while (e < nb && (toO[e] == kUnmatched || toT[e] == kUnmatched))
+                ++e;
+            const size_t eo = e < nb ? toO[e] : no, et = e < nb ? toT[e] : nt;
+            emitBlock({&b_, {b, e}}, {&o_, {o, eo}}, {&t_, {t, et}},
+                      "the lines at line " + std::to_string(emitted_ + 1) + " of the merged file");
+            b = e;
+            o = eo;
+            t = et;
+        }
+        return std::move(result_);
+    }
+
   private:
+    // Each line of the three files as a number, equal for equal text, so the diff compares
+    // numbers.
+    void numberLines(std::vector<uint32_t> (&numbers)[3]) const {
+        std::unordered_map<std::string_view, uint32_t> seen;
+        const RecordFile* files[3] = {&b_, &o_, &t_};
+        for (size_t f = 0; f < 3; ++f) {
+            const TextLines& lines = files[f]->lines;
+            numbers[f].reserve(lines.size());
+            for (size_t i = 0; i < lines.size(); ++i)
+                numbers[f].push_back(
+                    seen.try_emplace(lines[i], static_cast<uint32_t>(seen.size())).first->second);
+        }
+    }
+
     // The first side's records in order; each record only the second side has (one it added, or
     // a base record the first side deleted) right after the record that precedes it there.
     void walk(const RecordFile& first, const std::vector<size_t>& firstToB,
@@ -256,7 +298,8 @@ class Merger {
         const std::string label = oi != npos   ? o_.label(o_.records[oi])
                                   : ti != npos ? t_.label(t_.records[ti])
                                                : b_.label(b_.records[bi]);
-        emitBlock(before(b_, 0, bi), before(o_, 1, oi), before(t_, 2, ti), "before " + label);
+        emitBlock(before(b_, 0, bi), before(o_, 1, oi), before(t_, 2, ti),
+                  "lines outside records before " + label);
         const std::string_view b = bi == npos ? std::string_view() : b_.lineOf(b_.records[bi]);
         const std::string_view o = oi == npos ? std::string_view() : o_.lineOf(o_.records[oi]);
         const std::string_view t = ti == npos ? std::string_view() : t_.lineOf(t_.records[ti]);
@@ -282,7 +325,10 @@ class Merger {
         // deleted.
     }
 
-    void emit(std::string_view line) { result_.text.append(line).append("\r\n"); }
+    void emit(std::string_view line) {
+        result_.text.append(line).append("\r\n");
+        ++emitted_;
+    }
 
     void emitRecord(std::string_view line) {
         if (kind_ != RecordFileKind::Other)
@@ -317,14 +363,14 @@ class Merger {
         return out;
     }
 
-    void emitBlock(const Block& b, const Block& o, const Block& t, const std::string& where) {
+    void emitBlock(const Block& b, const Block& o, const Block& t, const std::string& what) {
         const Block* kept = o == b ? &t : (t == b || o == t) ? &o : nullptr;
         if (kept) {
             for (std::string_view l : linesOf(*kept))
                 emit(l);
             return;
         }
-        result_.conflicts.push_back("CONFLICT lines outside records " + where +
+        result_.conflicts.push_back("CONFLICT " + what +
                                     " changed on both sides: both kept between conflict markers");
         emitBoth(linesOf(o), linesOf(t));
     }
@@ -477,6 +523,7 @@ class Merger {
     std::vector<size_t> bToO_, bToT_;
     std::unordered_map<std::string, size_t> mergedIds_;
     std::vector<std::string> idOrder_;
+    size_t emitted_ = 0; // lines written so far
     MergeResult result_;
 };
 
@@ -491,6 +538,15 @@ MergeResult mergeRecordFiles(const RecordFile& base, const RecordFile& ours,
     return Merger(base, ours, theirs).run();
 }
 
+MergeResult mergeLines(TextLines base, TextLines ours, TextLines theirs) {
+    // As files of no records, whose lines are all outside records.
+    RecordFile files[3];
+    files[0].lines = std::move(base);
+    files[1].lines = std::move(ours);
+    files[2].lines = std::move(theirs);
+    return Merger(files[0], files[1], files[2]).runLines();
+}
+
 std::vector<std::string> mergeFiles(const std::string& base, const std::string& ours,
                                     const std::string& theirs, const std::string& out) {
     TextLines lines[3] = {readRecordFileLines(base), readRecordFileLines(ours),
@@ -501,12 +557,15 @@ std::vector<std::string> mergeFiles(const std::string& base, const std::string& 
         const bool oursChanged = lines[1].text() != lines[0].text();
         const bool theirsChanged =
             lines[2].text() != lines[0].text() && lines[2].text() != lines[1].text();
-        std::vector<std::string> conflicts;
-        if (oursChanged && theirsChanged)
-            conflicts.push_back(
-                "CONFLICT the files hold no records and both sides changed them: ours kept");
-        writeFileAtomic(out, readBytesOrEmpty(!oursChanged && theirsChanged ? theirs : ours));
-        return conflicts;
+        // A side's own bytes when the other side changed nothing, so its encoding stays.
+        if (!oursChanged || !theirsChanged) {
+            writeFileAtomic(out, readBytesOrEmpty(theirsChanged ? theirs : ours));
+            return {};
+        }
+        MergeResult result =
+            mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
+        writeFileAtomic(out, encodeUtf16LE(result.text, true));
+        return std::move(result.conflicts);
     }
     const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
     const RecordFile o = indexRecordFile(std::move(lines[1]), kind);

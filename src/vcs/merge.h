@@ -23,6 +23,7 @@ namespace aethrian {
 // ">>>>>>> theirs" lines, which no loader takes for records. The record order is OURS's, unless
 // only THEIRS reordered the records (a sort), then THEIRS's. Whatever cannot be merged is one
 // CONFLICT line, as is an ID that more records carry after the merge than on either side.
+// Files without records have nothing to pair by and merge line by line (mergeLines).
 struct MergeResult {
     std::string text; // UTF-8, every line followed by CR LF
     std::vector<std::string> conflicts;
@@ -30,9 +31,19 @@ struct MergeResult {
 MergeResult mergeRecordFiles(const RecordFile& base, const RecordFile& ours,
                              const RecordFile& theirs);
 
+// Files without records, merged line by line (a shortest line diff of each side against the
+// base): the lines both sides kept as the base has them anchor the merge, and each stretch between
+// two anchors merges as lines outside records do: one side's change is kept, the same change on
+// both sides is taken once, and different changes are both written between the conflict markers,
+// with a CONFLICT line saying where in the merged text they start. Changes to neighbouring lines
+// share a stretch, so they conflict: nothing tells which order the two sides' lines belong in.
+MergeResult mergeLines(TextLines base, TextLines ours, TextLines theirs);
+
 // Reads the three files, merges them and writes `out` atomically as Save as writes (UTF-16LE
-// with mark, CR LF). Files without records merge as whole files: a side that changed wins, both
-// changed is a conflict and OURS stays. Returns the conflicts.
+// with mark, CR LF). Files without records that at most one side changed (the same change on both
+// sides counting as one) are that side's file byte for byte, in its own encoding; when both
+// changed them they merge with mergeLines and are written as a merge of record files is.
+// Returns the conflicts.
 std::vector<std::string> mergeFiles(const std::string& base, const std::string& ours,
                                     const std::string& theirs, const std::string& out);
 

@@ -305,3 +305,62 @@ TEST(RecordMerge, AnIdBothSidesGaveARecordIsAConflict) {
                                    lines({a, npc("2", "b", "5", "1")}));
     EXPECT_EQ(joined(kept.conflicts), "");
 }
+
+namespace {
+
+MergeResult mergeText(const std::string& base, const std::string& ours, const std::string& theirs) {
+    return mergeLines(splitRecordLines(base), splitRecordLines(ours), splitRecordLines(theirs));
+}
+
+} // namespace
+
+TEST(LineMerge, EachSidesChangeIsKeptAndDifferentChangesGoBetweenMarkers) {
+    const std::string base = lines({"// head", "a", "b", "c", "d", "e", "f", "// tail"});
+    // Ours changes b and deletes e; theirs changes the head, adds after c and changes the tail.
+    const std::string ours = lines({"// head", "a", "b2", "c", "d", "f", "// tail"});
+    const std::string theirs =
+        lines({"// head v2", "a", "b", "c", "c+", "d", "e", "f", "// tail!"});
+    const MergeResult clean = mergeText(base, ours, theirs);
+    EXPECT_EQ(joined(clean.conflicts), "");
+    EXPECT_EQ(clean.text, lines({"// head v2", "a", "b2", "c", "c+", "d", "f", "// tail!"}));
+    // The same change on both sides is taken once; different changes to one stretch keep both
+    // versions where they were, and the report says at which line of the merged file.
+    const MergeResult both =
+        mergeText(base, lines({"// head", "a", "X", "c", "d", "e", "f", "// end"}),
+                  lines({"// head", "a", "X", "c", "d", "e", "f", "// fin", "+"}));
+    EXPECT_EQ(joined(both.conflicts), "CONFLICT the lines at line 8 of the merged file changed on "
+                                      "both sides: both kept between conflict markers\n");
+    EXPECT_EQ(both.text, lines({"// head", "a", "X", "c", "d", "e", "f", "<<<<<<< ours", "// end",
+                                "=======", "// fin", "+", ">>>>>>> theirs"}));
+    // A line changed on one side and deleted on the other is a conflict, not a silent deletion.
+    const MergeResult gone =
+        mergeText(base, lines({"// head", "a", "b", "c", "D", "e", "f", "// tail"}),
+                  lines({"// head", "a", "b", "c", "e", "f", "// tail"}));
+    EXPECT_EQ(gone.conflicts.size(), 1u);
+    EXPECT_EQ(gone.text, lines({"// head", "a", "b", "c", "<<<<<<< ours", "D",
+                                "=======", ">>>>>>> theirs", "e", "f", "// tail"}));
+}
+
+TEST(LineMerge, FilesBothSidesAddedConflictUnlessTheyAgree) {
+    const MergeResult added = mergeText("", lines({"x"}), lines({"y", "z"}));
+    EXPECT_EQ(added.conflicts.size(), 1u);
+    EXPECT_EQ(added.text, lines({"<<<<<<< ours", "x", "=======", "y", "z", ">>>>>>> theirs"}));
+    const MergeResult agreed = mergeText("", lines({"x"}), lines({"x"}));
+    EXPECT_EQ(joined(agreed.conflicts), "");
+    EXPECT_EQ(agreed.text, lines({"x"}));
+    // Both sides emptied the file: nothing is left.
+    const MergeResult emptied = mergeText(lines({"a", "b"}), "", "");
+    EXPECT_EQ(joined(emptied.conflicts), "");
+    EXPECT_EQ(emptied.text, "");
+}
+
+TEST(LineMerge, RepeatedLinesKeepEachChangeOnItsOwnLine) {
+    // Blank and separator lines repeat throughout comment files: a change must land on the copy
+    // the side changed, not on the first one that matches.
+    const std::string base = lines({"//--", "", "one", "//--", "", "two", "//--", "", "three"});
+    const MergeResult r =
+        mergeText(base, lines({"//--", "", "one", "//--", "", "TWO", "//--", "", "three"}),
+                  lines({"//--", "", "one", "//--", "", "two", "//--", "// new", "", "three"}));
+    EXPECT_EQ(joined(r.conflicts), "");
+    EXPECT_EQ(r.text, lines({"//--", "", "one", "//--", "", "TWO", "//--", "// new", "", "three"}));
+}
