@@ -2,7 +2,8 @@
 
 // The command functions the table in commands.cpp runs, declared once here: the table and each
 // file that defines them include this header, so a definition that strays from CommandFn's
-// signature fails to compile instead of linking an overload nobody calls.
+// signature fails to compile (missing-declarations, see CMakeLists.txt) instead of linking an
+// overload nobody calls.
 #include "cli/command.h"
 
 #include <string>
