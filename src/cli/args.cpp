@@ -84,7 +84,15 @@ void Args::atMostOne(const std::vector<std::string>& names) const {
 
 void Args::expectPositional(size_t min, size_t max, const std::string& usage) const {
     if (positional_.size() < min || positional_.size() > max)
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(usage);
+}
+
+std::string usageLine(const std::string& usage) {
+    return "Usage: aethrian-cli " + usage;
+}
+
+ExpectedProblem usageProblem(const std::string& usage) {
+    return ExpectedProblem(usageLine(usage));
 }
 
 size_t resolveColumn(const Table& table, const std::string& spec) {

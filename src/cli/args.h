@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/errors.h"
 #include "records/table.h"
 
 #include <map>
@@ -38,13 +39,18 @@ class Args {
     std::string required(const std::string& name) const;
     // At most one of `names` given; two are an expected problem naming both.
     void atMostOne(const std::vector<std::string>& names) const;
-    // Exactly `count` positional words, else the usage problem.
+    // Between `min` and `max` positional words, else the usage problem.
     void expectPositional(size_t min, size_t max, const std::string& usage) const;
 
   private:
     std::vector<std::string> positional_;
     std::map<std::string, std::vector<std::string>> values_;
 };
+
+// "Usage: aethrian-cli " and a command's usage line (Context's, from the table).
+std::string usageLine(const std::string& usage);
+// A call that does not fit its command: the problem shows the usage line alone.
+ExpectedProblem usageProblem(const std::string& usage);
 
 // A column given as a grid position (all digits) or as the header key of the first column that
 // carries it. A column that is not in the table is an expected problem.

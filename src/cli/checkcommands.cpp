@@ -4,7 +4,7 @@
 #include "checks/pch.h"
 #include "checks/presence.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "records/textfile.h"
 
@@ -24,17 +24,17 @@ struct Pane {
     std::string name; // what a check that refuses it empty calls it
 };
 
-std::vector<std::string> positional(const std::vector<std::string>& argv, size_t count,
-                                    const std::string& usage) {
+std::vector<std::string> positional(const Context& ctx, const std::vector<std::string>& argv,
+                                    size_t count) {
     Args args(argv, {});
-    args.expectPositional(count, count, usage);
+    args.expectPositional(count, count, ctx.usage);
     return args.positional();
 }
 
 } // namespace
 
 int runCheckItemsExist(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check items-exist NPCDATA ITEMDATA");
+    const auto p = positional(ctx, argv, 2);
     const Table npc = loadTableFile(p[0], kNpcKind);
     const Table items = loadTableFile(p[1], kItemKind);
     CallbackLog log = printLog(ctx);
@@ -43,7 +43,7 @@ int runCheckItemsExist(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckNotDropped(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check not-dropped ITEMDATA NPCDATA");
+    const auto p = positional(ctx, argv, 2);
     const Table items = loadTableFile(p[0], kItemKind);
     const Table npc = loadTableFile(p[1], kNpcKind);
     CallbackLog log = printLog(ctx);
@@ -52,7 +52,7 @@ int runCheckNotDropped(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckMonsters(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check monsters NPCPOS NPCDATA");
+    const auto p = positional(ctx, argv, 2);
     const Pane npcpos(p[0]);
     const Table npc = loadTableFile(p[1], kNpcKind);
     CallbackLog log = printLog(ctx);
@@ -61,7 +61,7 @@ int runCheckMonsters(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckNpcpos(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check npcpos NPCDATA NPCPOS");
+    const auto p = positional(ctx, argv, 2);
     const Table npc = loadTableFile(p[0], kNpcKind);
     const Pane npcpos(p[1]);
     CallbackLog log = printLog(ctx);
@@ -70,7 +70,7 @@ int runCheckNpcpos(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckNpcgrp(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check npcgrp NPCDATA NPCGRP");
+    const auto p = positional(ctx, argv, 2);
     const Table npc = loadTableFile(p[0], kNpcKind);
     const Pane grp(p[1]);
     CallbackLog log = printLog(ctx);
@@ -79,7 +79,7 @@ int runCheckNpcgrp(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckNpcname(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check npcname NPCDATA NPCNAME");
+    const auto p = positional(ctx, argv, 2);
     const Table npc = loadTableFile(p[0], kNpcKind);
     const Pane names(p[1]);
     CallbackLog log = printLog(ctx);
@@ -88,7 +88,7 @@ int runCheckNpcname(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckItemname(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check itemname ITEMDATA ITEMNAME");
+    const auto p = positional(ctx, argv, 2);
     const Table items = loadTableFile(p[0], kItemKind);
     const Pane names(p[1]);
     CallbackLog log = printLog(ctx);
@@ -97,7 +97,7 @@ int runCheckItemname(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckGrp(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 4, "check grp ITEMDATA WEAPONGRP ARMORGRP ETCITEMGRP");
+    const auto p = positional(ctx, argv, 4);
     const Table items = loadTableFile(p[0], kItemKind);
     const Pane weapon(p[1]), armor(p[2]), etc(p[3]);
     CallbackLog log = printLog(ctx);
@@ -107,7 +107,7 @@ int runCheckGrp(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckNpcPch(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check npc-pch NPCDATA NPC_PCH");
+    const auto p = positional(ctx, argv, 2);
     const Table npc = loadTableFile(p[0], kNpcKind);
     const Pane pch(p[1]);
     CallbackLog log = printLog(ctx);
@@ -116,7 +116,7 @@ int runCheckNpcPch(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckItemPch(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "check item-pch ITEMDATA ITEM_PCH");
+    const auto p = positional(ctx, argv, 2);
     const Table items = loadTableFile(p[0], kItemKind);
     const Pane pch(p[1]);
     CallbackLog log = printLog(ctx);
@@ -125,12 +125,11 @@ int runCheckItemPch(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "pch generate npc|item FILE -o OUT";
     Args args(argv, {{"-o", 1}});
-    args.expectPositional(2, 2, usage);
+    args.expectPositional(2, 2, ctx.usage);
     const std::string& kind = args.positional()[0];
     if (kind != "npc" && kind != "item")
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     const std::string out = args.required("-o");
     const Table table = loadTableFile(args.positional()[1], kind == "npc" ? kNpcKind : kItemKind);
     CallbackLog log = printLog(ctx);
@@ -144,7 +143,7 @@ int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runPchCompare(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(argv, 2, "pch compare FIRST SECOND");
+    const auto p = positional(ctx, argv, 2);
     // The two files are read side by side; the first one's failure is reported when both fail.
     std::optional<Pane> first, second;
     parallelFor(2, [&](size_t i) { (i == 0 ? first : second).emplace(p[i]); });

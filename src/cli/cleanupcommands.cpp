@@ -1,7 +1,7 @@
 #include "app/errors.h"
 #include "app/log.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "editing/cleanup.h"
 #include "records/tablesort.h"
@@ -12,21 +12,20 @@ namespace aethrian::cli {
 
 namespace {
 
-const RecordKind& npcOrItem(const std::string& name, const std::string& usage) {
+const RecordKind& npcOrItem(const std::string& name, const Context& ctx) {
     if (name == "npc")
         return kNpcKind;
     if (name == "item")
         return kItemKind;
-    throw ExpectedProblem("Usage: aethrian-cli " + usage);
+    throw usageProblem(ctx.usage);
 }
 
 } // namespace
 
 int runSort(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "sort FILE --kind npc|item --column X -o OUT";
     Args args(argv, {{"--kind", 1}, {"--column", 1}, {"-o", 1}});
-    args.expectPositional(1, 1, usage);
-    const RecordKind& kind = npcOrItem(args.required("--kind"), usage);
+    args.expectPositional(1, 1, ctx.usage);
+    const RecordKind& kind = npcOrItem(args.required("--kind"), ctx);
     const std::string out = args.required("-o");
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kind, &loaded);
@@ -41,7 +40,7 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--column", 1}, {"-o", 1}});
-    args.expectPositional(1, 1, "round FILE --column X -o OUT");
+    args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
@@ -55,7 +54,7 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--column", 1}, {"--text", 1}, {"-o", 1}});
-    args.expectPositional(1, 1, "fill FILE --column X --text T -o OUT");
+    args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
     LoadReport loaded;
@@ -67,10 +66,9 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "check duplicates npc|item FILE";
     Args args(argv, {});
-    args.expectPositional(2, 2, usage);
-    const RecordKind& kind = npcOrItem(args.positional()[0], usage);
+    args.expectPositional(2, 2, ctx.usage);
+    const RecordKind& kind = npcOrItem(args.positional()[0], ctx);
     Table table = loadTableFile(args.positional()[1], kind);
     CallbackLog log = printLog(ctx);
     findDuplicates(table, ctx.divider, log);
@@ -79,7 +77,7 @@ int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
 
 int runCheckDropNumbers(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
-    args.expectPositional(1, 1, "check drop-numbers NPCDATA");
+    args.expectPositional(1, 1, ctx.usage);
     const Table table = loadTableFile(args.positional()[0], kNpcKind);
     CallbackLog log = printLog(ctx);
     findDropNumberErrors(table, ctx.divider, log);

@@ -10,6 +10,9 @@ struct Context {
     char divider;
     std::ostream& out;
     std::ostream& err;
+    // The running command's line of the table, which a call that does not fit it shows: each
+    // usage text is written once, there.
+    const char* usage;
 };
 
 using CommandFn = int (*)(Context& ctx, const std::vector<std::string>& args);

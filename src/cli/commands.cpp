@@ -1,38 +1,6 @@
-#include "cli/command.h"
+#include "cli/commandfns.h"
 
 namespace aethrian::cli {
-
-int runConvert(Context& ctx, const std::vector<std::string>& args);
-int runRates(Context& ctx, const std::vector<std::string>& args);
-int runCompare(Context& ctx, const std::vector<std::string>& args);
-int runChange(Context& ctx, const std::vector<std::string>& args);
-int runAddDrop(Context& ctx, const std::vector<std::string>& args);
-int runSort(Context& ctx, const std::vector<std::string>& args);
-int runRound(Context& ctx, const std::vector<std::string>& args);
-int runFill(Context& ctx, const std::vector<std::string>& args);
-int runCheckDuplicates(Context& ctx, const std::vector<std::string>& args);
-int runCheckDropNumbers(Context& ctx, const std::vector<std::string>& args);
-int runCheckItemsExist(Context& ctx, const std::vector<std::string>& args);
-int runCheckNotDropped(Context& ctx, const std::vector<std::string>& args);
-int runCheckMonsters(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcpos(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcgrp(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcname(Context& ctx, const std::vector<std::string>& args);
-int runCheckItemname(Context& ctx, const std::vector<std::string>& args);
-int runCheckGrp(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcPch(Context& ctx, const std::vector<std::string>& args);
-int runCheckItemPch(Context& ctx, const std::vector<std::string>& args);
-int runPchGenerate(Context& ctx, const std::vector<std::string>& args);
-int runPchCompare(Context& ctx, const std::vector<std::string>& args);
-int runExportPhp(Context& ctx, const std::vector<std::string>& args);
-int runDuals(Context& ctx, const std::vector<std::string>& args);
-int runSkillsSort(Context& ctx, const std::vector<std::string>& args);
-int runSkillsFind(Context& ctx, const std::vector<std::string>& args);
-int runTextconv(Context& ctx, const std::vector<std::string>& args);
-int runDiff(Context& ctx, const std::vector<std::string>& args);
-int runMerge(Context& ctx, const std::vector<std::string>& args);
-int runGitSetup(Context& ctx, const std::vector<std::string>& args);
-int runLint(Context& ctx, const std::vector<std::string>& args);
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all{

@@ -4,6 +4,7 @@
 #include "app/numbers.h"
 #include "app/terminaltext.h"
 #include "app/version.h"
+#include "cli/args.h"
 #include "records/recordplace.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ std::vector<std::string> splitWords(const std::string& s) {
 
 // The usage line and the description that COMMAND --help prints.
 void printCommandHelp(std::ostream& os, const Command& c) {
-    os << "Usage: aethrian-cli " << c.usage << "\n\n";
+    os << usageLine(c.usage) << "\n\n";
     printWrapped(os, c.help, 0);
 }
 
@@ -181,7 +182,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             printCommandHelp(out, *best);
             return 0;
         }
-        Context ctx{divider, out, err};
+        Context ctx{divider, out, err, best->usage};
         const int rc = best->run(ctx, rest);
         out.flush();
         return rc;

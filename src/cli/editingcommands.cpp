@@ -2,7 +2,7 @@
 #include "app/log.h"
 #include "app/numbers.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
@@ -20,9 +20,6 @@ namespace {
 } // namespace
 
 int runChange(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage =
-        "change FILE --column X [--row R] (--add V|--subtract V|--multiply V|--divide V|"
-        "--warp FROM TO) [--smart LOW HIGH] [--adena-only] -o OUT";
     constexpr ValueKind number = ValueKind::Number;
     Args args(argv, {{"--column", 1},
                      {"--row", 1},
@@ -34,7 +31,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
                      {"--smart", 2, false, number},
                      {"--adena-only", 0},
                      {"-o", 1}});
-    args.expectPositional(1, 1, usage);
+    args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--add", "--subtract", "--multiply", "--divide", "--warp"});
     ChangeDialog dialog;
     int chosen = 0;
@@ -56,7 +53,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
         }
     }
     if (chosen != 1)
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     if (args.has("--smart")) {
         dialog.smart = true;
         dialog.low = args.values("--smart")[0];
@@ -77,9 +74,6 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage =
-        "add-drop FILE --item NAME [--min V A B] [--max V A B] [--chance V A B] "
-        "[--min-level N] [--kind K] [--clan C] [--percent P] [--seed S] [--row R] -o OUT";
     constexpr ValueKind whole = ValueKind::Whole;
     Args args(argv, {{"--item", 1},
                      {"--min", 3, false, ValueKind::Number},
@@ -92,7 +86,7 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                      {"--seed", 1, false, whole},
                      {"--row", 1},
                      {"-o", 1}});
-    args.expectPositional(1, 1, usage);
+    args.expectPositional(1, 1, ctx.usage);
     AddDropSettings s;
     s.item = args.required("--item");
     for (auto [name, formula] : {std::pair{"--min", &s.min}, std::pair{"--max", &s.max},

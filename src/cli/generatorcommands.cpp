@@ -2,7 +2,7 @@
 #include "app/log.h"
 #include "app/numbers.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "generators/clientdump.h"
 #include "generators/duals.h"
@@ -13,9 +13,8 @@
 namespace aethrian::cli {
 
 int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "export-php weapongrp|etcitemgrp|itemname FILE --first-id N";
     Args args(argv, {{"--first-id", 1, false, ValueKind::Whole}});
-    args.expectPositional(2, 2, usage);
+    args.expectPositional(2, 2, ctx.usage);
     const std::string& kind = args.positional()[0];
     PhpExport what;
     if (kind == "weapongrp")
@@ -25,7 +24,7 @@ int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
     else if (kind == "itemname")
         what = PhpExport::ItemName;
     else
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     const std::string firstId = args.required("--first-id");
     // The export reads cells in place: a table would make a string of each.
     const ClientDumpCells dump = readClientDumpCells(
@@ -40,8 +39,6 @@ int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runDuals(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage =
-        "duals ITEMDATA --main R --second R --id NEWID [--grade G] [--ss N] [--sps N] -o OUT";
     constexpr ValueKind whole = ValueKind::Whole;
     Args args(argv, {{"--main", 1},
                      {"--second", 1},
@@ -50,7 +47,7 @@ int runDuals(Context& ctx, const std::vector<std::string>& argv) {
                      {"--ss", 1, false, whole},
                      {"--sps", 1, false, whole},
                      {"-o", 1}});
-    args.expectPositional(1, 1, usage);
+    args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string id = args.required("--id");
     LoadReport loaded;

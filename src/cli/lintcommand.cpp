@@ -1,7 +1,7 @@
 #include "app/errors.h"
 #include "app/terminaltext.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
 #include "records/textfile.h"
@@ -13,15 +13,12 @@ namespace aethrian::cli {
 
 namespace {
 
-constexpr const char* kLintUsage = "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] "
-                                   "[--skip CHECK]... [--baseline JSON] [--allow-empty]";
-
 // A wrong argument, with the usage on a line of its own; the argument is escaped here, so the
 // line break is the only one printed raw.
 class UsageProblem : public ExpectedProblem {
   public:
-    explicit UsageProblem(const std::string& what)
-        : ExpectedProblem(shownOnTerminal(what) + "\nUsage: aethrian-cli " + kLintUsage) {}
+    UsageProblem(const Context& ctx, const std::string& what)
+        : ExpectedProblem(shownOnTerminal(what) + '\n' + usageLine(ctx.usage)) {}
 };
 
 int lint(Context& ctx, const std::vector<std::string>& argv) {
@@ -31,17 +28,17 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
                      {"--file", 1, true},
                      {"--allow-empty", 0}});
     if (args.positional().empty())
-        throw UsageProblem("lint needs a folder");
+        throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");
     if (format != "text" && format != "json")
-        throw UsageProblem("Unknown format: " + format);
+        throw UsageProblem(ctx, "Unknown format: " + format);
     std::set<std::string> skip;
     for (const std::string& name : args.values("--skip")) {
         if (!isLintCheck(name)) {
             std::string known;
             for (const LintCheck& c : lintChecks())
                 known += std::string(known.empty() ? "" : ", ") + c.name;
-            throw UsageProblem("Unknown check: " + name + " (checks: " + known + ")");
+            throw UsageProblem(ctx, "Unknown check: " + name + " (checks: " + known + ")");
         }
         skip.insert(name);
     }
@@ -59,8 +56,8 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         const std::string& path = args.positional()[i];
         const std::string kind = serverFileKindOf(path);
         if (kind.empty())
-            throw UsageProblem("Cannot tell which server file " + path +
-                               " is: name it with --file KIND=PATH");
+            throw UsageProblem(ctx, "Cannot tell which server file " + path +
+                                        " is: name it with --file KIND=PATH");
         files[kind] = path;
         named.insert(kind);
     }
@@ -72,10 +69,11 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
             known = known || k == kind;
         if (!known || eq + 1 >= spec.size())
             throw UsageProblem(
+                ctx,
                 "--file takes KIND=PATH with KIND one of npcdata, itemdata, skilldata, npc_pch, "
                 "item_pch, skill_pch, npcpos, npcgrp, npcname, itemname, weapongrp, armorgrp, "
                 "etcitemgrp, skillgrp, skillname: " +
-                spec);
+                    spec);
         files[kind] = spec.substr(eq + 1);
         named.insert(kind);
     }

@@ -1,6 +1,6 @@
 #include "app/errors.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "rates/compare.h"
 #include "rates/rateschecker.h"
 #include "records/textfile.h"
@@ -51,7 +51,7 @@ void printGrid(std::ostream& out, const CompareResult& result) {
 
 int runRates(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
-    args.expectPositional(1, 1, "rates NPCDATA");
+    args.expectPositional(1, 1, ctx.usage);
     std::array<std::string, 15> references;
     for (size_t i = 0; i < references.size(); ++i)
         references[i] = kRateMarks[i].referenceDefault;
@@ -66,17 +66,15 @@ int runRates(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCompare(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage =
-        "compare npc|item|skill FIRST [SECOND] [--only-differences] [--show-missing] [--x-rate]";
     Args args(argv, {{"--only-differences", 0}, {"--show-missing", 0}, {"--x-rate", 0}});
-    args.expectPositional(2, 3, usage);
+    args.expectPositional(2, 3, ctx.usage);
     const std::string& kind = args.positional()[0];
     const CompareMember* member = kind == "npc"     ? &kNpcCompare
                                   : kind == "item"  ? &kItemCompare
                                   : kind == "skill" ? &kSkillCompare
                                                     : nullptr;
     if (!member || (args.has("--x-rate") && member != &kNpcCompare))
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     CompareOptions options;
     options.onlyDifferences = args.has("--only-differences");
     options.showMissing = args.has("--show-missing");

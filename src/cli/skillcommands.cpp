@@ -1,7 +1,7 @@
 #include "app/errors.h"
 #include "checks/skilltools.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "records/textfile.h"
 
@@ -19,12 +19,11 @@ SkillToolOutput printed(Context& ctx) {
 } // namespace
 
 int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "skills sort skilldata|skillname FILE -o OUT";
     Args args(argv, {{"-o", 1}});
-    args.expectPositional(2, 2, usage);
+    args.expectPositional(2, 2, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "skilldata" && which != "skillname")
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     const std::string out = args.required("-o");
     const SideText text = readSideFile(args.positional()[1]);
     const auto sorted = sortSkillLines(
@@ -38,12 +37,11 @@ int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runSkillsFind(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "skills find pch|grp|name SKILLDATA OTHER";
     Args args(argv, {});
-    args.expectPositional(3, 3, usage);
+    args.expectPositional(3, 3, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "pch" && which != "grp" && which != "name")
-        throw ExpectedProblem("Usage: aethrian-cli " + usage);
+        throw usageProblem(ctx.usage);
     const SideText skilldata = readSideFile(args.positional()[1]);
     const SideText other = readSideFile(args.positional()[2]);
     const std::string dataName = "The file " + args.positional()[1];

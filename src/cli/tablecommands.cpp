@@ -2,20 +2,20 @@
 
 #include "app/errors.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 
 #include <ostream>
 
 namespace aethrian::cli {
 
-const RecordKind& recordKindByName(const std::string& name, const std::string& usage) {
+const RecordKind& recordKindByName(const std::string& name, const Context& ctx) {
     if (name == "npc")
         return kNpcKind;
     if (name == "item")
         return kItemKind;
     if (name == "pet")
         return kPetKind;
-    throw ExpectedProblem("Usage: aethrian-cli " + usage);
+    throw usageProblem(ctx.usage);
 }
 
 Table loadTableFile(const std::string& path, const RecordKind& kind, LoadReport* report) {
@@ -55,10 +55,9 @@ SideText readSideFile(const std::string& path) {
 }
 
 int runConvert(Context& ctx, const std::vector<std::string>& argv) {
-    const std::string usage = "convert npc|item|pet FILE -o OUT";
     Args args(argv, {});
-    args.expectPositional(2, 2, usage);
-    const RecordKind& kind = recordKindByName(args.positional()[0], usage);
+    args.expectPositional(2, 2, ctx.usage);
+    const RecordKind& kind = recordKindByName(args.positional()[0], ctx);
     const std::string out = args.required("-o");
     LoadReport report;
     const Table table = loadTableFile(args.positional()[1], kind, &report);

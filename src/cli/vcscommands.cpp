@@ -2,7 +2,7 @@
 #include "app/errors.h"
 #include "app/terminaltext.h"
 #include "cli/args.h"
-#include "cli/command.h"
+#include "cli/commandfns.h"
 #include "vcs/gitsetup.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
@@ -36,7 +36,7 @@ std::string ownPath() {
 
 int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
-    args.expectPositional(1, 1, "textconv FILE");
+    args.expectPositional(1, 1, ctx.usage);
     const RecordFile file = readRecordFile(args.positional()[0]);
     writeTextconv(file, [&](std::string_view chunk) {
         ctx.out.write(chunk.data(), static_cast<long>(chunk.size()));
@@ -56,7 +56,7 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
     const bool unmerged = words.size() == 1 && std::getenv("GIT_DIFF_PATH_COUNTER") &&
                           std::getenv("GIT_DIFF_PATH_TOTAL");
     if (!gitForm && !unmerged)
-        args.expectPositional(2, 2, "diff OLD NEW");
+        args.expectPositional(2, 2, ctx.usage);
     return withTroubleAsTwo([&] {
         if (unmerged) {
             ctx.out << "* Unmerged path " << shownOnTerminal(words[0]) << '\n';
@@ -83,9 +83,8 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
 
 int runMerge(Context& ctx, const std::vector<std::string>& argv) {
     return withTroubleAsTwo([&] {
-        const std::string usage = "merge BASE OURS THEIRS -o OUT [--name PATH]";
         Args args(argv, {{"--name", 1}});
-        args.expectPositional(3, 3, usage);
+        args.expectPositional(3, 3, ctx.usage);
         const std::string out = args.required("-o");
         const auto& p = args.positional();
         const std::vector<std::string> conflicts = mergeFiles(p[0], p[1], p[2], out);
@@ -98,7 +97,7 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
 
 int runGitSetup(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--global", 0}});
-    args.expectPositional(0, 0, "git setup [--global]");
+    args.expectPositional(0, 0, ctx.usage);
     // The lines name folders, whose names may hold a CR or an escape sequence.
     for (const std::string& line : setupGit(ownPath(), args.has("--global")))
         ctx.out << shownOnTerminal(line) << '\n';

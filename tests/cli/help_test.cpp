@@ -72,3 +72,23 @@ TEST(CommandHelp, HelpAfterTheDividerOptionAndVersion) {
     EXPECT_EQ(version.str().rfind("aethrian-cli ", 0), 0u);
     EXPECT_EQ(none.str(), "");
 }
+
+// A call that fits no form of its command shows the command's usage line from the table, the one
+// place each is written: a command wired to another's line, or a line of its own drifting from
+// the table, fails here. Extra words fit no command but lint, whose wrong calls add a reason.
+TEST(CommandHelp, EveryWrongCallShowsItsOwnUsageLine) {
+    for (const Command& command : commands()) {
+        const std::string name = command.name;
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = words(name);
+        if (name != "lint")
+            args.insert(args.end(), 12, "x");
+        std::ostringstream out, err;
+        // merge answers 1 for a conflict and lint for findings: their wrong calls are 2.
+        const int rc = run(args, out, err);
+        EXPECT_EQ(rc, name == "merge" || name == "lint" ? 2 : 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), std::string(name == "lint" ? "lint needs a folder\n" : "") +
+                                 "Usage: aethrian-cli " + command.usage + "\n");
+    }
+}
