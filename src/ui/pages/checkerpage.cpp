@@ -38,8 +38,8 @@ struct RateRowNames {
 struct RateGridNames {
     RateRowNames orcGrunt, porta, karik;
 
-    // The edit a rate mark's reference or result goes in: its monster and column are numbered in
-    // the order the rates check gives them.
+    // The edit a rate mark's reference or result goes in, by the mark's monster and column
+    // numbers.
     const char* of(const RateMark& mark) const {
         const RateRowNames& row =
             *std::array{&orcGrunt, &porta, &karik}.at(static_cast<size_t>(mark.monster));
