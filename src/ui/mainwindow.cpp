@@ -175,22 +175,38 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
     auto* checker = new CheckerPage(&workspace_, tabs);
     checker->setObjectName(pageObjectName(QStringLiteral("NPCData Checker")));
     tabs->addTab(checker, QStringLiteral("NPCData Checker"));
-    auto* compare =
-        new ComparePage(kNpcCompare,
-                        {"Edit33", "Label19", "Edit34", "Label20", "compBTN", "JvMultilineButton1",
-                         "JvStringGrid2", "ListBox2", "CheckBox1", "CheckBox2", "CheckBox3",
-                         "NPCData Compare", "NPC comparison table"},
-                        &workspace_.npcCompareModel, tabs, &workspace_.divider);
+    auto* compare = new ComparePage(kNpcCompare,
+                                    {.subject = "NPCData Compare",
+                                     .firstPath = "Edit33",
+                                     .firstSize = "Label19",
+                                     .secondPath = "Edit34",
+                                     .secondSize = "Label20",
+                                     .run = "compBTN",
+                                     .halt = "JvMultilineButton1",
+                                     .onlyDifferences = "CheckBox1",
+                                     .showMissing = "CheckBox2",
+                                     .xRate = "CheckBox3",
+                                     .grid = "JvStringGrid2",
+                                     .table = "NPC comparison table",
+                                     .notFound = "ListBox2"},
+                                    &workspace_.npcCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("NPCData Compare")));
     attachPopupMenu(compare->view(), popupMenu(QStringLiteral("compareMenu")));
     tabs->addTab(compare, QStringLiteral("NPCData Compare"));
 
-    npcEditor_ = new TablePage(
-        {QStringLiteral("NPCData"), QStringLiteral("Edit32"), QStringLiteral("Loadbtn"),
-         QStringLiteral("JvMultilineButton4"), QStringLiteral("Label23"),
-         QStringLiteral("JvStringGrid1"), QStringLiteral("Label24"), QStringLiteral("saveBTN"),
-         QStringLiteral("ListBox1"), QStringLiteral("NPCData Editor"), QStringLiteral("NPC table")},
-        recordFormat(kNpcKind, workspace_, true), &workspace_.npcModel, tabs);
+    npcEditor_ =
+        new TablePage({.groupTitle = "NPCData",
+                       .subject = "NPCData Editor",
+                       .pathBox = "Edit32",
+                       .sizeLabel = "Label23",
+                       .load = "Loadbtn",
+                       .halt = "JvMultilineButton4",
+                       .grid = "JvStringGrid1",
+                       .table = "NPC table",
+                       .lastRead = "Label24",
+                       .save = "saveBTN",
+                       .log = "ListBox1"},
+                      recordFormat(kNpcKind, workspace_, true), &workspace_.npcModel, tabs);
     npcEditor_->setObjectName(pageObjectName(QStringLiteral("NPCData Editor")));
     attachPopupMenu(npcEditor_->view(), popupMenu(QStringLiteral("PopupMenu1")));
     // The comparison's hand-off would start this same load.
@@ -208,45 +224,66 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
     pch->setObjectName(pageObjectName(QStringLiteral("Npc_pch")));
     tabs->addTab(pch, QStringLiteral("Npc_pch"));
 
-    auto* npcpos = workspace_.panes.npcpos = new PanePage(
-        {QStringLiteral("Npcpos"), QStringLiteral("Edit48"), QStringLiteral("Button16"),
-         QStringLiteral("TntMemo7"), QStringLiteral("Button17")},
-        tabs);
+    auto* npcpos = workspace_.panes.npcpos = new PanePage({.subject = "Npcpos",
+                                                           .pathBox = "Edit48",
+                                                           .load = "Button16",
+                                                           .pane = "TntMemo7",
+                                                           .save = "Button17"},
+                                                          tabs);
     npcpos->setObjectName(pageObjectName(QStringLiteral("Npcpos")));
     attachPopupMenu(npcpos->pane(), popupMenu(QStringLiteral("PopupMenu4")));
     tabs->addTab(npcpos, QStringLiteral("Npcpos"));
 
-    auto* npcgrp = workspace_.panes.npcgrp = new PanePage(
-        {QStringLiteral("Client:npcgrp"), QStringLiteral("Edit49"), QStringLiteral("Button18"),
-         QStringLiteral("TntMemo8"), QStringLiteral("Button19")},
-        tabs);
+    auto* npcgrp = workspace_.panes.npcgrp = new PanePage({.subject = "Client:npcgrp",
+                                                           .pathBox = "Edit49",
+                                                           .load = "Button18",
+                                                           .pane = "TntMemo8",
+                                                           .save = "Button19"},
+                                                          tabs);
     npcgrp->setObjectName(pageObjectName(QStringLiteral("Client:npcgrp")));
     tabs->addTab(npcgrp, QStringLiteral("Client:npcgrp"));
-    auto* npcname = workspace_.panes.npcname = new PanePage(
-        {QStringLiteral("Client:npcname"), QStringLiteral("Edit50"), QStringLiteral("Button20"),
-         QStringLiteral("TntMemo9"), QStringLiteral("Button21")},
-        tabs);
+    auto* npcname = workspace_.panes.npcname = new PanePage({.subject = "Client:npcname",
+                                                             .pathBox = "Edit50",
+                                                             .load = "Button20",
+                                                             .pane = "TntMemo9",
+                                                             .save = "Button21"},
+                                                            tabs);
     npcname->setObjectName(pageObjectName(QStringLiteral("Client:npcname")));
     tabs->addTab(npcname, QStringLiteral("Client:npcname"));
 }
 
 void MainWindow::buildItemPages(QTabWidget* tabs) {
     auto* compare = new ComparePage(kItemCompare,
-                                    {"Edit37", "Label31", "Edit36", "Label30", "ITEMcomp",
-                                     "JvMultilineButton5", "JvStringGrid4", "ListBox5", "CheckBox4",
-                                     "CheckBox5", "", "ITEMData Compare", "ITEM comparison table"},
+                                    {.subject = "ITEMData Compare",
+                                     .firstPath = "Edit37",
+                                     .firstSize = "Label31",
+                                     .secondPath = "Edit36",
+                                     .secondSize = "Label30",
+                                     .run = "ITEMcomp",
+                                     .halt = "JvMultilineButton5",
+                                     .onlyDifferences = "CheckBox4",
+                                     .showMissing = "CheckBox5",
+                                     .grid = "JvStringGrid4",
+                                     .table = "ITEM comparison table",
+                                     .notFound = "ListBox5"},
                                     &workspace_.itemCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("ITEMData Compare")));
     attachPopupMenu(compare->view(), popupMenu(QStringLiteral("PopupMenu2")));
     tabs->addTab(compare, QStringLiteral("ITEMData Compare"));
 
-    itemEditor_ = new TablePage(
-        {QStringLiteral("ITEMData"), QStringLiteral("Edit35"), QStringLiteral("Load2BTN"),
-         QStringLiteral("JvMultilineButton3"), QStringLiteral("Label25"),
-         QStringLiteral("JvStringGrid3"), QStringLiteral("Label28"), QStringLiteral("SaveITEMbtn"),
-         QStringLiteral("Listbox3"), QStringLiteral("ITEMData Editor"),
-         QStringLiteral("ITEM table")},
-        recordFormat(kItemKind, workspace_, false), &workspace_.itemModel, tabs);
+    itemEditor_ =
+        new TablePage({.groupTitle = "ITEMData",
+                       .subject = "ITEMData Editor",
+                       .pathBox = "Edit35",
+                       .sizeLabel = "Label25",
+                       .load = "Load2BTN",
+                       .halt = "JvMultilineButton3",
+                       .grid = "JvStringGrid3",
+                       .table = "ITEM table",
+                       .lastRead = "Label28",
+                       .save = "SaveITEMbtn",
+                       .log = "Listbox3"},
+                      recordFormat(kItemKind, workspace_, false), &workspace_.itemModel, tabs);
     itemEditor_->setObjectName(pageObjectName(QStringLiteral("ITEMData Editor")));
     attachPopupMenu(itemEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(itemEditor_, QStringLiteral("ITEMData Editor"));
@@ -257,97 +294,142 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
         itemEditor_->LoadbtnClick();
     });
 
-    auto* itemPch = workspace_.panes.itemPch = new PanePage(
-        {QStringLiteral("Item_pch"), QStringLiteral("Edit43"), QStringLiteral("Button5"),
-         QStringLiteral("TntMemo2"), QStringLiteral("Button6")},
-        tabs);
+    auto* itemPch = workspace_.panes.itemPch = new PanePage({.subject = "Item_pch",
+                                                             .pathBox = "Edit43",
+                                                             .load = "Button5",
+                                                             .pane = "TntMemo2",
+                                                             .save = "Button6"},
+                                                            tabs);
     itemPch->setObjectName(pageObjectName(QStringLiteral("Item_pch")));
     tabs->addTab(itemPch, QStringLiteral("Item_pch"));
     tabs->addTab(emptyPage(QStringLiteral("Recipe")), QStringLiteral("Recipe"));
 
     struct Client {
-        const char *caption, *path, *load, *pane, *grid, *menu;
+        ClientItemPageNames names;
         TableModel* model;
-        bool names;
+        bool itemNames; // an item name dump rather than a group dump
         ClientItemPage*& page;
+        const char* menu = nullptr; // the table's pop-up menu, if it has one
     };
     SidePanes& panes = workspace_.panes;
     const Client clients[] = {
-        {"Client:WeaponGrp", "Edit44", "Button8", "TntMemo3", "JvStringGrid9", "PopupMenu8",
-         &workspace_.weaponGrpModel, false, panes.weaponGrp},
-        {"Client:ArmorGrp", "Edit45", "Button9", "TntMemo4", "JvStringGrid8", nullptr,
-         &workspace_.armorGrpModel, false, panes.armorGrp},
-        {"Client:EtcItemGrp", "Edit46", "Button10", "TntMemo5", "JvStringGrid7", "PopupMenu6",
-         &workspace_.etcItemGrpModel, false, panes.etcItemGrp},
-        {"Client:itemname", "Edit47", "Button11", "TntMemo6", "JvStringGrid10", "PopupMenu7",
-         &workspace_.itemNameModel, true, panes.itemName},
+        {.names = {.subject = "Client:WeaponGrp",
+                   .pathBox = "Edit44",
+                   .load = "Button8",
+                   .pane = "TntMemo3",
+                   .grid = "JvStringGrid9"},
+         .model = &workspace_.weaponGrpModel,
+         .itemNames = false,
+         .page = panes.weaponGrp,
+         .menu = "PopupMenu8"},
+        {.names = {.subject = "Client:ArmorGrp",
+                   .pathBox = "Edit45",
+                   .load = "Button9",
+                   .pane = "TntMemo4",
+                   .grid = "JvStringGrid8"},
+         .model = &workspace_.armorGrpModel,
+         .itemNames = false,
+         .page = panes.armorGrp},
+        {.names = {.subject = "Client:EtcItemGrp",
+                   .pathBox = "Edit46",
+                   .load = "Button10",
+                   .pane = "TntMemo5",
+                   .grid = "JvStringGrid7"},
+         .model = &workspace_.etcItemGrpModel,
+         .itemNames = false,
+         .page = panes.etcItemGrp,
+         .menu = "PopupMenu6"},
+        {.names = {.subject = "Client:itemname",
+                   .pathBox = "Edit47",
+                   .load = "Button11",
+                   .pane = "TntMemo6",
+                   .grid = "JvStringGrid10"},
+         .model = &workspace_.itemNameModel,
+         .itemNames = true,
+         .page = panes.itemName,
+         .menu = "PopupMenu7"},
     };
     for (const Client& c : clients) {
-        auto* page = c.page =
-            new ClientItemPage(QString::fromLatin1(c.caption), QString::fromLatin1(c.path),
-                               QString::fromLatin1(c.load), QString::fromLatin1(c.pane),
-                               QString::fromLatin1(c.grid), c.model, c.names, tabs);
-        page->setObjectName(pageObjectName(QString::fromLatin1(c.caption)));
+        auto* page = c.page = new ClientItemPage(c.names, c.model, c.itemNames, tabs);
+        page->setObjectName(pageObjectName(c.names.subject));
         if (c.menu)
             attachPopupMenu(page->view(), popupMenu(QString::fromLatin1(c.menu)));
-        tabs->addTab(page, QString::fromLatin1(c.caption));
+        tabs->addTab(page, c.names.subject);
     }
 }
 
 void MainWindow::buildSkillPages(QTabWidget* tabs) {
-    auto* compare =
-        new ComparePage(kSkillCompare,
-                        {"Edit40", "Label40", "Edit39", "Label39", "JvMultilineButton8",
-                         "JvMultilineButton9", "JvStringGrid5", "ListBox8", "CheckBox6",
-                         "CheckBox7", "", "SKILLData Compare", "SKILL comparison table"},
-                        &workspace_.skillCompareModel, tabs, &workspace_.divider);
+    auto* compare = new ComparePage(kSkillCompare,
+                                    {.subject = "SKILLData Compare",
+                                     .firstPath = "Edit40",
+                                     .firstSize = "Label40",
+                                     .secondPath = "Edit39",
+                                     .secondSize = "Label39",
+                                     .run = "JvMultilineButton8",
+                                     .halt = "JvMultilineButton9",
+                                     .onlyDifferences = "CheckBox6",
+                                     .showMissing = "CheckBox7",
+                                     .grid = "JvStringGrid5",
+                                     .table = "SKILL comparison table",
+                                     .notFound = "ListBox8"},
+                                    &workspace_.skillCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("SKILLData Compare")));
     attachPopupMenu(compare->view(), popupMenu(QStringLiteral("PopupMenu2")));
     tabs->addTab(compare, QStringLiteral("SKILLData Compare"));
 
-    PanePageSpec skilldata{QStringLiteral("Skilldata"), QStringLiteral("Edit51"),
-                           QStringLiteral("Button22"), QStringLiteral("TntMemo11"),
-                           QStringLiteral("Button23")};
-    skilldata.saveCaption = QStringLiteral("save");
-    skilldata.extraButtons = {{QStringLiteral("Button24"), QStringLiteral("sort by ID and Level")}};
-    skilldata.progressLabel = QStringLiteral("Label48");
-    skilldata.progressCaption = QStringLiteral("...");
-    skilldata.skillSort = SkillPane::Skilldata;
-    skilldata.paneName = QStringLiteral("The skilldata pane (Skilldata page)");
-    auto* skillPage = workspace_.panes.skilldata = new PanePage(skilldata, tabs);
+    auto* skillPage = workspace_.panes.skilldata =
+        new PanePage({.subject = "Skilldata",
+                      .pathBox = "Edit51",
+                      .load = "Button22",
+                      .pane = "TntMemo11",
+                      .save = "Button23",
+                      .saveCaption = "save",
+                      .extraButtons = {{.name = "Button24", .caption = "sort by ID and Level"}},
+                      .progressLabel = "Label48",
+                      .progressCaption = "...",
+                      .skillSort = SkillPane::Skilldata,
+                      .paneName = "The skilldata pane (Skilldata page)"},
+                     tabs);
     skillPage->setObjectName(pageObjectName(QStringLiteral("Skilldata")));
     attachPopupMenu(skillPage->pane(), popupMenu(QStringLiteral("PopupMenu5")));
     tabs->addTab(skillPage, QStringLiteral("Skilldata"));
 
-    PanePageSpec skillPch{QStringLiteral("Skill_pch"), QStringLiteral("Edit52"),
-                          QStringLiteral("Button25"), QStringLiteral("TntMemo12")};
-    skillPch.progressLabel = QStringLiteral("Label50");
-    skillPch.progressCaption = QStringLiteral("...");
-    skillPch.resultList = QStringLiteral("ListBox9");
-    auto* pchPage = workspace_.panes.skillPch = new PanePage(skillPch, tabs);
+    auto* pchPage = workspace_.panes.skillPch = new PanePage({.subject = "Skill_pch",
+                                                              .pathBox = "Edit52",
+                                                              .load = "Button25",
+                                                              .pane = "TntMemo12",
+                                                              .progressLabel = "Label50",
+                                                              .progressCaption = "...",
+                                                              .resultList = "ListBox9"},
+                                                             tabs);
     pchPage->setObjectName(pageObjectName(QStringLiteral("Skill_pch")));
     tabs->addTab(pchPage, QStringLiteral("Skill_pch"));
 
-    PanePageSpec skillname{QStringLiteral("Client:Skillname"), QStringLiteral("Edit53"),
-                           QStringLiteral("Button26"), QStringLiteral("TntMemo13"),
-                           QStringLiteral("Button29")};
-    skillname.saveCaption = QStringLiteral("save");
-    skillname.extraButtons = {{QStringLiteral("Button28"), QStringLiteral("sort by ID and Level")}};
-    skillname.progressLabel = QStringLiteral("Label49");
-    skillname.progressCaption = QStringLiteral("...");
-    skillname.resultList = QStringLiteral("ListBox10");
-    skillname.skillSort = SkillPane::Skillname;
-    skillname.paneName = QStringLiteral("The skillname pane (Client:Skillname page)");
-    auto* namePage = workspace_.panes.skillname = new PanePage(skillname, tabs);
+    auto* namePage = workspace_.panes.skillname =
+        new PanePage({.subject = "Client:Skillname",
+                      .pathBox = "Edit53",
+                      .load = "Button26",
+                      .pane = "TntMemo13",
+                      .save = "Button29",
+                      .saveCaption = "save",
+                      .extraButtons = {{.name = "Button28", .caption = "sort by ID and Level"}},
+                      .progressLabel = "Label49",
+                      .progressCaption = "...",
+                      .resultList = "ListBox10",
+                      .skillSort = SkillPane::Skillname,
+                      .paneName = "The skillname pane (Client:Skillname page)"},
+                     tabs);
     namePage->setObjectName(pageObjectName(QStringLiteral("Client:Skillname")));
     tabs->addTab(namePage, QStringLiteral("Client:Skillname"));
 
-    PanePageSpec skillgrp{QStringLiteral("Client:Skillgrp"), QStringLiteral("Edit54"),
-                          QStringLiteral("Button27"), QStringLiteral("TntMemo14")};
-    skillgrp.progressLabel = QStringLiteral("Label51");
-    skillgrp.progressCaption = QStringLiteral("...");
-    skillgrp.resultList = QStringLiteral("ListBox11");
-    auto* grpPage = workspace_.panes.skillgrp = new PanePage(skillgrp, tabs);
+    auto* grpPage = workspace_.panes.skillgrp = new PanePage({.subject = "Client:Skillgrp",
+                                                              .pathBox = "Edit54",
+                                                              .load = "Button27",
+                                                              .pane = "TntMemo14",
+                                                              .progressLabel = "Label51",
+                                                              .progressCaption = "...",
+                                                              .resultList = "ListBox11"},
+                                                             tabs);
     grpPage->setObjectName(pageObjectName(QStringLiteral("Client:Skillgrp")));
     tabs->addTab(grpPage, QStringLiteral("Client:Skillgrp"));
 
@@ -362,13 +444,18 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
         SaveSkillTable(t, path, p);
     };
     skillFormat.missingFileMessage = kSkillMissingFile;
-    skillEditor_ = new TablePage(
-        {QStringLiteral("SKILLData"), QStringLiteral("Edit41"),
-         QStringLiteral("JvMultilineButton11"), QStringLiteral("JvMultilineButton12"),
-         QStringLiteral("Label45"), QStringLiteral("JvStringGrid6"), QStringLiteral("Label43"),
-         QStringLiteral("JvMultilineButton10"), QStringLiteral("JvListBox1"),
-         QStringLiteral("SKILLData Editor"), QStringLiteral("SKILL table")},
-        skillFormat, &workspace_.skillModel, tabs);
+    skillEditor_ = new TablePage({.groupTitle = "SKILLData",
+                                  .subject = "SKILLData Editor",
+                                  .pathBox = "Edit41",
+                                  .sizeLabel = "Label45",
+                                  .load = "JvMultilineButton11",
+                                  .halt = "JvMultilineButton12",
+                                  .grid = "JvStringGrid6",
+                                  .table = "SKILL table",
+                                  .lastRead = "Label43",
+                                  .save = "JvMultilineButton10",
+                                  .log = "JvListBox1"},
+                                 skillFormat, &workspace_.skillModel, tabs);
     skillEditor_->setObjectName(pageObjectName(QStringLiteral("SKILLData Editor")));
     attachPopupMenu(skillEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(skillEditor_, QStringLiteral("SKILLData Editor"));

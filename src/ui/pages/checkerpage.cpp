@@ -29,13 +29,40 @@ namespace aethrian::ui {
 
 namespace {
 
-// The page's edits by monster (orc grunt, porta, karik) and column (Exp, Sp, Adena, Drop, Spoil).
-constexpr const char* kReferenceEdits[3][5] = {{"Edit1", "Edit2", "Edit4", "Edit3", "Edit5"},
-                                               {"Edit10", "Edit9", "Edit8", "Edit7", "Edit6"},
-                                               {"Edit15", "Edit14", "Edit13", "Edit12", "Edit11"}};
-constexpr const char* kResultEdits[3][5] = {{"Edit17", "Edit18", "Edit20", "Edit19", "Edit21"},
-                                            {"Edit26", "Edit25", "Edit24", "Edit23", "Edit22"},
-                                            {"Edit31", "Edit30", "Edit29", "Edit28", "Edit27"}};
+// The object names of one monster's row of edits, which tests find them by.
+struct RateRowNames {
+    const char *exp, *sp, *adena, *drop, *spoil;
+};
+
+// The object names of one grid of edits, by monster.
+struct RateGridNames {
+    RateRowNames orcGrunt, porta, karik;
+
+    // The edit a rate mark's reference or result goes in, by the mark's monster and column
+    // numbers.
+    const char* of(const RateMark& mark) const {
+        const RateRowNames& row =
+            *std::array{&orcGrunt, &porta, &karik}.at(static_cast<size_t>(mark.monster));
+        return std::array{row.exp, row.sp, row.adena, row.drop, row.spoil}.at(
+            static_cast<size_t>(mark.column));
+    }
+};
+
+constexpr RateGridNames kReferenceEdits{
+    .orcGrunt =
+        {.exp = "Edit1", .sp = "Edit2", .adena = "Edit4", .drop = "Edit3", .spoil = "Edit5"},
+    .porta = {.exp = "Edit10", .sp = "Edit9", .adena = "Edit8", .drop = "Edit7", .spoil = "Edit6"},
+    .karik =
+        {.exp = "Edit15", .sp = "Edit14", .adena = "Edit13", .drop = "Edit12", .spoil = "Edit11"},
+};
+constexpr RateGridNames kResultEdits{
+    .orcGrunt =
+        {.exp = "Edit17", .sp = "Edit18", .adena = "Edit20", .drop = "Edit19", .spoil = "Edit21"},
+    .porta =
+        {.exp = "Edit26", .sp = "Edit25", .adena = "Edit24", .drop = "Edit23", .spoil = "Edit22"},
+    .karik =
+        {.exp = "Edit31", .sp = "Edit30", .adena = "Edit29", .drop = "Edit28", .spoil = "Edit27"},
+};
 
 QGroupBox* rateGrid(const QString& title, std::array<QLineEdit*, 15>& edits, bool reference,
                     QWidget* parent) {
@@ -60,8 +87,8 @@ QGroupBox* rateGrid(const QString& title, std::array<QLineEdit*, 15>& edits, boo
         auto* edit = withAccessibleName(new QLineEdit(group),
                                         reference ? QStringLiteral("1x reference ") + place
                                                   : place + QStringLiteral(" rate"));
-        const auto& names = reference ? kReferenceEdits : kResultEdits;
-        edit->setObjectName(QString::fromLatin1(names[mark.monster][mark.column]));
+        const RateGridNames& names = reference ? kReferenceEdits : kResultEdits;
+        edit->setObjectName(QString::fromLatin1(names.of(mark)));
         if (reference) {
             edit->setText(QString::fromLatin1(mark.referenceDefault));
             if (mark.item)

@@ -26,23 +26,22 @@
 
 namespace aethrian::ui {
 
-ClientItemPage::ClientItemPage(const QString& subject, const QString& pathBox, const QString& load,
-                               const QString& pane, const QString& grid, TableModel* model,
-                               bool itemNames, QWidget* parent)
+ClientItemPage::ClientItemPage(const ClientItemPageNames& names, TableModel* model, bool itemNames,
+                               QWidget* parent)
     : QWidget(parent), model_(model), itemNames_(itemNames) {
-    path_ = new PathBox(pathBox, subject + QStringLiteral(" file"), this);
-    auto* loadBtn = button(load, QStringLiteral("Load"), this);
+    path_ = new PathBox(names.pathBox, names.subject + QStringLiteral(" file"), this);
+    auto* loadBtn = button(names.load, QStringLiteral("Load"), this);
     tabs_ = new QTabWidget(this);
     auto* text = new QWidget(tabs_);
-    text->setObjectName(pane + QStringLiteral("TextView"));
-    pane_ = makePane(pane, subject + QStringLiteral(" text"), text);
-    auto* save = button(pane + QStringLiteral("Save"), QStringLiteral("Save"), text);
+    text->setObjectName(names.pane + QStringLiteral("TextView"));
+    pane_ = makePane(names.pane, names.subject + QStringLiteral(" text"), text);
+    auto* save = button(names.pane + QStringLiteral("Save"), QStringLiteral("Save"), text);
     auto* textLayout = new QVBoxLayout(text);
     textLayout->addWidget(save, 0, Qt::AlignRight);
     textLayout->addWidget(pane_, 1);
     auto* table = new QWidget(tabs_);
-    table->setObjectName(grid + QStringLiteral("TableView"));
-    view_ = makeTableView(grid, subject + QStringLiteral(" table"), model_, table);
+    table->setObjectName(names.grid + QStringLiteral("TableView"));
+    view_ = makeTableView(names.grid, names.subject + QStringLiteral(" table"), model_, table);
     setFirstColumnWidths(view_, {35, 59, 199, 90});
     auto* tableLayout = new QVBoxLayout(table);
     tableLayout->addWidget(view_);

@@ -36,8 +36,8 @@ namespace aethrian::ui {
 ComparePage::ComparePage(const CompareMember& member, const ComparePageNames& names,
                          TableModel* model, QWidget* parent, char* divider)
     : QWidget(parent), member_(member), model_(model), divider_(divider) {
-    first_ = new PathBox(names.first, names.subject + QStringLiteral(" first file"), this);
-    second_ = new PathBox(names.second, names.subject + QStringLiteral(" second file"), this);
+    first_ = new PathBox(names.firstPath, names.subject + QStringLiteral(" first file"), this);
+    second_ = new PathBox(names.secondPath, names.subject + QStringLiteral(" second file"), this);
     firstSize_ = new QLabel(QStringLiteral("<size>"), this);
     firstSize_->setObjectName(names.firstSize);
     secondSize_ = new QLabel(QStringLiteral("<size>"), this);

@@ -18,11 +18,17 @@ class PathBox;
 class RatesChart;
 class TableModel;
 
-// Object names of one compare page.
+// What one compare page calls its parts. `subject` and `table` are accessible names ("<subject>
+// first file", ...); the rest are object names, which tests find the parts by. Every name but the
+// optional ones must be given.
 struct ComparePageNames {
-    QString first, firstSize, second, secondSize, run, halt, grid, notFound;
-    QString onlyDifferences, showMissing, xRate; // xRate empty: no x-rate box
-    QString subject, table; // accessible names: "<subject> first file", ... and the results table's
+    QString subject;
+    QString firstPath, firstSize, secondPath, secondSize;
+    QString run, halt; // Watch and HALT!
+    QString onlyDifferences, showMissing;
+    QString xRate{}; // empty: no x-rate box and no Rates by level
+    QString grid, table;
+    QString notFound; // the list of records the second file lacks
 };
 
 // One of the three Compare pages: two path boxes, Watch/Compare, HALT!, the check boxes, the

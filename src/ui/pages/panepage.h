@@ -27,24 +27,21 @@ struct PaneButton {
     QString name, caption;
 };
 
-// A side-file page: path box, Load, a text pane, an optional Save button, and whatever extra
-// buttons, progress label and result list later tools need.
+// What a side-file page shows and calls its parts: path box, Load, a text pane, an optional Save
+// button, and whatever extra buttons, progress label and result list later tools need. The names
+// of parts are object names, which tests find them by; the first four must be given.
 struct PanePageSpec {
-    PanePageSpec(QString subject_, QString pathBox_, QString load_, QString pane_,
-                 QString save_ = {})
-        : subject(std::move(subject_)), pathBox(std::move(pathBox_)), load(std::move(load_)),
-          pane(std::move(pane_)), save(std::move(save_)) {}
     QString subject; // the page's caption, which the accessible names start with
     QString pathBox, load, pane;
-    QString save; // empty: no Save button
+    QString save{}; // empty: no Save button
     QString saveCaption = QStringLiteral("Save");
-    std::vector<PaneButton> extraButtons;
-    QString progressLabel, progressCaption;
-    QString resultList;
+    std::vector<PaneButton> extraButtons{};
+    QString progressLabel{}, progressCaption{};
+    QString resultList{};
     // A skill file's pane: the first extra button sorts it by identifier and level.
-    std::optional<SkillPane> skillSort;
+    std::optional<SkillPane> skillSort{};
     // What a refusal of the empty pane names it by ("The skilldata pane (Skilldata page)").
-    QString paneName;
+    QString paneName{};
 };
 
 class PanePage : public QWidget {

@@ -174,7 +174,7 @@ bool saveTableAs(QWidget* parent, QString& filePath, PathBox* box,
 TablePage::TablePage(const TablePageNames& names, TableFormat format, TableModel* model,
                      QWidget* parent)
     : QWidget(parent), format_(std::move(format)), model_(model) {
-    auto* group = new QGroupBox(names.group, this);
+    auto* group = new QGroupBox(names.groupTitle, this);
     pathBox_ = new PathBox(names.pathBox, names.subject + QStringLiteral(" file"), group);
     sizeLabel_ = label(names.sizeLabel, QStringLiteral("<bytes>"), group);
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);

@@ -24,10 +24,15 @@ class PathBox;
 class TableModel;
 class Workspace;
 
-// Object names of one editor page's parts.
+// What one editor page calls its parts. `groupTitle` is shown, `subject` and `table` are
+// accessible names ("<subject> file", "<subject> log"); the rest are object names, which tests find
+// the parts by.
 struct TablePageNames {
-    QString group, pathBox, load, halt, sizeLabel, grid, lastRead, save, log;
-    QString subject, table; // accessible names: "<subject> file", "<subject> log" and the table's
+    QString groupTitle, subject;
+    QString pathBox, sizeLabel, load, halt; // halt: the X button
+    QString grid, table;
+    QString lastRead, save; // save: Save as
+    QString log;
 };
 
 // How a page reads and writes its table.
