@@ -67,6 +67,45 @@ TEST(Textconv, ControlCharactersAreShownEscapedAndTabsKept) {
               "npc 1 [\xea\xb0\x80] type=w\nnpc 1 [\xea\xb0\x80] level=1\n");
 }
 
+// textconv and the record diff read itemdata and petdata as they read npcdata: the record's type
+// is a cell like any other, and the ID and name lead each line.
+TEST(RecordKinds, ItemAndPetDataConvertAndDiffWithTheirTypes) {
+    const std::string items =
+        "// itemdata\r\n"
+        "item_begin\tarmor\t20\t[small_shield]\titem_type=armor\tweight=1200\t"
+        "item_end\r\n"
+        "item_begin\tweapon\t21\t[doom_sword]\titem_type=weapon\tweight=900\t"
+        "item_end\r\n";
+    EXPECT_EQ(textconv(items), "// itemdata\n"
+                               "item 20 [small_shield] type=armor\n"
+                               "item 20 [small_shield] item_type=armor\n"
+                               "item 20 [small_shield] weight=1200\n"
+                               "item 21 [doom_sword] type=weapon\n"
+                               "item 21 [doom_sword] item_type=weapon\n"
+                               "item 21 [doom_sword] weight=900\n");
+    std::string retyped = items;
+    retyped.replace(retyped.find("weapon\t21"), 6, "armor");
+    retyped.replace(retyped.find("weight=1200"), 11, "weight=1300");
+    EXPECT_EQ(diff(items, retyped), "changed item 20 [small_shield]\n"
+                                    "  weight: 1200 -> 1300\n"
+                                    "changed item 21 [doom_sword]\n"
+                                    "  type: weapon -> armor\n"
+                                    "2 changed, 0 added, 0 removed records\n");
+
+    const std::string pets = "item_begin\tpet\t1\t[wolf_pet]\titem_type=pet\tlevel=15\titem_end\r\n"
+                             "item_begin\tpet\t2\t[hatchling_pet]\titem_type=pet\tlevel=35\t"
+                             "item_end\r\n";
+    const std::string petLines = textconv(pets);
+    EXPECT_EQ(petLines.substr(0, petLines.find("level=15")),
+              "item 1 [wolf_pet] type=pet\nitem 1 [wolf_pet] item_type=pet\nitem 1 [wolf_pet] ");
+    EXPECT_NE(petLines.find("\nitem 2 [hatchling_pet] type=pet\n"), std::string::npos);
+    std::string grown = pets;
+    grown.replace(grown.find("level=35"), 8, "level=36");
+    EXPECT_EQ(diff(pets, grown), "changed item 2 [hatchling_pet]\n"
+                                 "  level: 35 -> 36\n"
+                                 "1 changed, 0 added, 0 removed records\n");
+}
+
 TEST(RecordDiff, AFileAgainstItselfDiffersNowhere) {
     // "5#2" is an ID of its own, not the second record of ID 5.
     const std::string f = "npc_begin\tw\t5\t[a]\tlevel=1\tnpc_end\n"
