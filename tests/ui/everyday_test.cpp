@@ -156,6 +156,19 @@ TEST_F(SavingTest, LoadingOverEditsOffersSaveDiscardAndCancel) {
     EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
     // The three choices, and before the Save the example's comment line that is not written back.
     EXPECT_EQ(questions.size(), 4);
+
+    // A Save that fails (a folder now stands where the file was) keeps the edits: nothing is
+    // loaded over them.
+    npc().setData(npc().index(0, 4), QStringLiteral("55"), Qt::EditRole);
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    window->npcEditor()->pathBox()->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    messages.clear();
+    saveAnswer = SaveChoice::Save;
+    load->click();
+    EXPECT_EQ(messages.size(), 1); // why the save failed
+    EXPECT_EQ(window->workspace().npc.cell(1, 4), "55");
+    EXPECT_TRUE(npc().modified());
 }
 
 TEST_F(SavingTest, ClosingOffersEveryEditedTableAndCancelKeepsTheWindow) {
