@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+namespace aethrian {
+struct CheckEntry;
+}
+
 namespace aethrian::ui {
 
 class MainWindow;
@@ -14,6 +18,9 @@ class CheckCommands : public QObject {
     explicit CheckCommands(MainWindow* window);
 
   private:
+    // Runs a check of the registry on the tables and panes on screen, logging where its menu is.
+    void runCheck(const CheckEntry& check);
+
     MainWindow* window_;
 };
 
