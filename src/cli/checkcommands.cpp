@@ -58,7 +58,7 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
     run.name = [&](std::string_view kind) { return panes.find(kind)->second->name; };
     run.log = &log;
     run.divider = ctx.divider;
-    check.run(run);
+    check.run(check, run);
     return 0;
 }
 

@@ -15,19 +15,27 @@ const Table& items(const CheckRun& in) {
     return in.table("itemdata");
 }
 
-void duplicatesOf(const CheckRun& in, std::string_view kind) {
-    findDuplicates(in.table(kind), in.divider, *in.log);
+void duplicates(const CheckEntry& self, const CheckRun& in) {
+    findDuplicates(in.table(self.subject), in.divider, *in.log);
 }
 
-void pchOf(const CheckRun& in, PchKind kind) {
-    const char* pch = kind == PchKind::Npc ? "npc_pch" : "item_pch";
-    checkPchPresence(in.table(kind == PchKind::Npc ? "npcdata" : "itemdata"), kind, in.pane(pch),
-                     *in.log, in.name(pch));
+// A table (the first input) against a side text (the second), named when it is refused empty.
+template <void (*check)(const Table&, const PaneLines&, Log&, std::string_view)>
+void tableAgainstText(const CheckEntry& self, const CheckRun& in) {
+    check(in.table(self.inputs[0]), in.pane(self.inputs[1]), *in.log, in.name(self.inputs[1]));
 }
 
-void skillLinesOf(const CheckRun& in, const char* other) {
-    findInSkillLines(in.pane("skilldata"), in.pane(other), *in.out, in.name("skilldata"),
-                     in.name(other));
+template <PchKind kind> void pchPresence(const CheckEntry& self, const CheckRun& in) {
+    checkPchPresence(in.table(self.inputs[0]), kind, in.pane(self.inputs[1]), *in.log,
+                     in.name(self.inputs[1]));
+}
+
+// A find of the Skilldata text (the first input) in another (the second).
+template <void (*find)(const PaneLines&, const PaneLines&, const SkillToolOutput&, std::string_view,
+                       std::string_view)>
+void skillFind(const CheckEntry& self, const CheckRun& in) {
+    find(in.pane(self.inputs[0]), in.pane(self.inputs[1]), *in.out, in.name(self.inputs[0]),
+         in.name(self.inputs[1]));
 }
 
 } // namespace
@@ -35,164 +43,158 @@ void skillLinesOf(const CheckRun& in, const char* other) {
 const std::vector<CheckEntry>& checkRegistry() {
     using S = CheckSubject;
     static const std::vector<CheckEntry> checks{
-        {"field-order", {}, "", S::Rows, nullptr},
-        {"npc-duplicates",
-         {"npcdata"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) { duplicatesOf(in, "npcdata"); }},
-        {"item-duplicates",
-         {"itemdata"},
-         "itemdata",
-         S::Rows,
-         [](const CheckRun& in) { duplicatesOf(in, "itemdata"); }},
-        {"drop-numbers",
-         {"npcdata"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) { findDropNumberErrors(npc(in), in.divider, *in.log); },
-         nullptr,
-         nullptr,
-         "drop-numbers",
-         "Lists the drop entries of NPCDATA with an amount below 1 (wrong values) or a chance "
-         "below 0.1 (poor drops)."},
-        {"items-exist",
-         {"npcdata", "itemdata"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) { checkItemsExist(npc(in), items(in), *in.log); },
-         "CheckifallitemsexistsinITEMData1",
-         "Check if all items exists in ITEMData",
-         "items-exist",
-         "Lists the items that the drop lists of NPCDATA name but ITEMDATA lacks."},
-        {"items-not-dropped",
-         {"itemdata", "npcdata"},
-         "itemdata",
-         S::Rows,
-         [](const CheckRun& in) { checkItemsNotDropped(items(in), npc(in), *in.log); },
-         "Showitemsnotused1",
-         "Show items not dropped/spoiled (check on NPCData)",
-         "not-dropped",
-         "Lists the items of ITEMDATA that no NPC of NPCDATA drops."},
-        {"monsters-exist",
-         {"npcpos", "npcdata"},
-         "npcpos",
-         S::Lines,
-         [](const CheckRun& in) {
-             checkMonstersExist(in.pane("npcpos"), npc(in), *in.log, in.name("npcpos"));
-         },
-         "Checkifallmonstersexists1",
-         "Check if all monsters exists",
-         "monsters",
-         "Lists the NPCs that the npcpos file NPCPOS names but no NPC name of NPCDATA contains "
-         "(a part of a longer name counts as present)."},
-        {"npcpos-npcs",
-         {"npcpos", "npcdata"},
-         "npcpos",
-         S::Lines,
-         [](const CheckRun& in) {
-             checkNpcposNpcs(in.pane("npcpos"), npc(in), *in.log, in.progress, in.name("npcpos"));
-         },
-         "FindifallnpcsinsideNPCPOSexists1",
-         "Find if all npcs inside NPCPOS exists",
-         "npcpos",
-         "Lists the NPCs that the npcpos file NPCPOS names but NPCDATA lacks, comparing whole "
-         "names.",
-         {"npcdata", "npcpos"}},
-        {"npcgrp",
-         {"npcdata", "npcgrp"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) {
-             checkNpcgrp(npc(in), in.pane("npcgrp"), *in.log, in.name("npcgrp"));
-         },
-         "CheckpresenceinsideNPCPOS1",
-         "Check presence inside Client:npcgrp",
-         "npcgrp",
-         "Lists the NPCs of NPCDATA that the client dump NPCGRP lacks."},
-        {"npcname",
-         {"npcdata", "npcname"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) {
-             checkNpcname(npc(in), in.pane("npcname"), *in.log, in.name("npcname"));
-         },
-         "CheckpresenceinsideClientnpcname1",
-         "Check presence inside Client:npcname",
-         "npcname",
-         "Lists the NPCs of NPCDATA that the client dump NPCNAME lacks."},
-        {"itemname",
-         {"itemdata", "itemname"},
-         "itemdata",
-         S::Rows,
-         [](const CheckRun& in) {
-             checkItemname(items(in), in.pane("itemname"), *in.log, in.name("itemname"));
-         },
-         "CheckpresenceinsideClientitemname1",
-         "Check presence inside Client:itemname",
-         "itemname",
-         "Lists the items of ITEMDATA that the client dump ITEMNAME lacks."},
-        {"grp",
-         {"itemdata", "weapongrp", "armorgrp", "etcitemgrp"},
-         "itemdata",
-         S::Rows,
-         [](const CheckRun& in) {
-             checkMergedGrp(items(in), in.pane("weapongrp"), in.pane("armorgrp"),
-                            in.pane("etcitemgrp"), *in.log, in.name("weapongrp"),
-                            in.name("armorgrp"), in.name("etcitemgrp"));
-         },
-         "CheckpresenceinsideClient1",
-         "Check presence inside Client:WeaponGrp|ArmorGrp|EtcItemGrp (merged)",
-         "grp",
-         "Lists the items of ITEMDATA that none of the client dumps WEAPONGRP, ARMORGRP and "
-         "ETCITEMGRP holds.",
-         {},
-         true},
-        {"npc-pch",
-         {"npcdata", "npc_pch"},
-         "npcdata",
-         S::Rows,
-         [](const CheckRun& in) { pchOf(in, PchKind::Npc); },
-         "CheckpresenceinsideNPCPCH1",
-         "Check presence inside NPC_PCH",
-         "npc-pch",
-         "Lists the NPCs of NPCDATA whose name the index file NPC_PCH lacks or holds more than "
-         "once."},
-        {"item-pch",
-         {"itemdata", "item_pch"},
-         "itemdata",
-         S::Rows,
-         [](const CheckRun& in) { pchOf(in, PchKind::Item); },
-         "CheckpresenceinsideITEMPCH1",
-         "Check presence inside ITEM_PCH",
-         "item-pch",
-         "Lists the items of ITEMDATA whose name the index file ITEM_PCH lacks or holds more than "
-         "once."},
-        {"skill-pch",
-         {"skilldata", "skill_pch"},
-         "skilldata",
-         S::Lines,
-         [](const CheckRun& in) {
-             findInSkillPch(in.pane("skilldata"), in.pane("skill_pch"), *in.out,
-                            in.name("skilldata"), in.name("skill_pch"));
-         },
-         "FindallinsideSkillPCH1",
-         "Find all inside Skill_PCH"},
-        {"skillgrp",
-         {"skilldata", "skillgrp"},
-         "skilldata",
-         S::Lines,
-         [](const CheckRun& in) { skillLinesOf(in, "skillgrp"); },
-         "FindallinsideSkillgrp1",
-         "Find all inside Skillgrp"},
-        {"skillname",
-         {"skilldata", "skillname"},
-         "skilldata",
-         S::Lines,
-         [](const CheckRun& in) { skillLinesOf(in, "skillname"); },
-         "FindallinsideSkillname1",
-         "Find all inside Skillname"},
-    };
+        {.name = "field-order", .inputs = {}, .subject = "", .subjectIs = S::Rows, .run = nullptr},
+        {.name = "npc-duplicates",
+         .inputs = {"npcdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = duplicates},
+        {.name = "item-duplicates",
+         .inputs = {"itemdata"},
+         .subject = "itemdata",
+         .subjectIs = S::Rows,
+         .run = duplicates},
+        {.name = "drop-numbers",
+         .inputs = {"npcdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { findDropNumberErrors(npc(in), in.divider, *in.log); },
+         .command = "drop-numbers",
+         .help = "Lists the drop entries of NPCDATA with an amount below 1 (wrong values) or a "
+                 "chance below 0.1 (poor drops)."},
+        {.name = "items-exist",
+         .inputs = {"npcdata", "itemdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { checkItemsExist(npc(in), items(in), *in.log); },
+         .action = "CheckifallitemsexistsinITEMData1",
+         .title = "Check if all items exists in ITEMData",
+         .command = "items-exist",
+         .help = "Lists the items that the drop lists of NPCDATA name but ITEMDATA lacks."},
+        {.name = "items-not-dropped",
+         .inputs = {"itemdata", "npcdata"},
+         .subject = "itemdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { checkItemsNotDropped(items(in), npc(in), *in.log); },
+         .action = "Showitemsnotused1",
+         .title = "Show items not dropped/spoiled (check on NPCData)",
+         .command = "not-dropped",
+         .help = "Lists the items of ITEMDATA that no NPC of NPCDATA drops."},
+        {.name = "monsters-exist",
+         .inputs = {"npcpos", "npcdata"},
+         .subject = "npcpos",
+         .subjectIs = S::Lines,
+         .run =
+             [](const CheckEntry&, const CheckRun& in) {
+                 checkMonstersExist(in.pane("npcpos"), npc(in), *in.log, in.name("npcpos"));
+             },
+         .action = "Checkifallmonstersexists1",
+         .title = "Check if all monsters exists",
+         .command = "monsters",
+         .help = "Lists the NPCs that the npcpos file NPCPOS names but no NPC name of NPCDATA "
+                 "contains (a part of a longer name counts as present)."},
+        {.name = "npcpos-npcs",
+         .inputs = {"npcpos", "npcdata"},
+         .subject = "npcpos",
+         .subjectIs = S::Lines,
+         .run =
+             [](const CheckEntry&, const CheckRun& in) {
+                 checkNpcposNpcs(in.pane("npcpos"), npc(in), *in.log, in.progress,
+                                 in.name("npcpos"));
+             },
+         .action = "FindifallnpcsinsideNPCPOSexists1",
+         .title = "Find if all npcs inside NPCPOS exists",
+         .command = "npcpos",
+         .help = "Lists the NPCs that the npcpos file NPCPOS names but NPCDATA lacks, comparing "
+                 "whole names.",
+         .commandArgs = {"npcdata", "npcpos"}},
+        {.name = "npcgrp",
+         .inputs = {"npcdata", "npcgrp"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = tableAgainstText<checkNpcgrp>,
+         .action = "CheckpresenceinsideNPCPOS1",
+         .title = "Check presence inside Client:npcgrp",
+         .command = "npcgrp",
+         .help = "Lists the NPCs of NPCDATA that the client dump NPCGRP lacks."},
+        {.name = "npcname",
+         .inputs = {"npcdata", "npcname"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = tableAgainstText<checkNpcname>,
+         .action = "CheckpresenceinsideClientnpcname1",
+         .title = "Check presence inside Client:npcname",
+         .command = "npcname",
+         .help = "Lists the NPCs of NPCDATA that the client dump NPCNAME lacks."},
+        {.name = "itemname",
+         .inputs = {"itemdata", "itemname"},
+         .subject = "itemdata",
+         .subjectIs = S::Rows,
+         .run = tableAgainstText<checkItemname>,
+         .action = "CheckpresenceinsideClientitemname1",
+         .title = "Check presence inside Client:itemname",
+         .command = "itemname",
+         .help = "Lists the items of ITEMDATA that the client dump ITEMNAME lacks."},
+        {.name = "grp",
+         .inputs = {"itemdata", "weapongrp", "armorgrp", "etcitemgrp"},
+         .subject = "itemdata",
+         .subjectIs = S::Rows,
+         .run =
+             [](const CheckEntry&, const CheckRun& in) {
+                 checkMergedGrp(items(in), in.pane("weapongrp"), in.pane("armorgrp"),
+                                in.pane("etcitemgrp"), *in.log, in.name("weapongrp"),
+                                in.name("armorgrp"), in.name("etcitemgrp"));
+             },
+         .action = "CheckpresenceinsideClient1",
+         .title = "Check presence inside Client:WeaponGrp|ArmorGrp|EtcItemGrp (merged)",
+         .command = "grp",
+         .help = "Lists the items of ITEMDATA that none of the client dumps WEAPONGRP, ARMORGRP "
+                 "and ETCITEMGRP holds.",
+         .sidesAsOne = true},
+        {.name = "npc-pch",
+         .inputs = {"npcdata", "npc_pch"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = pchPresence<PchKind::Npc>,
+         .action = "CheckpresenceinsideNPCPCH1",
+         .title = "Check presence inside NPC_PCH",
+         .command = "npc-pch",
+         .help = "Lists the NPCs of NPCDATA whose name the index file NPC_PCH lacks or holds "
+                 "more than once."},
+        {.name = "item-pch",
+         .inputs = {"itemdata", "item_pch"},
+         .subject = "itemdata",
+         .subjectIs = S::Rows,
+         .run = pchPresence<PchKind::Item>,
+         .action = "CheckpresenceinsideITEMPCH1",
+         .title = "Check presence inside ITEM_PCH",
+         .command = "item-pch",
+         .help = "Lists the items of ITEMDATA whose name the index file ITEM_PCH lacks or holds "
+                 "more than once."},
+        {.name = "skill-pch",
+         .inputs = {"skilldata", "skill_pch"},
+         .subject = "skilldata",
+         .subjectIs = S::Lines,
+         .run = skillFind<findInSkillPch>,
+         .action = "FindallinsideSkillPCH1",
+         .title = "Find all inside Skill_PCH"},
+        {.name = "skillgrp",
+         .inputs = {"skilldata", "skillgrp"},
+         .subject = "skilldata",
+         .subjectIs = S::Lines,
+         .run = skillFind<findInSkillLines>,
+         .action = "FindallinsideSkillgrp1",
+         .title = "Find all inside Skillgrp"},
+        {.name = "skillname",
+         .inputs = {"skilldata", "skillname"},
+         .subject = "skilldata",
+         .subjectIs = S::Lines,
+         .run = skillFind<findInSkillLines>,
+         .action = "FindallinsideSkillname1",
+         .title = "Find all inside Skillname"}};
     return checks;
 }
 

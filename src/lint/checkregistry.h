@@ -40,7 +40,8 @@ struct CheckEntry {
     std::vector<const char*> inputs;
     const char* subject; // the kind its findings concern
     CheckSubject subjectIs;
-    void (*run)(const CheckRun& in); // nullptr for field-order
+    // Runs it, reading its inputs by the kinds `self` names; nullptr for field-order.
+    void (*run)(const CheckEntry& self, const CheckRun& in);
     // The editor's menu item (its object name and caption); nullptr where the menu command is
     // wired elsewhere or there is none.
     const char* action = nullptr;

@@ -405,7 +405,7 @@ void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char di
                    run.log = &log;
                    run.out = &out;
                    run.divider = divider;
-                   check.run(run);
+                   check.run(check, run);
                });
 }
 

@@ -96,25 +96,18 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
 namespace {
 
 // The pane that holds a side text of `kind`, and what a check that refuses it empty calls it.
-QPlainTextEdit* paneOf(const SidePanes& panes, std::string_view kind) {
-    // Only the page asked for is reached.
-    const std::pair<std::string_view, QPlainTextEdit* (*)(const SidePanes&)> all[] = {
-        {"npc_pch", [](const SidePanes& p) { return p.npcPch->pane(); }},
-        {"item_pch", [](const SidePanes& p) { return p.itemPch->pane(); }},
-        {"npcpos", [](const SidePanes& p) { return p.npcpos->pane(); }},
-        {"npcgrp", [](const SidePanes& p) { return p.npcgrp->pane(); }},
-        {"npcname", [](const SidePanes& p) { return p.npcname->pane(); }},
-        {"itemname", [](const SidePanes& p) { return p.itemName->pane(); }},
-        {"weapongrp", [](const SidePanes& p) { return p.weaponGrp->pane(); }},
-        {"armorgrp", [](const SidePanes& p) { return p.armorGrp->pane(); }},
-        {"etcitemgrp", [](const SidePanes& p) { return p.etcItemGrp->pane(); }},
-        {"skilldata", [](const SidePanes& p) { return p.skilldata->pane(); }},
-        {"skill_pch", [](const SidePanes& p) { return p.skillPch->pane(); }},
-        {"skillgrp", [](const SidePanes& p) { return p.skillgrp->pane(); }},
-        {"skillname", [](const SidePanes& p) { return p.skillname->pane(); }}};
+QPlainTextEdit* paneOf(const SidePanes& p, std::string_view kind) {
+    const std::pair<std::string_view, QPlainTextEdit*> all[] = {
+        {"npc_pch", p.npcPch->pane()},        {"item_pch", p.itemPch->pane()},
+        {"npcpos", p.npcpos->pane()},         {"npcgrp", p.npcgrp->pane()},
+        {"npcname", p.npcname->pane()},       {"itemname", p.itemName->pane()},
+        {"weapongrp", p.weaponGrp->pane()},   {"armorgrp", p.armorGrp->pane()},
+        {"etcitemgrp", p.etcItemGrp->pane()}, {"skilldata", p.skilldata->pane()},
+        {"skill_pch", p.skillPch->pane()},    {"skillgrp", p.skillgrp->pane()},
+        {"skillname", p.skillname->pane()}};
     for (const auto& [k, pane] : all)
         if (k == kind)
-            return pane(panes);
+            return pane;
     throw OperationError("No pane holds " + std::string(kind));
 }
 
@@ -171,7 +164,7 @@ void CheckCommands::runCheck(const CheckEntry& check) {
         // The finds of the Skilldata pane report on the page of the file they search.
         const SkillToolOutput out = skillPageOf(panes, check.inputs.back())->skillToolOutput();
         run.out = &out;
-        check.run(run);
+        check.run(check, run);
         return;
     }
     // Findings about table rows keep their records, so their lines lead there; the npcpos checks
@@ -195,7 +188,7 @@ void CheckCommands::runCheck(const CheckEntry& check) {
                 pumpEvents();
             }
         };
-    check.run(run);
+    check.run(check, run);
 }
 
 } // namespace aethrian::ui

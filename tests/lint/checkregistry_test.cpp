@@ -100,7 +100,7 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
         run.name = [](std::string_view kind) { return std::string(kind); };
         run.log = &log;
         run.out = &out;
-        c.run(run);
+        c.run(c, run);
         const std::set<std::string, std::less<>> named(c.inputs.begin(), c.inputs.end());
         EXPECT_EQ(read, named);
         EXPECT_FALSE(log.lines.empty() && results == 0) << "the check reported nothing";
