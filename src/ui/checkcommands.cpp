@@ -95,7 +95,7 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
 
 namespace {
 
-// The pane that holds a side text of `kind`, and what a check that refuses it empty calls it.
+// The pane that holds the side text of `kind`.
 QPlainTextEdit* paneOf(const SidePanes& p, std::string_view kind) {
     const std::pair<std::string_view, QPlainTextEdit*> all[] = {
         {"npc_pch", p.npcPch->pane()},        {"item_pch", p.itemPch->pane()},
@@ -111,6 +111,7 @@ QPlainTextEdit* paneOf(const SidePanes& p, std::string_view kind) {
     throw OperationError("No pane holds " + std::string(kind));
 }
 
+// What a check that refuses the pane of `kind` empty calls it: the file it holds and its page.
 std::string paneNameOf(const SidePanes& panes, std::string_view kind) {
     if (kind == "skilldata")
         return panes.skilldata->paneName();
