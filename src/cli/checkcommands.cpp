@@ -2,12 +2,14 @@
 #include "app/log.h"
 #include "app/parallel.h"
 #include "checks/pch.h"
-#include "checks/presence.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "lint/checkregistry.h"
 #include "records/textfile.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -33,94 +35,30 @@ std::vector<std::string> positional(const Context& ctx, const std::vector<std::s
 
 } // namespace
 
-int runCheckItemsExist(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table npc = loadTableFile(p[0], kNpcKind);
-    const Table items = loadTableFile(p[1], kItemKind);
+int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
+    const CheckEntry& check = *ctx.check;
+    const std::vector<const char*>& kinds = commandArgsOf(check);
+    const auto p = positional(ctx, argv, kinds.size());
+    // Read in the arguments' order, so the first file that cannot be read is the one reported.
+    std::map<std::string, Table, std::less<>> tables;
+    std::map<std::string, std::unique_ptr<Pane>, std::less<>> panes;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const std::string_view kind = kinds[i];
+        if (kind == "npcdata" || kind == "itemdata")
+            tables.emplace(kind, loadTableFile(p[i], kind == "npcdata" ? kNpcKind : kItemKind));
+        else
+            panes.emplace(kind, std::make_unique<Pane>(p[i]));
+    }
     CallbackLog log = printLog(ctx);
-    checkItemsExist(npc, items, log);
-    return 0;
-}
-
-int runCheckNotDropped(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table items = loadTableFile(p[0], kItemKind);
-    const Table npc = loadTableFile(p[1], kNpcKind);
-    CallbackLog log = printLog(ctx);
-    checkItemsNotDropped(items, npc, log);
-    return 0;
-}
-
-int runCheckMonsters(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Pane npcpos(p[0]);
-    const Table npc = loadTableFile(p[1], kNpcKind);
-    CallbackLog log = printLog(ctx);
-    checkMonstersExist(npcpos.lines, npc, log, npcpos.name);
-    return 0;
-}
-
-int runCheckNpcpos(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table npc = loadTableFile(p[0], kNpcKind);
-    const Pane npcpos(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkNpcposNpcs(npcpos.lines, npc, log, {}, npcpos.name);
-    return 0;
-}
-
-int runCheckNpcgrp(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table npc = loadTableFile(p[0], kNpcKind);
-    const Pane grp(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkNpcgrp(npc, grp.lines, log, grp.name);
-    return 0;
-}
-
-int runCheckNpcname(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table npc = loadTableFile(p[0], kNpcKind);
-    const Pane names(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkNpcname(npc, names.lines, log, names.name);
-    return 0;
-}
-
-int runCheckItemname(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table items = loadTableFile(p[0], kItemKind);
-    const Pane names(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkItemname(items, names.lines, log, names.name);
-    return 0;
-}
-
-int runCheckGrp(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 4);
-    const Table items = loadTableFile(p[0], kItemKind);
-    const Pane weapon(p[1]), armor(p[2]), etc(p[3]);
-    CallbackLog log = printLog(ctx);
-    checkMergedGrp(items, weapon.lines, armor.lines, etc.lines, log, weapon.name, armor.name,
-                   etc.name);
-    return 0;
-}
-
-int runCheckNpcPch(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table npc = loadTableFile(p[0], kNpcKind);
-    const Pane pch(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkPchPresence(npc, PchKind::Npc, pch.lines, log, pch.name);
-    return 0;
-}
-
-int runCheckItemPch(Context& ctx, const std::vector<std::string>& argv) {
-    const auto p = positional(ctx, argv, 2);
-    const Table items = loadTableFile(p[0], kItemKind);
-    const Pane pch(p[1]);
-    CallbackLog log = printLog(ctx);
-    checkPchPresence(items, PchKind::Item, pch.lines, log, pch.name);
+    CheckRun run;
+    run.table = [&](std::string_view kind) -> const Table& { return tables.find(kind)->second; };
+    run.pane = [&](std::string_view kind) -> const PaneLines& {
+        return panes.find(kind)->second->lines;
+    };
+    run.name = [&](std::string_view kind) { return panes.find(kind)->second->name; };
+    run.log = &log;
+    run.divider = ctx.divider;
+    check.run(check, run);
     return 0;
 }
 

@@ -75,13 +75,4 @@ int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
     return 0;
 }
 
-int runCheckDropNumbers(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
-    args.expectPositional(1, 1, ctx.usage);
-    const Table table = loadTableFile(args.positional()[0], kNpcKind);
-    CallbackLog log = printLog(ctx);
-    findDropNumberErrors(table, ctx.divider, log);
-    return 0;
-}
-
 } // namespace aethrian::cli

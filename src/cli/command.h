@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace aethrian {
+struct CheckEntry;
+}
+
 namespace aethrian::cli {
 
 struct Context {
@@ -13,17 +17,20 @@ struct Context {
     // The running command's line of the table, which a call that does not fit it shows: each
     // usage text is written once, there.
     const char* usage;
+    // The registry's check a "check" command runs (lint/checkregistry.h); nullptr for the others.
+    const CheckEntry* check = nullptr;
 };
 
 using CommandFn = int (*)(Context& ctx, const std::vector<std::string>& args);
 
 struct Command {
-    const char* name;
+    std::string name;
     CommandFn run;
-    const char* usage; // one line, shown by --help
+    std::string usage; // one line, shown by --help
     // What the arguments mean, in a sentence or two: shown by COMMAND --help and under the usage
     // line in --help, which the manual page is generated from.
-    const char* help = "";
+    std::string help = "";
+    const CheckEntry* check = nullptr; // what `run` runs, for the registry's checks
 };
 
 // Runs one command line (the words after the program name), printing to `out` and `err`.

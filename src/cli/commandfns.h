@@ -27,19 +27,10 @@ int runSort(Context& ctx, const std::vector<std::string>& args);
 int runRound(Context& ctx, const std::vector<std::string>& args);
 int runFill(Context& ctx, const std::vector<std::string>& args);
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& args);
-int runCheckDropNumbers(Context& ctx, const std::vector<std::string>& args);
 
 // checkcommands.cpp
-int runCheckItemsExist(Context& ctx, const std::vector<std::string>& args);
-int runCheckNotDropped(Context& ctx, const std::vector<std::string>& args);
-int runCheckMonsters(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcpos(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcgrp(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcname(Context& ctx, const std::vector<std::string>& args);
-int runCheckItemname(Context& ctx, const std::vector<std::string>& args);
-int runCheckGrp(Context& ctx, const std::vector<std::string>& args);
-int runCheckNpcPch(Context& ctx, const std::vector<std::string>& args);
-int runCheckItemPch(Context& ctx, const std::vector<std::string>& args);
+// Runs the registry's check of ctx.check on the files its arguments name.
+int runCheckCommand(Context& ctx, const std::vector<std::string>& args);
 int runPchGenerate(Context& ctx, const std::vector<std::string>& args);
 int runPchCompare(Context& ctx, const std::vector<std::string>& args);
 

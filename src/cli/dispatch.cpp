@@ -174,7 +174,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                       : "Incomplete command: " + args[i];
             message += "\nUsage:";
             for (const Command* c : members)
-                message += std::string("\n  aethrian-cli ") + c->usage;
+                message += "\n  aethrian-cli " + c->usage;
             throw ExpectedProblem(message);
         }
         std::vector<std::string> rest(args.begin() + static_cast<long>(i + bestWords), args.end());
@@ -182,7 +182,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             printCommandHelp(out, *best);
             return 0;
         }
-        Context ctx{divider, out, err, best->usage};
+        Context ctx{divider, out, err, best->usage.c_str(), best->check};
         const int rc = best->run(ctx, rest);
         out.flush();
         return rc;

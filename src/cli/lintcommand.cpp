@@ -2,6 +2,7 @@
 #include "app/terminaltext.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
+#include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
 #include "records/textfile.h"
@@ -36,7 +37,7 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     for (const std::string& name : args.values("--skip")) {
         if (!isLintCheck(name)) {
             std::string known;
-            for (const LintCheck& c : lintChecks())
+            for (const CheckEntry& c : checkRegistry())
                 known += std::string(known.empty() ? "" : ", ") + c.name;
             throw UsageProblem(ctx, "Unknown check: " + name + " (checks: " + known + ")");
         }

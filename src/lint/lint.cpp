@@ -1,10 +1,11 @@
 #include "lint/lint.h"
 
+#include "lint/checkregistry.h"
+
 #include "app/busy.h"
 #include "app/errors.h"
 #include "app/log.h"
 #include "app/parallel.h"
-#include "checks/pch.h"
 #include "checks/presence.h"
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
@@ -171,34 +172,8 @@ std::string serverFileKindOf(std::string_view path) {
     return found;
 }
 
-const std::vector<LintCheck>& lintChecks() {
-    static const std::vector<LintCheck> checks{
-        {"field-order", {}},
-        {"npc-duplicates", {"npcdata"}},
-        {"item-duplicates", {"itemdata"}},
-        {"drop-numbers", {"npcdata"}},
-        {"items-exist", {"npcdata", "itemdata"}},
-        {"items-not-dropped", {"itemdata", "npcdata"}},
-        {"monsters-exist", {"npcpos", "npcdata"}},
-        {"npcpos-npcs", {"npcpos", "npcdata"}},
-        {"npcgrp", {"npcdata", "npcgrp"}},
-        {"npcname", {"npcdata", "npcname"}},
-        {"itemname", {"itemdata", "itemname"}},
-        {"grp", {"itemdata", "weapongrp", "armorgrp", "etcitemgrp"}},
-        {"npc-pch", {"npcdata", "npc_pch"}},
-        {"item-pch", {"itemdata", "item_pch"}},
-        {"skill-pch", {"skilldata", "skill_pch"}},
-        {"skillgrp", {"skilldata", "skillgrp"}},
-        {"skillname", {"skilldata", "skillname"}},
-    };
-    return checks;
-}
-
 bool isLintCheck(std::string_view name) {
-    for (const LintCheck& c : lintChecks())
-        if (name == c.name)
-            return true;
-    return false;
+    return findCheck(name) != nullptr;
 }
 
 namespace {
@@ -311,9 +286,6 @@ void readInputs(Inputs& in, Progress* progress) {
     }
 }
 
-// What the index a check reports with stands for.
-enum class Subject { Rows, Lines };
-
 // Collects a check's located lines; the start and closing lines it logs are not findings.
 class FindingLog : public Log {
   public:
@@ -347,7 +319,7 @@ class Runner {
 
     // Runs `body` with a log whose findings concern `kind` (rows of its table or lines of its
     // pane).
-    void run(const char* check, const std::string& kind, Subject subject,
+    void run(const char* check, const std::string& kind, CheckSubject subject,
              const std::function<void(FindingLog&, const SkillToolOutput&)>& body) {
         const auto located = [&](size_t at, const std::string& message) {
             report_.push_back(locate(check, kind, subject, at, message));
@@ -372,14 +344,14 @@ class Runner {
     }
 
   private:
-    Finding locate(const char* check, const std::string& kind, Subject subject, size_t at,
+    Finding locate(const char* check, const std::string& kind, CheckSubject subject, size_t at,
                    const std::string& message) const {
         Finding f;
         f.check = check;
         f.kind = kind;
         f.file = in_.files.at(kind);
         f.message = message;
-        if (subject == Subject::Rows) {
+        if (subject == CheckSubject::Rows) {
             const RecordInput& rec = *in_.records.at(kind);
             if (at >= 1 && at <= rec.report.rowLines.size()) {
                 f.line = rec.report.rowLines[at - 1] + 1;
@@ -406,116 +378,72 @@ class Runner {
 };
 
 // Runs one check of the lint on the inputs it needs, its findings going to `runner`.
-void runCheck(const LintCheck& check, const Inputs& in, Runner& runner, char divider) {
-    const bool fieldOrder = std::string_view(check.name) == "field-order";
-    const std::string name = check.name;
-    const auto npc = [&]() -> const Table& { return in.table("npcdata"); };
-    const auto items = [&]() -> const Table& { return in.table("itemdata"); };
-    if (fieldOrder) {
+void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider) {
+    if (!check.run) {
+        // field-order: what the loads of the record files found out of order.
         for (const auto& [kind, rec] : in.records)
-            runner.run(check.name, kind, Subject::Rows,
+            runner.run(check.name, kind, CheckSubject::Rows,
                        [&, &r = rec](FindingLog& log, const SkillToolOutput&) {
                            for (const FieldOrderMismatch& m : r->report.mismatches)
                                log.addAbout(m.row, fieldOrderLine(m));
                        });
-    } else if (name == "npc-duplicates" || name == "item-duplicates") {
-        const std::string kind = name == "npc-duplicates" ? "npcdata" : "itemdata";
-        runner.run(check.name, kind, Subject::Rows, [&](FindingLog& log, const SkillToolOutput&) {
-            findDuplicates(in.table(kind), divider, log);
-        });
-    } else if (name == "drop-numbers") {
-        runner.run(check.name, "npcdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       findDropNumberErrors(npc(), divider, log);
-                   });
-    } else if (name == "items-exist") {
-        runner.run(
-            check.name, "npcdata", Subject::Rows,
-            [&](FindingLog& log, const SkillToolOutput&) { checkItemsExist(npc(), items(), log); });
-    } else if (name == "items-not-dropped") {
-        runner.run(check.name, "itemdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkItemsNotDropped(items(), npc(), log);
-                   });
-    } else if (name == "monsters-exist") {
-        runner.run(check.name, "npcpos", Subject::Lines,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkMonstersExist(in.pane("npcpos"), npc(), log);
-                   });
-    } else if (name == "npcpos-npcs") {
-        runner.run(check.name, "npcpos", Subject::Lines,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkNpcposNpcs(in.pane("npcpos"), npc(), log);
-                   });
-    } else if (name == "npcgrp") {
-        runner.run(check.name, "npcdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkNpcgrp(npc(), in.pane("npcgrp"), log);
-                   });
-    } else if (name == "npcname") {
-        runner.run(check.name, "npcdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkNpcname(npc(), in.pane("npcname"), log);
-                   });
-    } else if (name == "itemname") {
-        runner.run(check.name, "itemdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkItemname(items(), in.pane("itemname"), log);
-                   });
-    } else if (name == "grp") {
-        runner.run(check.name, "itemdata", Subject::Rows,
-                   [&](FindingLog& log, const SkillToolOutput&) {
-                       checkMergedGrp(items(), in.pane("weapongrp"), in.pane("armorgrp"),
-                                      in.pane("etcitemgrp"), log);
-                   });
-    } else if (name == "npc-pch" || name == "item-pch") {
-        const bool isNpc = name == "npc-pch";
-        const std::string kind = isNpc ? "npcdata" : "itemdata";
-        runner.run(check.name, kind, Subject::Rows, [&](FindingLog& log, const SkillToolOutput&) {
-            checkPchPresence(in.table(kind), isNpc ? PchKind::Npc : PchKind::Item,
-                             in.pane(isNpc ? "npc_pch" : "item_pch"), log);
-        });
-    } else if (name == "skill-pch") {
-        runner.run(check.name, "skilldata", Subject::Lines,
-                   [&](FindingLog&, const SkillToolOutput& out) {
-                       findInSkillPch(in.pane("skilldata"), in.pane("skill_pch"), out);
-                   });
-    } else if (name == "skillgrp" || name == "skillname") {
-        runner.run(check.name, "skilldata", Subject::Lines,
-                   [&](FindingLog&, const SkillToolOutput& out) {
-                       findInSkillLines(in.pane("skilldata"), in.pane(name), out);
-                   });
+        return;
     }
+    runner.run(check.name, check.subject, check.subjectIs,
+               [&](FindingLog& log, const SkillToolOutput& out) {
+                   CheckRun run;
+                   run.table = [&](std::string_view kind) -> const Table& {
+                       return in.table(std::string(kind));
+                   };
+                   run.pane = [&](std::string_view kind) -> const PaneLines& {
+                       return in.pane(std::string(kind));
+                   };
+                   // Never shown: an empty input is refused before the check runs.
+                   run.name = [&](std::string_view kind) {
+                       return "The file " + in.files.at(std::string(kind));
+                   };
+                   run.log = &log;
+                   run.out = &out;
+                   run.divider = divider;
+                   check.run(check, run);
+               });
 }
 
-// A check with an empty input is not run: its refusal is the finding, on the empty file. The grp
-// check reads its three dumps as one, so only all three empty stop it.
-std::optional<Finding> emptyInputFinding(const LintCheck& check, const Inputs& in) {
-    const bool grp = std::string_view(check.name) == "grp";
-    const auto empty = std::find_if(check.inputs.begin(), check.inputs.end(), [&](const char* k) {
-        return in.isEmpty(k) && !(grp && std::string_view(k) != "itemdata");
-    });
-    const bool dumpsEmpty =
-        grp && in.isEmpty("weapongrp") && in.isEmpty("armorgrp") && in.isEmpty("etcitemgrp");
-    if (empty == check.inputs.end() && !dumpsEmpty)
+// A check with an empty input is not run: its refusal is the finding, on the empty file. A check
+// that reads its side texts as one (grp) is stopped only by all of them empty.
+std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& in) {
+    const auto isSide = [&](const char* k) {
+        return check.sidesAsOne && std::string_view(k) != check.subject;
+    };
+    const auto empty = std::find_if(check.inputs.begin(), check.inputs.end(),
+                                    [&](const char* k) { return in.isEmpty(k) && !isSide(k); });
+    std::vector<std::string> sides;
+    for (const char* k : check.inputs)
+        if (isSide(k))
+            sides.push_back(k);
+    const bool sidesEmpty =
+        !sides.empty() && std::all_of(sides.begin(), sides.end(),
+                                      [&](const std::string& k) { return in.isEmpty(k); });
+    if (empty == check.inputs.end() && !sidesEmpty)
         return std::nullopt;
     Finding f;
     f.check = check.name;
-    f.kind = empty != check.inputs.end() ? *empty : "weapongrp";
+    f.kind = empty != check.inputs.end() ? *empty : sides.front();
     f.file = in.files.at(f.kind);
     if (empty != check.inputs.end()) {
         f.message = emptySideMessage("The file " + f.file);
     } else {
-        const std::string w = "The file " + f.file, a = "file " + in.files.at("armorgrp"),
-                          e = "file " + in.files.at("etcitemgrp");
-        f.message = emptySidesMessage({w, a, e});
+        std::vector<std::string> names;
+        for (const std::string& k : sides)
+            names.push_back((names.empty() ? "The file " : "file ") + in.files.at(k));
+        f.message = emptySidesMessage({names.begin(), names.end()});
     }
     return f;
 }
 
 // A check that runs, or the finding that says why it could not.
 struct Planned {
-    const LintCheck* check;
+    const CheckEntry* check;
     std::optional<Finding> refused;
 };
 
@@ -535,13 +463,13 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     readInputs(in, progress);
 
     std::vector<Planned> toRun;
-    for (const LintCheck& check : lintChecks()) {
+    for (const CheckEntry& check : checkRegistry()) {
         if (skip.count(check.name))
             continue;
         bool present = true;
         for (const char* k : check.inputs)
             present = present && in.has(k);
-        if (std::string_view(check.name) == "field-order")
+        if (check.inputs.empty())
             present = !in.records.empty();
         if (present)
             toRun.push_back({&check, emptyInputFinding(check, in)});

@@ -50,12 +50,7 @@ ServerFiles findServerFiles(const std::string& dir);
 // The kind a file name stands for: the longest kind name it contains, any letter case; "" for none.
 std::string serverFileKindOf(std::string_view path);
 
-struct LintCheck {
-    const char* name; // stable, what --skip takes
-    std::vector<const char*>
-        inputs; // kinds that must all be present (field-order: any record file)
-};
-const std::vector<LintCheck>& lintChecks();
+// The checks it runs are the registry's (lint/checkregistry.h), by their stable names.
 bool isLintCheck(std::string_view name);
 
 struct LintReport {

@@ -1,8 +1,10 @@
 #include "ui/checkcommands.h"
 
+#include "app/errors.h"
 #include "checks/pch.h"
 #include "checks/presence.h"
 #include "checks/skilltools.h"
+#include "lint/checkregistry.h"
 #include "records/textfile.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <map>
 #include <memory>
 
 namespace aethrian::ui {
@@ -64,13 +67,6 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
     const SidePanes& panes = ws.panes;
     const auto npc = [&ws]() -> const Table& { return ws.npc; };
     const auto items = [&ws]() -> const Table& { return ws.item; };
-    // Findings about table rows keep their records, so their lines lead there.
-    const auto npcLog = [this, &ws] { return LogListSink(window_->npcEditor()->log(), &ws.npc); };
-    const auto itemLog = [this, &ws] {
-        return LogListSink(window_->itemEditor()->log(), &ws.item);
-    };
-    // The npcpos checks report pane lines, not rows of the NPC table.
-    const auto npcposLog = [this] { return LogListSink(window_->npcEditor()->log()); };
 
     const auto generate = [](PchKind kind, const Table& table, LogList* logList,
                              QPlainTextEdit* target) {
@@ -90,87 +86,110 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
     on("GenerateITEMPCH1", [=, this] {
         generate(PchKind::Item, items(), window_->itemEditor()->log(), panes.itemPch->pane());
     });
-    on("CheckpresenceinsideNPCPCH1", [=] {
-        const PaneText pane(panes.npcPch->pane());
-        auto log = npcLog();
-        checkPchPresence(npc(), PchKind::Npc, pane.lines, log, kNpcPchPane);
-    });
-    on("CheckpresenceinsideITEMPCH1", [=] {
-        const PaneText pane(panes.itemPch->pane());
-        auto log = itemLog();
-        checkPchPresence(items(), PchKind::Item, pane.lines, log, kItemPchPane);
-    });
-    on("CheckifallitemsexistsinITEMData1", [=] {
-        auto log = npcLog();
-        checkItemsExist(npc(), items(), log);
-    });
-    on("Showitemsnotused1", [=] {
-        auto log = itemLog();
-        checkItemsNotDropped(items(), npc(), log);
-    });
-    on("Checkifallmonstersexists1", [=] {
-        const PaneText pane(panes.npcpos->pane());
-        auto log = npcposLog();
-        checkMonstersExist(pane.lines, npc(), log, kNpcposPane);
-    });
-    on("FindifallnpcsinsideNPCPOSexists1", [=, this] {
-        const PaneText pane(panes.npcpos->pane());
-        auto log = npcposLog();
-        QLabel* label = window_->npcEditor()->lastReadLabel();
-        RefreshClock clock;
-        checkNpcposNpcs(
-            pane.lines, npc(), log,
-            [label, &log, &clock](size_t k, size_t m) {
-                // The label is repainted now and then: painting it for every name would cost more
-                // than the check.
-                if ((k % 256 == 0 && clock.due()) || k == m) {
-                    label->setText(QStringLiteral("%1/%2").arg(k).arg(m));
-                    label->repaint();
-                    log.flush();
-                    pumpEvents();
-                }
-            },
-            kNpcposPane);
-    });
-    on("CheckpresenceinsideNPCPOS1", [=] {
-        const PaneText pane(panes.npcgrp->pane());
-        auto log = npcLog();
-        checkNpcgrp(npc(), pane.lines, log, kNpcgrpPane);
-    });
-    on("CheckpresenceinsideClientnpcname1", [=] {
-        const PaneText pane(panes.npcname->pane());
-        auto log = npcLog();
-        checkNpcname(npc(), pane.lines, log, kNpcnamePane);
-    });
-    on("CheckpresenceinsideClientitemname1", [=] {
-        const PaneText pane(panes.itemName->pane());
-        auto log = itemLog();
-        checkItemname(items(), pane.lines, log, kItemnamePane);
-    });
-    on("CheckpresenceinsideClient1", [=] {
-        const PaneText weapon(panes.weaponGrp->pane()), armor(panes.armorGrp->pane()),
-            etc(panes.etcItemGrp->pane());
-        auto log = itemLog();
-        checkMergedGrp(items(), weapon.lines, armor.lines, etc.lines, log, kWeapongrpPane,
-                       kArmorgrpPane, kEtcitemgrpPane);
-    });
 
-    // The three finds of the Skilldata pane report on the page of the file they search.
-    on("FindallinsideSkillPCH1", [=] {
-        const PaneText data(panes.skilldata->pane()), pch(panes.skillPch->pane());
-        findInSkillPch(data.lines, pch.lines, panes.skillPch->skillToolOutput(),
-                       panes.skilldata->paneName(), "The skill_pch pane (Skill_pch page)");
-    });
-    on("FindallinsideSkillgrp1", [=] {
-        const PaneText data(panes.skilldata->pane()), grp(panes.skillgrp->pane());
-        findInSkillLines(data.lines, grp.lines, panes.skillgrp->skillToolOutput(),
-                         panes.skilldata->paneName(), "The skillgrp pane (Client:Skillgrp page)");
-    });
-    on("FindallinsideSkillname1", [=] {
-        const PaneText data(panes.skilldata->pane()), names(panes.skillname->pane());
-        findInSkillLines(data.lines, names.lines, panes.skillname->skillToolOutput(),
-                         panes.skilldata->paneName(), panes.skillname->paneName());
-    });
+    // The checks of the registry that have a menu item: they read the tables and panes on screen.
+    for (const CheckEntry& check : checkRegistry())
+        if (check.action && check.run)
+            on(check.action, [this, &check] { runCheck(check); });
+}
+
+namespace {
+
+// The pane that holds the side text of `kind`.
+QPlainTextEdit* paneOf(const SidePanes& p, std::string_view kind) {
+    const std::pair<std::string_view, QPlainTextEdit*> all[] = {
+        {"npc_pch", p.npcPch->pane()},        {"item_pch", p.itemPch->pane()},
+        {"npcpos", p.npcpos->pane()},         {"npcgrp", p.npcgrp->pane()},
+        {"npcname", p.npcname->pane()},       {"itemname", p.itemName->pane()},
+        {"weapongrp", p.weaponGrp->pane()},   {"armorgrp", p.armorGrp->pane()},
+        {"etcitemgrp", p.etcItemGrp->pane()}, {"skilldata", p.skilldata->pane()},
+        {"skill_pch", p.skillPch->pane()},    {"skillgrp", p.skillgrp->pane()},
+        {"skillname", p.skillname->pane()}};
+    for (const auto& [k, pane] : all)
+        if (k == kind)
+            return pane;
+    throw OperationError("No pane holds " + std::string(kind));
+}
+
+// What a check that refuses the pane of `kind` empty calls it: the file it holds and its page.
+std::string paneNameOf(const SidePanes& panes, std::string_view kind) {
+    if (kind == "skilldata")
+        return panes.skilldata->paneName();
+    if (kind == "skillname")
+        return panes.skillname->paneName();
+    const std::pair<std::string_view, const char*> all[] = {
+        {"npc_pch", kNpcPchPane},
+        {"item_pch", kItemPchPane},
+        {"npcpos", kNpcposPane},
+        {"npcgrp", kNpcgrpPane},
+        {"npcname", kNpcnamePane},
+        {"itemname", kItemnamePane},
+        {"weapongrp", kWeapongrpPane},
+        {"armorgrp", kArmorgrpPane},
+        {"etcitemgrp", kEtcitemgrpPane},
+        {"skill_pch", "The skill_pch pane (Skill_pch page)"},
+        {"skillgrp", "The skillgrp pane (Client:Skillgrp page)"}};
+    for (const auto& [k, name] : all)
+        if (k == kind)
+            return name;
+    return std::string(kind);
+}
+
+// The skill page a find reports on: the page of the file it searches.
+PanePage* skillPageOf(const SidePanes& panes, std::string_view kind) {
+    return kind == "skill_pch"  ? panes.skillPch
+           : kind == "skillgrp" ? panes.skillgrp
+                                : panes.skillname;
+}
+
+} // namespace
+
+void CheckCommands::runCheck(const CheckEntry& check) {
+    const Workspace& ws = window_->workspace();
+    const SidePanes& panes = ws.panes;
+    std::map<std::string, std::unique_ptr<PaneText>, std::less<>> texts;
+    for (const char* kind : check.inputs)
+        if (std::string_view(kind) != "npcdata" && std::string_view(kind) != "itemdata")
+            texts.emplace(kind, std::make_unique<PaneText>(paneOf(panes, kind)));
+    CheckRun run;
+    run.table = [&ws](std::string_view kind) -> const Table& {
+        return kind == "npcdata" ? ws.npc : ws.item;
+    };
+    run.pane = [&texts](std::string_view kind) -> const PaneLines& {
+        return texts.find(kind)->second->lines;
+    };
+    run.name = [&panes](std::string_view kind) { return paneNameOf(panes, kind); };
+    run.divider = ws.divider;
+    const std::string_view subject = check.subject;
+    if (subject == "skilldata") {
+        // The finds of the Skilldata pane report on the page of the file they search.
+        const SkillToolOutput out = skillPageOf(panes, check.inputs.back())->skillToolOutput();
+        run.out = &out;
+        check.run(check, run);
+        return;
+    }
+    // Findings about table rows keep their records, so their lines lead there; the npcpos checks
+    // report pane lines, not rows of the NPC table.
+    const bool items = subject == "itemdata";
+    LogListSink log((items ? window_->itemEditor() : window_->npcEditor())->log(),
+                    subject == "npcdata" ? &ws.npc
+                    : items              ? &ws.item
+                                         : nullptr);
+    run.log = &log;
+    QLabel* label = window_->npcEditor()->lastReadLabel();
+    RefreshClock clock;
+    if (subject == "npcpos")
+        run.progress = [label, &log, &clock](size_t k, size_t m) {
+            // The label is repainted now and then: painting it for every name would cost more
+            // than the check.
+            if ((k % 256 == 0 && clock.due()) || k == m) {
+                label->setText(QStringLiteral("%1/%2").arg(k).arg(m));
+                label->repaint();
+                log.flush();
+                pumpEvents();
+            }
+        };
+    check.run(check, run);
 }
 
 } // namespace aethrian::ui

@@ -2,18 +2,26 @@
 
 #include <QObject>
 
+namespace aethrian {
+struct CheckEntry;
+}
+
 namespace aethrian::ui {
 
 class MainWindow;
 
-// The PCH and presence checks of the NPC, ITEM and Npcpos menus and the Npc_pch page's "<>" and
-// "=?" buttons: they read the tables and the panes on screen and write to the log lists.
+// The PCH generation and the checks of the registry (lint/checkregistry.h) on the NPC, ITEM,
+// Npcpos and Skilldata menus: they read the tables and the panes on screen and write to the log
+// lists.
 class CheckCommands : public QObject {
     Q_OBJECT
   public:
     explicit CheckCommands(MainWindow* window);
 
   private:
+    // Runs a check of the registry on the tables and panes on screen, logging where its menu is.
+    void runCheck(const CheckEntry& check);
+
     MainWindow* window_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/menus.h"
 
+#include "lint/checkregistry.h"
+
 #include <QAbstractScrollArea>
 #include <QAction>
 
@@ -18,6 +20,12 @@ struct Command {
 
 constexpr Command kSeparator{nullptr, nullptr};
 
+// A check's menu item, named and captioned by the registry of checks.
+Command checkItem(const char* check) {
+    const CheckEntry* entry = findCheck(check);
+    return {entry->action, entry->title};
+}
+
 std::vector<Command> commandsOf(const QString& menu) {
     if (menu == QLatin1String("PopupMenu1"))
         return {{"Search1", "New Search...", "Ctrl+F"},
@@ -33,12 +41,12 @@ std::vector<Command> commandsOf(const QString& menu) {
                 kSeparator,
                 {"GenerateNPCPCH1", "Generate NPC_PCH"},
                 kSeparator,
-                {"CheckifallitemsexistsinITEMData1", "Check if all items exists in ITEMData"},
+                checkItem("items-exist"),
                 {"CheckifallIAexsists1", "Find drop number errors"},
-                {"CheckpresenceinsideNPCPCH1", "Check presence inside NPC_PCH"},
-                {"FindifallnpcsinsideNPCPOSexists1", "Find if all npcs inside NPCPOS exists"},
-                {"CheckpresenceinsideNPCPOS1", "Check presence inside Client:npcgrp"},
-                {"CheckpresenceinsideClientnpcname1", "Check presence inside Client:npcname"},
+                checkItem("npc-pch"),
+                checkItem("npcpos-npcs"),
+                checkItem("npcgrp"),
+                checkItem("npcname"),
                 {"FindDuplicates2", "Find Duplicates"},
                 {"Correctlistdrops1", "Correct list drops"},
                 kSeparator,
@@ -54,11 +62,10 @@ std::vector<Command> commandsOf(const QString& menu) {
                 {"Duals1", "Make a duals..."},
                 {"GenerateITEMPCH1", "Generate ITEM_PCH"},
                 kSeparator,
-                {"Showitemsnotused1", "Show items not dropped/spoiled (check on NPCData)"},
-                {"CheckpresenceinsideITEMPCH1", "Check presence inside ITEM_PCH"},
-                {"CheckpresenceinsideClientitemname1", "Check presence inside Client:itemname"},
-                {"CheckpresenceinsideClient1",
-                 "Check presence inside Client:WeaponGrp|ArmorGrp|EtcItemGrp (merged)"},
+                checkItem("items-not-dropped"),
+                checkItem("item-pch"),
+                checkItem("itemname"),
+                checkItem("grp"),
                 {"Findduplicates1", "Find duplicates"},
                 kSeparator,
                 {"WhereDropped1", "Where is this item dropped?", "Shift+F12"}};
@@ -67,11 +74,9 @@ std::vector<Command> commandsOf(const QString& menu) {
     if (menu == QLatin1String("PopupMenu2"))
         return {{"MenuItem1", "Send 1st File Data to ITEMData Editor"}};
     if (menu == QLatin1String("PopupMenu4"))
-        return {{"Checkifallmonstersexists1", "Check if all monsters exists"}};
+        return {checkItem("monsters-exist")};
     if (menu == QLatin1String("PopupMenu5"))
-        return {{"FindallinsideSkillPCH1", "Find all inside Skill_PCH"},
-                {"FindallinsideSkillgrp1", "Find all inside Skillgrp"},
-                {"FindallinsideSkillname1", "Find all inside Skillname"}};
+        return {checkItem("skill-pch"), checkItem("skillgrp"), checkItem("skillname")};
     if (menu == QLatin1String("PopupMenu8"))
         return {{"WEAPONGRP1", "WEAPONGRP"}, kSeparator, {"MenuItem4", "Export as PHP..."}};
     if (menu == QLatin1String("PopupMenu6"))

@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
 #include "records/tableio.h"
@@ -200,7 +201,7 @@ TEST(Lint, LoaderKeepsEachRecordsSourceLine) {
 
 TEST(Lint, ExamplesFindingsAreLocatedAtTheirRecordsAndLines) {
     const LintReport r = lintServer(findServerFiles(kExamples), {}, ',');
-    EXPECT_EQ(r.checksRun.size(), lintChecks().size());
+    EXPECT_EQ(r.checksRun.size(), checkRegistry().size());
     struct Expect {
         const char* check;
         const char* record;

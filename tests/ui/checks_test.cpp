@@ -1,5 +1,7 @@
 #include "uifixture.h"
 
+#include "lint/checkregistry.h"
+
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
@@ -8,6 +10,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace aethrian::ui;
 
@@ -51,6 +55,24 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
     EXPECT_EQ(find<LogList>(QStringLiteral("JvListBox2"))->lines(),
               (QStringList{"Compare first NPC_PCH to second NPC_PCH...",
                            "NPC blue_wolf is duplicated inside second NPC_PCH", "Check DONE"}));
+}
+
+// A check of the registry with a menu item must be in a menu under its title, and run from there.
+TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
+    for (const aethrian::CheckEntry& c : aethrian::checkRegistry()) {
+        if (!c.action)
+            continue;
+        QAction* action = window->action(QString::fromLatin1(c.action));
+        ASSERT_NE(action, nullptr) << c.action;
+        EXPECT_EQ(action->text(), QString::fromLatin1(c.title)) << c.action;
+        // Run on empty panes, a check that reads one refuses it, once.
+        const bool readsPane =
+            std::any_of(c.inputs.begin(), c.inputs.end(),
+                        [](std::string_view k) { return k != "npcdata" && k != "itemdata"; });
+        messages.clear();
+        action->trigger();
+        EXPECT_EQ(messages.size(), readsPane ? 1 : 0) << c.action;
+    }
 }
 
 TEST_F(WindowTest, SkillToolsSortThePaneAndListFindings) {

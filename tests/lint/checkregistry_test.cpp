@@ -1,0 +1,108 @@
+#include "app/log.h"
+#include "lint/checkregistry.h"
+#include "lint/lint.h"
+#include "records/tableio.h"
+#include "records/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace aethrian;
+
+namespace {
+
+const std::string kExamples = std::string(AETHRIAN_SOURCE_DIR) + "/examples";
+
+bool isKind(std::string_view kind) {
+    const auto& kinds = serverFileKinds();
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+} // namespace
+
+// The front ends trust an entry: the lint runs it when its inputs are present, the CLI reads its
+// arguments by kind, the editor finds its menu item by name. An entry that breaks one of these
+// would fail only when that check runs.
+TEST(CheckRegistry, EveryEntryNamesWhatItsFrontEndsNeed) {
+    std::set<std::string> names, commands, actions;
+    for (const CheckEntry& c : checkRegistry()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(names.insert(c.name).second) << "name twice";
+        EXPECT_TRUE(isLintCheck(c.name));
+        for (const char* kind : c.inputs)
+            EXPECT_TRUE(isKind(kind)) << kind;
+        if (!c.run) {
+            // Only the field-order check runs without a function: the loads find its faults.
+            EXPECT_TRUE(c.inputs.empty());
+            EXPECT_EQ(c.command, nullptr);
+            EXPECT_EQ(c.action, nullptr);
+            continue;
+        }
+        EXPECT_NE(std::find(c.inputs.begin(), c.inputs.end(), std::string_view(c.subject)),
+                  c.inputs.end())
+            << "its findings concern a file it does not read";
+        std::vector<std::string> args(commandArgsOf(c).begin(), commandArgsOf(c).end());
+        std::vector<std::string> inputs(c.inputs.begin(), c.inputs.end());
+        std::sort(args.begin(), args.end());
+        std::sort(inputs.begin(), inputs.end());
+        EXPECT_EQ(args, inputs) << "the command's arguments are not its inputs";
+        if (c.command) {
+            EXPECT_TRUE(commands.insert(c.command).second) << "command twice";
+            EXPECT_STRNE(c.help, "");
+        }
+        if (c.action) {
+            EXPECT_TRUE(actions.insert(c.action).second) << "menu item twice";
+            ASSERT_NE(c.title, nullptr);
+            EXPECT_EQ(findCheckByAction(c.action), &c);
+        }
+        EXPECT_TRUE(!c.sidesAsOne || c.inputs.size() > 2);
+    }
+    EXPECT_EQ(findCheck("no-such-check"), nullptr);
+    EXPECT_EQ(commandUsageOf(*findCheck("npc-pch")), "check npc-pch NPCDATA NPC_PCH");
+    EXPECT_EQ(commandUsageOf(*findCheck("npcpos-npcs")), "check npcpos NPCDATA NPCPOS");
+}
+
+// A check that reads a file its entry does not name would find no such table or pane in a front
+// end that provides only the named ones (the CLI reads just its arguments).
+TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
+    std::map<std::string, Table, std::less<>> tables;
+    std::map<std::string, SideText, std::less<>> panes;
+    for (const char* kind : {"npcdata", "itemdata"}) {
+        Table& t = tables[kind];
+        LoadTable(ReadRecordLines(kExamples + "/" + kind + ".txt"),
+                  std::string_view(kind) == "npcdata" ? kNpcKind : kItemKind, t);
+    }
+    for (const std::string& kind : serverFileKinds())
+        if (kind != "npcdata" && kind != "itemdata")
+            panes.emplace(kind, readSideText(kExamples + "/" + kind + ".txt"));
+    for (const CheckEntry& c : checkRegistry()) {
+        if (!c.run)
+            continue;
+        SCOPED_TRACE(c.name);
+        std::set<std::string, std::less<>> read;
+        VectorLog log;
+        SkillToolOutput out;
+        size_t results = 0;
+        out.message = [](const std::string&) {};
+        out.result = [&](const std::string&) { ++results; };
+        CheckRun run;
+        run.table = [&](std::string_view kind) -> const Table& {
+            read.emplace(kind);
+            return tables.find(kind)->second;
+        };
+        run.pane = [&](std::string_view kind) -> const PaneLines& {
+            read.emplace(kind);
+            return panes.find(kind)->second.lines;
+        };
+        run.name = [](std::string_view kind) { return std::string(kind); };
+        run.log = &log;
+        run.out = &out;
+        c.run(c, run);
+        const std::set<std::string, std::less<>> named(c.inputs.begin(), c.inputs.end());
+        EXPECT_EQ(read, named);
+        EXPECT_FALSE(log.lines.empty() && results == 0) << "the check reported nothing";
+    }
+}
