@@ -228,7 +228,7 @@ TableEdit runValueChange(const Table& table, const ChangeDialog& d, size_t cellR
         visited.push_back(cellRow);
     for (const size_t r : visited) {
         const std::string& old = table.cell(r, column);
-        const std::string_view id = table.cell(r, 3);
+        const std::string_view id = table.cell(r, kIdColumn);
         std::string now = readingCell(table, r, column, [&] {
             return cls == ColumnClass::Numeric    ? rewriteNumeric(old, s, id, log)
                    : cls == ColumnClass::FlatList ? rewriteFlatList(old, s, id, log)

@@ -116,7 +116,7 @@ QString TableStatus::cellText(const TableTarget& t) const {
         return {};
     const Table& table = t.model->table();
     const size_t row = static_cast<size_t>(at.row()) + 1;
-    const QString name = QString::fromUtf8(table.text(row, 1));
+    const QString name = QString::fromUtf8(table.text(row, kNameColumn));
     const size_t idCol = idColumn(table);
     const QString id =
         idCol == Table::npos ? QString() : QString::fromUtf8(table.text(row, idCol)).trimmed();
