@@ -73,7 +73,7 @@ void FindCommands::goToId() {
         showMessage(window_, QStringLiteral("No record has the ID %1").arg(lastId_));
         return;
     }
-    const int col = current.isValid() ? current.column() : 1;
+    const int col = current.isValid() ? current.column() : static_cast<int>(kNameColumn);
     if (!selectTableCell(t->view, static_cast<int>(row) - 1, col))
         showMessage(
             window_,

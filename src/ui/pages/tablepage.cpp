@@ -306,7 +306,7 @@ bool TablePage::mayDropEdits() {
 bool TablePage::selectRow(int modelRow, int column) {
     if (column < 0) {
         const QModelIndex current = view_->currentIndex();
-        column = current.isValid() ? current.column() : 1;
+        column = current.isValid() ? current.column() : static_cast<int>(kNameColumn);
     }
     return selectTableCell(view_, modelRow, column);
 }

@@ -106,7 +106,8 @@ class TablePage : public QWidget {
     // Save, Discard or Cancel over unsaved edits; true when they may be dropped.
     bool mayDropEdits();
     // Selects the record in TableModel row `modelRow` (grid row - 1) in `column`, or in the
-    // current column when it is -1, and scrolls to it; false when the view does not show the row.
+    // current column (the Name column when none is current) when it is -1, and scrolls to it;
+    // false when the table has no such row.
     bool selectRow(int modelRow, int column = -1);
     // Makes cell (row, column) of the model the current, selected cell and scrolls it into view.
     void selectCell(int row, int column);
