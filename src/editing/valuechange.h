@@ -17,11 +17,11 @@ enum class ChangeOption { None = -1, Add, Subtract, Multiply, Divide, Warp };
 // does before anything is read, so they stay the dialog's persistent texts.
 struct ChangeDialog {
     ChangeOption option = ChangeOption::Multiply;
-    std::string by = "1.0";      // Edit1
-    std::string from = "1.0";    // Edit12
-    std::string to = "1.0";      // Edit13
-    std::string low = "0.1";     // Edit14
-    std::string high = "1000.0"; // Edit15
+    std::string by = "1.0";      // the operand of Add, Subtract, Multiply and Divide
+    std::string from = "1.0";    // Warp's old value
+    std::string to = "1.0";      // Warp's new value; Warp multiplies by to / from
+    std::string low = "0.1";     // Smart: values below this stay
+    std::string high = "1000.0"; // Smart: values above this stay
     bool smart = false;
     bool adenaOnly = false;
 };
