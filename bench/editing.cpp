@@ -26,12 +26,15 @@ void runEditingSuite(const std::string& dir) {
     ChangeDialog multiply;
     multiply.by = "2";
     prepareChange(multiply, ',');
-    run("value change: numeric column x2",
-        [&] { applyEdit(table, runValueChange(table, multiply, 0, 5, ',', log)); });
-    run("value change: grouped list x2",
-        [&] { applyEdit(table, runValueChange(table, multiply, 0, 21, ',', log)); });
-    run("value change: flat list x2",
-        [&] { applyEdit(table, runValueChange(table, multiply, 0, 19, ',', log)); });
+    run("value change: numeric column x2", [&] {
+        applyEdit(table, runValueChange(table, multiply, ChangeScope::wholeColumn(), 5, ',', log));
+    });
+    run("value change: grouped list x2", [&] {
+        applyEdit(table, runValueChange(table, multiply, ChangeScope::wholeColumn(), 21, ',', log));
+    });
+    run("value change: flat list x2", [&] {
+        applyEdit(table, runValueChange(table, multiply, ChangeScope::wholeColumn(), 19, ',', log));
+    });
     run("sort by ID", [&] { applyEdit(table, sortTable(table, 3, npcSortRule(3), ',')); });
     run("sort by Name", [&] { applyEdit(table, sortTable(table, 1, npcSortRule(1), ',')); });
     run("find duplicates", [&] { applyEdit(table, findDuplicates(table, ',', log)); });

@@ -64,10 +64,12 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
     const size_t column = resolveColumn(table, args.required("--column"));
-    const size_t row = args.has("--row") ? resolveRow(table, args.value("--row")) : 0;
+    const ChangeScope scope = args.has("--row")
+                                  ? ChangeScope::record(resolveRow(table, args.value("--row")))
+                                  : ChangeScope::wholeColumn();
     prepareChange(dialog, ctx.divider);
     CallbackLog log = printLog(ctx);
-    applyEdit(table, runValueChange(table, dialog, row, column, ctx.divider, log));
+    applyEdit(table, runValueChange(table, dialog, scope, column, ctx.divider, log));
     saveTableFile(table, kNpcKind, ctx.divider, out);
     noteOtherLines(ctx, args.positional()[0], loaded, out);
     return 0;

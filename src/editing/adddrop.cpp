@@ -40,8 +40,8 @@ CellChange dropChange(const Table& table, size_t row, const AddDropSettings& s, 
     const std::string& old = table.cell(row, kGroupedDropColumn);
     AppendedDrop added = appendDropGroup(old, s.item, dotAdd(d.min, divider),
                                          dotAdd(d.max, divider), dotAdd(d.chance, divider));
-    log.add("At " + table.cell(row, 1) + " (ID: " + table.cell(row, 3) + " level: " + levelText +
-            ")" + " added the string: " + added.piece);
+    log.add("At " + table.cell(row, kNameColumn) + " (ID: " + table.cell(row, kIdColumn) +
+            " level: " + levelText + ")" + " added the string: " + added.piece);
     return {row, kGroupedDropColumn, old, std::move(added.cell)};
 }
 
@@ -97,7 +97,7 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
         if (readingCell(table, r, kLevelColumn,
                         [&] { return parseInt(table.cell(r, kLevelColumn)); }) < minLevel)
             continue;
-        if (!s.kind.empty() && s.kind != table.cell(r, 2))
+        if (!s.kind.empty() && s.kind != table.cell(r, kTypeColumn))
             continue;
         if (!s.clan.empty() && (table.colCount() <= kClanColumn ||
                                 table.cell(r, kClanColumn).find(s.clan) == std::string::npos))

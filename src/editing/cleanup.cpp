@@ -22,20 +22,25 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
     int count = 0;
     // The two sorts are planned as row orders: the ID sort starts from the name order, as it
     // would on a table already sorted by name, so equal IDs end where the two sorts put them.
-    const std::vector<size_t> byName = sortOrder(table, 1, SortRule::TextNoCase, divider, false);
-    const auto name = [&](size_t row) -> const std::string& { return table.cell(row + 1, 1); };
+    const std::vector<size_t> byName =
+        sortOrder(table, kNameColumn, SortRule::TextNoCase, divider, false);
+    const auto name = [&](size_t row) -> const std::string& {
+        return table.cell(row + 1, kNameColumn);
+    };
     for (size_t i = 0; i + 1 < byName.size(); ++i)
         if (name(byName[i]) == name(byName[i + 1])) {
             log.addAbout(byName[i] + 1,
-                         duplicateLine(name(byName[i]), table.cell(byName[i] + 1, 3),
-                                       name(byName[i + 1]), table.cell(byName[i + 1] + 1, 3)));
+                         duplicateLine(name(byName[i]), table.cell(byName[i] + 1, kIdColumn),
+                                       name(byName[i + 1]),
+                                       table.cell(byName[i + 1] + 1, kIdColumn)));
             ++count;
         }
-    const std::vector<size_t> byId = sortOrder(table, 3, SortRule::Numeric, divider, true, byName);
+    const std::vector<size_t> byId =
+        sortOrder(table, kIdColumn, SortRule::Numeric, divider, true, byName);
     // The ID texts after the sort's dotRem / dotAdd round trip, which the lines show.
     std::vector<std::string> ids(byId.size());
     for (size_t r = 0; r < ids.size(); ++r)
-        ids[r] = dotAdd(dotRem(table.cell(r + 1, 3), divider), divider);
+        ids[r] = dotAdd(dotRem(table.cell(r + 1, kIdColumn), divider), divider);
     for (size_t i = 0; i + 1 < byId.size(); ++i)
         if (ids[byId[i]] == ids[byId[i + 1]]) {
             log.addAbout(byId[i] + 1, duplicateLine(name(byId[i]), ids[byId[i]], name(byId[i + 1]),
@@ -46,8 +51,9 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
     TableEdit edit;
     edit.label = "Find duplicates";
     for (size_t i = 0; i < byId.size(); ++i)
-        if (ids[byId[i]] != table.cell(byId[i] + 1, 3))
-            edit.cells.push_back({i + 1, 3, table.cell(byId[i] + 1, 3), ids[byId[i]]});
+        if (ids[byId[i]] != table.cell(byId[i] + 1, kIdColumn))
+            edit.cells.push_back(
+                {i + 1, kIdColumn, table.cell(byId[i] + 1, kIdColumn), ids[byId[i]]});
     for (size_t i = 0; i < byId.size(); ++i)
         if (byId[i] != i) {
             edit.order = byId;
@@ -59,7 +65,7 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
 void findDropNumberErrors(const Table& table, char divider, Log& log) {
     log.add("Searching wrong drops numbers...");
     for (size_t r = 1; r < table.rowCount(); ++r) {
-        const std::string& id = table.cell(r, 3);
+        const std::string& id = table.cell(r, kIdColumn);
         for (size_t col : {kFlatDropColumn, kGroupedDropColumn}) {
             if (col >= table.colCount())
                 continue;

@@ -37,9 +37,9 @@ void prepareChange(ChangeDialog& d, char divider) {
     }
 }
 
-std::string changeHeaderLine(const ChangeDialog& d, size_t cellRow, const std::string& header) {
-    std::string line = cellRow
-                           ? "NPC ID " + std::to_string(cellRow) + " :: Column " + header + " ::"
+std::string changeHeaderLine(const ChangeDialog& d, ChangeScope scope, const std::string& header) {
+    std::string line = scope.row
+                           ? "NPC ID " + std::to_string(*scope.row) + " :: Column " + header + " ::"
                            : "Column " + header + " ::";
     switch (d.option) {
     case ChangeOption::Add:
@@ -201,14 +201,14 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
     return out.empty() ? "{}" : out;
 }
 
-TableEdit runValueChange(const Table& table, const ChangeDialog& d, size_t cellRow, size_t column,
-                         char divider, Log& log, const RowSubset& rows) {
+TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope scope,
+                         size_t column, char divider, Log& log, const RowSubset& rows) {
     TableEdit edit;
     edit.label = "Change values";
     if (column >= table.colCount())
         return edit;
-    log.add(changeHeaderLine(d, cellRow, table.cell(0, column)));
-    if (cellRow == 0)
+    log.add(changeHeaderLine(d, scope, table.cell(0, column)));
+    if (!scope.row)
         rows.logScope(table, log);
     ChangeSettings s;
     s.option = d.option == ChangeOption::Warp ? ChangeOption::Multiply : d.option;
@@ -222,13 +222,13 @@ TableEdit runValueChange(const Table& table, const ChangeDialog& d, size_t cellR
     if (cls == ColumnClass::Ignored)
         return edit;
     std::vector<size_t> visited;
-    if (cellRow == 0)
+    if (!scope.row)
         visited = rows.rowsOf(table);
-    else if (cellRow < table.rowCount())
-        visited.push_back(cellRow);
+    else if (*scope.row < table.rowCount())
+        visited.push_back(*scope.row);
     for (const size_t r : visited) {
         const std::string& old = table.cell(r, column);
-        const std::string_view id = table.cell(r, 3);
+        const std::string_view id = table.cell(r, kIdColumn);
         std::string now = readingCell(table, r, column, [&] {
             return cls == ColumnClass::Numeric    ? rewriteNumeric(old, s, id, log)
                    : cls == ColumnClass::FlatList ? rewriteFlatList(old, s, id, log)

@@ -5,6 +5,7 @@
 #include "records/table.h"
 #include "records/tableedit.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,11 @@ enum class ChangeOption { None = -1, Add, Subtract, Multiply, Divide, Warp };
 // does before anything is read, so they stay the dialog's persistent texts.
 struct ChangeDialog {
     ChangeOption option = ChangeOption::Multiply;
-    std::string by = "1.0";      // Edit1
-    std::string from = "1.0";    // Edit12
-    std::string to = "1.0";      // Edit13
-    std::string low = "0.1";     // Edit14
-    std::string high = "1000.0"; // Edit15
+    std::string by = "1.0";      // the operand of Add, Subtract, Multiply and Divide
+    std::string from = "1.0";    // Warp's old value
+    std::string to = "1.0";      // Warp's new value; Warp multiplies by to / from
+    std::string low = "0.1";     // Smart: values below this stay
+    std::string high = "1000.0"; // Smart: values above this stay
     bool smart = false;
     bool adenaOnly = false;
 };
@@ -35,6 +36,15 @@ struct ChangeSettings {
     char divider = ',';
 };
 
+// What a value change rewrites: one record's cell (its grid row, 1 on) or the whole column over
+// the rows the caller passes. A type of its own, so no row number reads as "the whole column".
+struct ChangeScope {
+    std::optional<size_t> row; // empty: the whole column
+
+    static ChangeScope wholeColumn() { return {}; }
+    static ChangeScope record(size_t row) { return {row}; }
+};
+
 enum class ColumnClass { Numeric, FlatList, GroupedList, Ignored };
 // The class of an NPC table column, by its position (never by its header).
 ColumnClass columnClass(size_t column);
@@ -43,8 +53,8 @@ ColumnClass columnClass(size_t column);
 // validation messages are thrown as ExpectedProblem; a text that is not a number as OperationError.
 void prepareChange(ChangeDialog& dialog, char divider);
 
-// "Column acquire_exp_rate :: MULTIPLY by 1,0 ..." (cellRow > 0: "NPC ID <row> :: Column ...").
-std::string changeHeaderLine(const ChangeDialog& dialog, size_t cellRow,
+// "Column acquire_exp_rate :: MULTIPLY by 1,0 ..." (one record: "NPC ID <row> :: Column ...").
+std::string changeHeaderLine(const ChangeDialog& dialog, ChangeScope scope,
                              const std::string& columnHeader);
 
 // The three cell rewriters. Each returns the new cell text and logs what it leaves alone.
@@ -56,9 +66,9 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
                                Log& log);
 
 // A whole run after prepareChange: logs the header line, reads the settings and plans the rewrite
-// of the column (cellRow == 0) over `rows`, or the one cell. An error part-way plans nothing (the
-// lines logged so far stay).
-TableEdit runValueChange(const Table& table, const ChangeDialog& dialog, size_t cellRow,
+// of the whole column over `rows`, or of the one record's cell. An error part-way plans nothing
+// (the lines logged so far stay).
+TableEdit runValueChange(const Table& table, const ChangeDialog& dialog, ChangeScope scope,
                          size_t column, char divider, Log& log, const RowSubset& rows = {});
 
 } // namespace aethrian

@@ -31,7 +31,7 @@ DualValues recomputeDual(const Table& t, size_t main, size_t second) {
     int g = g1 + g2 >= 1 ? (2 * g1 + g2) / 2 : 0;
     g = std::max({g, g1, g2});
     DualValues v;
-    v.name = dualName(t.text(main, 1), t.text(second, 1));
+    v.name = dualName(t.text(main, kNameColumn), t.text(second, kNameColumn));
     v.grade = gradeName(g);
     v.soulshots = std::to_string(parseInt(t.text(main, 14)) + parseInt(t.text(second, 14)) / 3);
     v.spiritshots = std::to_string(parseInt(t.text(main, 15)) + parseInt(t.text(second, 15)) / 3);
@@ -57,9 +57,9 @@ TableEdit addDual(const Table& t, size_t main, size_t second, const std::string&
             return parseInt(t.cell(main, col)) + parseInt(t.cell(second, col));
         };
         Table::Row row(t.colCount());
-        row[1] = v.name;
-        row[2] = "weapon";
-        row[3] = id;
+        row[kNameColumn] = v.name;
+        row[kTypeColumn] = "weapon";
+        row[kIdColumn] = id;
         row[4] = "weapon";
         row[5] = "{lrhand}";
         row[6] = "none";

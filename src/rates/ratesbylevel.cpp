@@ -62,14 +62,14 @@ std::vector<LevelRates> ratesByLevel(const Table& grid, char divider) {
                             grid.findColumn("corpse_make_list"),
                             grid.findColumn("additional_make_list")};
     for (size_t r = 1; r < grid.rowCount(); ++r) {
-        if (grid.text(r, 0) == "N/A" || grid.text(r, 1).empty())
+        if (grid.text(r, 0) == "N/A" || grid.text(r, kNameColumn).empty())
             continue;
         const std::optional<double> lv = number(firstValue(grid.text(r, level)), divider);
         if (!lv)
             continue;
         LevelRates rates;
         rates.row = r;
-        rates.name = grid.cell(r, 1);
+        rates.name = grid.cell(r, kNameColumn);
         rates.level = *lv;
         rates.exp = cellRatio(grid.text(r, exp), divider);
         rates.sp = cellRatio(grid.text(r, sp), divider);

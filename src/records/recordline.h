@@ -51,11 +51,11 @@ template <class Put>
 void composeRecordLine(const Table& table, size_t row, const RecordKind& kind, Put&& put) {
     put(kind.begin);
     put("\t");
-    put(table.cell(row, 2));
+    put(table.cell(row, kTypeColumn));
     put("\t");
-    put(table.cell(row, 3));
+    put(table.cell(row, kIdColumn));
     put("\t[");
-    put(table.cell(row, 1));
+    put(table.cell(row, kNameColumn));
     put("]\t");
     for (size_t c = 4; c < table.colCount(); ++c) {
         put(table.cell(0, c));

@@ -39,8 +39,8 @@ CellPlace cellPlace(const Table& table, size_t row, size_t column) {
     place.table = &table;
     place.row = row;
     place.column = column;
-    place.record = std::string(table.text(row, 1));
-    place.id = std::string(table.text(row, 3));
+    place.record = std::string(table.text(row, kNameColumn));
+    place.id = std::string(table.text(row, kIdColumn));
     place.key = std::string(table.text(0, column));
     return place;
 }
@@ -51,15 +51,16 @@ std::string cellPlaceLine(const CellPlace& place) {
 }
 
 RecordPlace recordPlace(const Table& table, size_t row) {
-    return {&table, row, std::string(table.text(row, 1)), std::string(table.text(row, 3))};
+    return {&table, row, std::string(table.text(row, kNameColumn)),
+            std::string(table.text(row, kIdColumn))};
 }
 
 size_t findRecordRow(const Table& table, const RecordPlace& place) {
     if (place.name.empty() && place.id.empty())
         return 0;
     const auto holds = [&](size_t r) {
-        return (place.name.empty() || table.cell(r, 1) == place.name) &&
-               (place.id.empty() || table.text(r, 3) == place.id);
+        return (place.name.empty() || table.cell(r, kNameColumn) == place.name) &&
+               (place.id.empty() || table.text(r, kIdColumn) == place.id);
     };
     if (place.row >= 1 && place.row < table.rowCount() && holds(place.row))
         return place.row;

@@ -143,7 +143,7 @@ LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* ob
                 table.rowCount(), name, report.mismatches);
         }
         Table::Row row(table.colCount());
-        row[1] = name;
+        row[kNameColumn] = name;
         const size_t n = std::min(tokens.size(), table.colCount() - kFirstField);
         for (size_t k = 0; k < n; ++k)
             row[kFirstField + k] = tokens[k].value;

@@ -26,6 +26,13 @@ inline void requireFitsInCell(std::string_view text) {
         throw ExpectedProblem(cellBreakMessage(text));
 }
 
+// The record columns of every table: Name, Type and ID after the margin column, as the header
+// written by reset() names them. Skill tables share only the Name column; their columns from 2 on
+// hold the record's own tokens.
+inline constexpr size_t kNameColumn = 1;
+inline constexpr size_t kTypeColumn = 2;
+inline constexpr size_t kIdColumn = 3;
+
 // A data table in grid coordinates: row 0 is the header (field keys from column 4 on),
 // rows 1.. are records. Every row always has colCount() cells.
 class Table {

@@ -48,9 +48,9 @@ void fillRecords(const TextLines& lines, const std::vector<size_t>& recordLines,
             rec.name, mismatches);
         Table::Row& cells = rows[row];
         cells.resize(cols);
-        cells[1].assign(rec.name);
-        cells[2].assign(rec.type);
-        cells[3].assign(rec.id);
+        cells[kNameColumn].assign(rec.name);
+        cells[kTypeColumn].assign(rec.type);
+        cells[kIdColumn].assign(rec.id);
         const size_t n = std::min(rec.fields.size(), cols - 4);
         for (size_t k = 0; k < n; ++k)
             cells[4 + k].assign(rec.fields[k].value);
@@ -115,7 +115,7 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
             report.mismatches.insert(report.mismatches.end(), std::make_move_iterator(part.begin()),
                                      std::make_move_iterator(part.end()));
     }
-    report.lastRead = rows.back()[1];
+    report.lastRead = rows.back()[kNameColumn];
     table.adoptRows(std::move(rows), header.colCount());
     return report;
 }

@@ -9,10 +9,10 @@
 namespace aethrian {
 
 SortRule npcSortRule(size_t column) {
-    return column <= 2 ? SortRule::TextNoCase : SortRule::ByValue;
+    return column <= kTypeColumn ? SortRule::TextNoCase : SortRule::ByValue;
 }
 SortRule itemSortRule(size_t column) {
-    return column == 3 ? SortRule::Numeric : SortRule::TextNoCase;
+    return column == kIdColumn ? SortRule::Numeric : SortRule::TextNoCase;
 }
 
 namespace {
@@ -133,7 +133,7 @@ TableEdit sortTable(const Table& table, size_t column, SortRule rule, char divid
 
 size_t findName(const Table& table, std::string_view text, size_t fromRow) {
     for (size_t r = std::max<size_t>(fromRow, 1); r < table.rowCount(); ++r)
-        if (table.cell(r, 1).find(text) != std::string::npos)
+        if (table.cell(r, kNameColumn).find(text) != std::string::npos)
             return r;
     return 0;
 }

@@ -63,7 +63,7 @@ void FindCommands::goToId() {
     const std::string id = lastId_.toStdString();
     // From a record that already has this ID the search goes on to the next one (a skill's next
     // level); otherwise it starts at the first record.
-    const QModelIndex current = sourceIndexOf(t->view, t->view->currentIndex());
+    const QModelIndex current = t->view->currentIndex();
     size_t from = 1;
     if (current.isValid() && findRecordById(table, id, static_cast<size_t>(current.row()) + 1) ==
                                  static_cast<size_t>(current.row()) + 1)
@@ -73,8 +73,8 @@ void FindCommands::goToId() {
         showMessage(window_, QStringLiteral("No record has the ID %1").arg(lastId_));
         return;
     }
-    const int col = current.isValid() ? current.column() : 1;
-    if (!selectSourceCell(t->view, static_cast<int>(row) - 1, col))
+    const int col = current.isValid() ? current.column() : static_cast<int>(kNameColumn);
+    if (!selectTableCell(t->view, static_cast<int>(row) - 1, col))
         showMessage(
             window_,
             QStringLiteral("The record with the ID %1 is hidden by the filter").arg(lastId_));

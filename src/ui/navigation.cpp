@@ -106,7 +106,7 @@ void Navigator::show(const NavPlace& place) {
     window_->showPage(place.page);
     // A row that no longer exists (the table was reloaded shorter) leaves the selection alone.
     if (place.row >= 0 && place.row < place.page->model()->rowCount())
-        place.page->selectRow(place.row, 1);
+        place.page->selectRow(place.row, static_cast<int>(kNameColumn));
     place.page->view()->setFocus();
     updateActions();
 }
@@ -148,7 +148,7 @@ void Navigator::goToItem() {
     const std::string name = names[chosen].toStdString();
     const Table& items = itemPage->model()->table();
     for (size_t r = 1; r < items.rowCount(); ++r)
-        if (items.cell(r, 1) == name) {
+        if (items.cell(r, kNameColumn) == name) {
             jump(npcPage, itemPage, static_cast<int>(r) - 1);
             return;
         }
@@ -160,7 +160,7 @@ void Navigator::whereDropped() {
     TablePage* itemPage = window_->itemEditor();
     const Table& items = itemPage->model()->table();
     const size_t row = selectedCell(itemPage).first;
-    if (row == 0 || row >= items.rowCount() || items.cell(row, 1).empty()) {
+    if (row == 0 || row >= items.rowCount() || items.cell(row, kNameColumn).empty()) {
         showMessage(window_, QStringLiteral("Select an item of the ITEMData table first."));
         return;
     }

@@ -106,7 +106,7 @@ size_t TableCommands::selectedColumn(const Target& t) const {
 }
 
 void TableCommands::select(const Target& t, size_t row) {
-    const QModelIndex at = t.model->index(static_cast<int>(row) - 1, 1);
+    const QModelIndex at = t.model->index(static_cast<int>(row) - 1, static_cast<int>(kNameColumn));
     t.view->setCurrentIndex(at);
     t.view->scrollTo(at);
     // Opened for editing once the handler has returned, so the menu is gone.

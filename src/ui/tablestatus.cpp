@@ -41,14 +41,9 @@ NumberSummary summarizeSelection(const QTableView* view, const TableModel& model
     if (!selection)
         return s;
     const Table& table = model.table();
-    const QAbstractItemModel* shown = view->model();
     for (const QItemSelectionRange& range : selection->selection()) {
         for (int r = range.top(); r <= range.bottom(); ++r) {
-            // Rows map through a filter as whole rows: one mapping per row.
-            const QModelIndex source = sourceIndexOf(view, shown->index(r, range.left()));
-            if (!source.isValid())
-                continue;
-            const size_t row = static_cast<size_t>(source.row()) + 1;
+            const size_t row = static_cast<size_t>(r) + 1;
             for (int c = range.left(); c <= range.right(); ++c) {
                 ++s.cells;
                 if (const auto v = tryReadCellNumber(table.text(row, static_cast<size_t>(c)))) {
@@ -111,12 +106,12 @@ void TableStatus::watchSelection(const TableTarget* target) {
 }
 
 QString TableStatus::cellText(const TableTarget& t) const {
-    const QModelIndex at = sourceIndexOf(t.view, t.view->currentIndex());
+    const QModelIndex at = t.view->currentIndex();
     if (!at.isValid())
         return {};
     const Table& table = t.model->table();
     const size_t row = static_cast<size_t>(at.row()) + 1;
-    const QString name = QString::fromUtf8(table.text(row, 1));
+    const QString name = QString::fromUtf8(table.text(row, kNameColumn));
     const size_t idCol = idColumn(table);
     const QString id =
         idCol == Table::npos ? QString() : QString::fromUtf8(table.text(row, idCol)).trimmed();

@@ -109,17 +109,19 @@ TEST(ValueChange, DialogPreparationAndHeaderLines) {
     d.to = "10";
     prepareChange(d, ',');
     EXPECT_EQ(d.by, "3,333333333");
-    EXPECT_EQ(changeHeaderLine(d, 0, "exp"), "Column exp :: WARP from 3 to 10");
+    EXPECT_EQ(changeHeaderLine(d, ChangeScope::wholeColumn(), "exp"),
+              "Column exp :: WARP from 3 to 10");
 
     ChangeDialog smart;
     smart.smart = true;
     prepareChange(smart, ',');
-    EXPECT_EQ(changeHeaderLine(smart, 0, "acquire_exp_rate"),
+    EXPECT_EQ(changeHeaderLine(smart, ChangeScope::wholeColumn(), "acquire_exp_rate"),
               "Column acquire_exp_rate :: MULTIPLY by 1,0 [SMART ENABLED: 0,1 < X > 1000,0]");
     smart.adenaOnly = true;
     smart.option = ChangeOption::Divide;
-    EXPECT_EQ(changeHeaderLine(smart, 7, "x"), "NPC ID 7 :: Column x :: DIVISION by 1,0 [SMART "
-                                               "ENABLED: 0,1 < X > 1000,0] [ADENA MODE ON]");
+    EXPECT_EQ(changeHeaderLine(smart, ChangeScope::record(7), "x"),
+              "NPC ID 7 :: Column x :: DIVISION by 1,0 [SMART "
+              "ENABLED: 0,1 < X > 1000,0] [ADENA MODE ON]");
 
     ChangeDialog zero;
     zero.option = ChangeOption::Warp;
@@ -146,7 +148,7 @@ TEST(ValueChange, ColumnRunIsAllOrNothing) {
     d.by = "2";
     prepareChange(d, ',');
     VectorLog log;
-    TableEdit edit = runValueChange(t, d, 0, 4, ',', log);
+    TableEdit edit = runValueChange(t, d, ChangeScope::wholeColumn(), 4, ',', log);
     applyEdit(t, edit);
     EXPECT_EQ(t.cell(4, 4), "80");
     EXPECT_EQ(edit.cells.size(), 4u);
@@ -157,13 +159,13 @@ TEST(ValueChange, ColumnRunIsAllOrNothing) {
     t.setCell(3, 4, "x");
     const std::string withBad = dumpTable(t);
     log.lines.clear();
-    EXPECT_THROW(runValueChange(t, d, 0, 4, ',', log), OperationError);
+    EXPECT_THROW(runValueChange(t, d, ChangeScope::wholeColumn(), 4, ',', log), OperationError);
     EXPECT_EQ(dumpTable(t), withBad);
     EXPECT_EQ(log.lines.size(), 1u); // the header line stays
 
     // Ignored column: only the header line.
     log.lines.clear();
-    EXPECT_TRUE(runValueChange(t, d, 2, 10, ',', log).empty());
+    EXPECT_TRUE(runValueChange(t, d, ChangeScope::record(2), 10, ',', log).empty());
     EXPECT_EQ(log.lines, std::vector<std::string>{"NPC ID 2 :: Column f10 :: MULTIPLY by 2"});
     (void)before;
 }
@@ -230,7 +232,7 @@ TEST(ValueChange, ResultsThatAreNotFiniteEndTheRunWithNothingWritten) {
         VectorLog log;
         try {
             prepareChange(d, ',');
-            applyEdit(t, runValueChange(t, d, 0, column, ',', log));
+            applyEdit(t, runValueChange(t, d, ChangeScope::wholeColumn(), column, ',', log));
             ADD_FAILURE() << "no error for " << message;
         } catch (const OperationError& e) {
             EXPECT_STREQ(e.what(), message);

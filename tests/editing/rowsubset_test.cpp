@@ -59,18 +59,21 @@ TEST(RowSubset, ValueChangeOverTheShownRowsOnly) {
     d.low = "0";
     d.high = "1000";
     VectorLog log;
-    applyEdit(t, runValueChange(t, d, 0, 5, ',', log, RowSubset::shown({4, 5})));
+    applyEdit(
+        t, runValueChange(t, d, ChangeScope::wholeColumn(), 5, ',', log, RowSubset::shown({4, 5})));
     EXPECT_EQ(column(t, 5), (Lines{"100", "200", "300", "800", "1000"}));
     EXPECT_EQ(log.lines, (Lines{"Column acquire_exp_rate :: MULTIPLY by 2",
                                 "applied to 2 of 5 records shown by the filter"}));
     // A cell change is the selected cell, whatever the filter: no scope line.
     log.lines.clear();
-    applyEdit(t, runValueChange(t, d, 1, 5, ',', log, RowSubset::shown({4, 5})));
+    applyEdit(t,
+              runValueChange(t, d, ChangeScope::record(1), 5, ',', log, RowSubset::shown({4, 5})));
     EXPECT_EQ(column(t, 5), (Lines{"200", "200", "300", "800", "1000"}));
     EXPECT_EQ(log.lines, Lines{"NPC ID 1 :: Column acquire_exp_rate :: MULTIPLY by 2"});
     // A filter that shows nothing changes nothing and says so.
     log.lines.clear();
-    EXPECT_TRUE(runValueChange(t, d, 0, 5, ',', log, RowSubset::shown({})).empty());
+    EXPECT_TRUE(runValueChange(t, d, ChangeScope::wholeColumn(), 5, ',', log, RowSubset::shown({}))
+                    .empty());
     EXPECT_EQ(log.lines.back(), "applied to 0 of 5 records shown by the filter");
 }
 

@@ -54,14 +54,14 @@ TEST(CellPlace, ConversionErrorsKeepTheirTextAndNameTheCell) {
     prepareChange(d, ',');
     EXPECT_EQ(failure([&] {
                   VectorLog log;
-                  runValueChange(t, d, 0, 4, ',', log);
+                  runValueChange(t, d, ChangeScope::wholeColumn(), 4, ',', log);
               }),
               std::make_pair(std::string("'abc' is not a valid floating point value"),
                              std::string("at row 2, record \"gremlin\", ID 20002, column level")));
     // The one-cell change, the sort, the drop-number check, the PCH ID and a list cell.
     EXPECT_EQ(failure([&] {
                   VectorLog log;
-                  runValueChange(t, d, 2, 4, ',', log);
+                  runValueChange(t, d, ChangeScope::record(2), 4, ',', log);
               }).second,
               "at row 2, record \"gremlin\", ID 20002, column level");
     EXPECT_EQ(failure([&] { sortTable(t, 4, SortRule::Numeric, ','); }).second,
@@ -76,7 +76,8 @@ TEST(CellPlace, ConversionErrorsKeepTheirTextAndNameTheCell) {
                                          "additional_make_list")));
     EXPECT_EQ(failure([&] {
                   VectorLog log;
-                  runValueChange(npcs(3, 19, "{{[bone];1;2;q}}"), d, 0, 19, ',', log);
+                  runValueChange(npcs(3, 19, "{{[bone];1;2;q}}"), d, ChangeScope::wholeColumn(), 19,
+                                 ',', log);
               }).second,
               "at row 3, record \"bat\", ID 20003, column additional_make_list");
     const Table badId = npcs(1, 3, "2x");

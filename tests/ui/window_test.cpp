@@ -543,7 +543,8 @@ TEST_F(WindowTest, DISABLED_LargeLoadIsShownQuickly) {
     twice.by = "2";
     aethrian::prepareChange(twice, ',');
     aethrian::VectorLog log;
-    model.apply(aethrian::runValueChange(model.table(), twice, 0, 5, ',', log));
+    model.apply(aethrian::runValueChange(model.table(), twice, aethrian::ChangeScope::wholeColumn(),
+                                         5, ',', log));
     timer.restart();
     model.undo();
     QApplication::processEvents();

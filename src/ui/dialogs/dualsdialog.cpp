@@ -89,8 +89,8 @@ void DualsDialog::pick(QLineEdit* box, QLabel* rowLabel) {
         const Table& t = itemPage_->model()->table();
         if (row == 0 || row >= t.rowCount())
             return;
-        box->setText(QString::fromUtf8(t.cell(row, 3)));
-        box->setToolTip(QString::fromUtf8(t.cell(row, 1)));
+        box->setText(QString::fromUtf8(t.cell(row, kIdColumn)));
+        box->setToolTip(QString::fromUtf8(t.cell(row, kNameColumn)));
         name_->setText(QString::fromStdString(
             dualName(main_->toolTip().toStdString(), second_->toolTip().toStdString())));
         rowLabel->setText(QString::number(row));

@@ -91,7 +91,7 @@ void FindReplaceDialog::openFor(const TableTarget& target) {
     target_ = target;
     setWindowTitle(QStringLiteral("Find and replace: %1").arg(target_.name));
     // Starting from the current cell's text saves typing it for the common "replace this value".
-    const QModelIndex current = sourceIndexOf(target_.view, target_.view->currentIndex());
+    const QModelIndex current = target_.view->currentIndex();
     if (current.isValid() && find_->text().isEmpty())
         find_->setText(current.data(Qt::EditRole).toString());
     connect(target_.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -119,7 +119,7 @@ void FindReplaceDialog::updateColumnCaption() {
 CellPos FindReplaceDialog::currentCell() const {
     if (!target_.view)
         return {};
-    const QModelIndex current = sourceIndexOf(target_.view, target_.view->currentIndex());
+    const QModelIndex current = target_.view->currentIndex();
     if (!current.isValid())
         return {};
     return {static_cast<size_t>(current.row()) + 1, static_cast<size_t>(current.column())};
@@ -158,7 +158,7 @@ void FindReplaceDialog::findNext() {
         showMessage(this, QStringLiteral("Cannot find \"%1\"").arg(find_->text()));
         return;
     }
-    if (!selectSourceCell(target_.view, static_cast<int>(hit->row) - 1, static_cast<int>(hit->col)))
+    if (!selectTableCell(target_.view, static_cast<int>(hit->row) - 1, static_cast<int>(hit->col)))
         showMessage(
             this,
             QStringLiteral("\"%1\" is found only in rows the filter hides").arg(find_->text()));
@@ -177,8 +177,8 @@ void FindReplaceDialog::replace() {
         target_.model->apply(std::move(edit));
         const std::optional<CellPos> hit = findNextCell(target_.model->table(), *o, currentCell());
         if (hit)
-            selectSourceCell(target_.view, static_cast<int>(hit->row) - 1,
-                             static_cast<int>(hit->col));
+            selectTableCell(target_.view, static_cast<int>(hit->row) - 1,
+                            static_cast<int>(hit->col));
         else if (!replaced)
             showMessage(this, QStringLiteral("Cannot find \"%1\"").arg(find_->text()));
     });

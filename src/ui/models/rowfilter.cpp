@@ -429,7 +429,7 @@ QString RowFilter::failureText(const Run& run) const {
     const size_t row = run.costlyRow(), column = run.costlyColumn();
     const QString key = QString::fromUtf8(table_.cell(0, column)).trimmed();
     return QStringLiteral("the expression is too costly on record %1's %2")
-        .arg(QString::fromUtf8(table_.cell(row, 1)),
+        .arg(QString::fromUtf8(table_.cell(row, kNameColumn)),
              key.isEmpty() ? QStringLiteral("column %1").arg(column) : key);
 }
 

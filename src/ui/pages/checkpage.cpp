@@ -114,11 +114,12 @@ void CheckEverythingPage::showFinding(const QModelIndex& index) {
     const Table& t = page->model()->table();
     const bool byId = f.kind != "skilldata" && !f.id.empty();
     for (size_t r = 1; r < t.rowCount(); ++r) {
-        if (t.cell(r, 1) != f.record || (byId && t.text(r, 3) != f.id))
+        if (t.cell(r, kNameColumn) != f.record || (byId && t.text(r, kIdColumn) != f.id))
             continue;
         window_->showPage(page);
         page->view()->selectRow(static_cast<int>(r - 1));
-        page->view()->scrollTo(page->model()->index(static_cast<int>(r - 1), 1));
+        page->view()->scrollTo(
+            page->model()->index(static_cast<int>(r - 1), static_cast<int>(kNameColumn)));
         return;
     }
 }

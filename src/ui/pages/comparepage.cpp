@@ -194,7 +194,8 @@ void ComparePage::showRatesByLevel() {
     if (!ratesChart_) {
         ratesChart_ = new RatesChart(this);
         connect(ratesChart_, &RatesChart::rowClicked, this, [this](size_t gridRow) {
-            const QModelIndex at = model_->index(static_cast<int>(gridRow) - 1, 1);
+            const QModelIndex at =
+                model_->index(static_cast<int>(gridRow) - 1, static_cast<int>(kNameColumn));
             view_->setCurrentIndex(at);
             view_->scrollTo(at);
             window()->raise();

@@ -11,7 +11,6 @@
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
 
-#include <QAbstractProxyModel>
 #include <QAction>
 #include <QEvent>
 #include <QFontMetrics>
@@ -43,19 +42,6 @@ class RowHeightKeeper : public QObject {
         return QObject::eventFilter(watched, event);
     }
 };
-
-// The proxies between a view and its TableModel, outermost first.
-std::vector<const QAbstractProxyModel*> proxyChain(const QTableView* view,
-                                                   const QAbstractItemModel** source) {
-    std::vector<const QAbstractProxyModel*> chain;
-    const QAbstractItemModel* model = view->model();
-    while (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) {
-        chain.push_back(proxy);
-        model = proxy->sourceModel();
-    }
-    *source = model;
-    return chain;
-}
 
 } // namespace
 
@@ -112,25 +98,8 @@ void fitColumnWidths(QTableView* view, int firstColumn) {
     }
 }
 
-QModelIndex viewIndexOf(const QTableView* view, int sourceRow, int column) {
-    const QAbstractItemModel* source = nullptr;
-    const std::vector<const QAbstractProxyModel*> chain = proxyChain(view, &source);
-    QModelIndex index = source->index(sourceRow, column);
-    for (auto proxy = chain.rbegin(); proxy != chain.rend() && index.isValid(); ++proxy)
-        index = (*proxy)->mapFromSource(index);
-    return index;
-}
-
-QModelIndex sourceIndexOf(const QTableView* view, const QModelIndex& viewIndex) {
-    const QAbstractItemModel* source = nullptr;
-    QModelIndex index = viewIndex;
-    for (const QAbstractProxyModel* proxy : proxyChain(view, &source))
-        index = proxy->mapToSource(index);
-    return index;
-}
-
-bool selectSourceCell(QTableView* view, int sourceRow, int column) {
-    const QModelIndex at = viewIndexOf(view, sourceRow, column);
+bool selectTableCell(QTableView* view, int modelRow, int column) {
+    const QModelIndex at = view->model()->index(modelRow, column);
     if (!at.isValid())
         return false;
     view->setCurrentIndex(at);
@@ -334,12 +303,12 @@ bool TablePage::mayDropEdits() {
     return ui::mayDropEdits(this, *model_, filePath_, [this] { return save(); });
 }
 
-bool TablePage::selectRow(int sourceRow, int column) {
+bool TablePage::selectRow(int modelRow, int column) {
     if (column < 0) {
-        const QModelIndex current = sourceIndexOf(view_, view_->currentIndex());
-        column = current.isValid() ? current.column() : 1;
+        const QModelIndex current = view_->currentIndex();
+        column = current.isValid() ? current.column() : static_cast<int>(kNameColumn);
     }
-    return selectSourceCell(view_, sourceRow, column);
+    return selectTableCell(view_, modelRow, column);
 }
 
 bool TablePage::saveClick() {
@@ -379,7 +348,7 @@ RowSubset TablePage::shownRows() const {
 }
 
 void TablePage::selectCell(int row, int column) {
-    selectSourceCell(view_, row, column);
+    selectTableCell(view_, row, column);
 }
 
 bool confirmDroppingOtherLines(QWidget* parent, size_t count) {

@@ -54,15 +54,10 @@ int tableRowHeight(const QFont& font);
 // once after a load; the user's resizing stays until the next.
 void fitColumnWidths(QTableView* view, int firstColumn = 1);
 
-// Rows of the TableModel ("source rows", grid row - 1) and the view's rows differ once a proxy
-// (a filter) stands between them. The view index of a source cell: invalid when the view does not
-// show that row.
-QModelIndex viewIndexOf(const QTableView* view, int sourceRow, int column);
-// The TableModel index behind an index of the view's model.
-QModelIndex sourceIndexOf(const QTableView* view, const QModelIndex& viewIndex);
-// Makes a source cell the view's current and only selected cell and scrolls it into view; false
-// when the view does not show its row.
-bool selectSourceCell(QTableView* view, int sourceRow, int column);
+// Makes a cell of the view's TableModel (row = grid row - 1) the current and only selected cell
+// and scrolls it into view; false when the model has no such cell. The view shows the TableModel
+// itself (the filter hides rows), so its indexes are the model's.
+bool selectTableCell(QTableView* view, int modelRow, int column);
 
 // Before a table's unsaved edits would be dropped (closing, loading over them): asks Save, Discard
 // or Cancel. True when the caller may go on: nothing was unsaved, Discard, or `save` succeeded.
@@ -110,9 +105,10 @@ class TablePage : public QWidget {
     bool save();
     // Save, Discard or Cancel over unsaved edits; true when they may be dropped.
     bool mayDropEdits();
-    // Selects the record in TableModel row `sourceRow` (grid row - 1) in `column`, or in the
-    // current column when it is -1, and scrolls to it; false when the view does not show the row.
-    bool selectRow(int sourceRow, int column = -1);
+    // Selects the record in TableModel row `modelRow` (grid row - 1) in `column`, or in the
+    // current column (the Name column when none is current) when it is -1, and scrolls to it;
+    // false when the table has no such row.
+    bool selectRow(int modelRow, int column = -1);
     // Makes cell (row, column) of the model the current, selected cell and scrolls it into view.
     void selectCell(int row, int column);
 

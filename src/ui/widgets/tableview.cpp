@@ -1,5 +1,7 @@
 #include "ui/widgets/tableview.h"
 
+#include "records/table.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -99,7 +101,7 @@ void TableView::updateFrozenColumns() {
     int count = 0;
     if (m) {
         const int columns = m->columnCount();
-        for (int c = 1; c < columns && c <= 3; ++c) {
+        for (int c = 1; c < columns && c <= static_cast<int>(kIdColumn); ++c) {
             if (!isFrozenHeader(m->headerData(c, Qt::Horizontal).toString()))
                 break;
             count = c + 1; // with the margin column before them
