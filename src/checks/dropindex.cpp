@@ -33,10 +33,11 @@ const std::vector<DropMention>& DropIndex::mentionsOf(std::string_view item) con
 
 std::vector<std::string> whereDroppedLines(const Table& items, size_t row, const Table& npc,
                                            const DropIndex& index, std::vector<size_t>* rows) {
-    const std::string name(items.text(row, 1));
+    const std::string name(items.text(row, kNameColumn));
     const std::vector<DropMention>& mentions = index.mentionsOf(name);
     std::vector<std::string> lines;
-    const std::string item = "Item [" + name + "] (ID:" + std::string(items.text(row, 3)) + ")";
+    const std::string item =
+        "Item [" + name + "] (ID:" + std::string(items.text(row, kIdColumn)) + ")";
     lines.push_back(mentions.empty()
                         ? item + " is named in no NPC drop list."
                         : item + " is named in " + std::to_string(mentions.size()) +

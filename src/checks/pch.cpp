@@ -23,9 +23,9 @@ void generatePch(const Table& table, PchKind kind, std::vector<std::string>& lin
     lines.clear();
     for (size_t r = 1; r < table.rowCount(); ++r) {
         const std::int64_t id =
-            readingCell(table, r, 3, [&] { return parseInt(table.cell(r, 3)); }) +
+            readingCell(table, r, kIdColumn, [&] { return parseInt(table.cell(r, kIdColumn)); }) +
             (kind == PchKind::Npc ? 1000000 : 0);
-        lines.push_back("[" + table.cell(r, 1) + "]\t=\t" + std::to_string(id));
+        lines.push_back("[" + table.cell(r, kNameColumn) + "]\t=\t" + std::to_string(id));
     }
     log.add("DONE");
 }
@@ -56,16 +56,16 @@ void checkPchPresence(const Table& table, PchKind kind, const std::vector<std::s
         for (std::string_view key : bracketKeys(line))
             ++linesWith.tryEmplace(key, 0).first;
     for (size_t r = 1; r < table.rowCount(); ++r) {
-        const std::string key = "[" + table.cell(r, 1) + "]";
+        const std::string key = "[" + table.cell(r, kNameColumn) + "]";
         size_t count = 0;
-        if (table.cell(r, 1).find(']') == std::string::npos) {
+        if (table.cell(r, kNameColumn).find(']') == std::string::npos) {
             const size_t* lines = linesWith.find(key);
             count = lines ? *lines : 0;
         } else { // a name holding "]" is searched the long way
             for (std::string_view line : pane)
                 count += line.find(key) != npos;
         }
-        const std::string head = what + " " + key + " (" + table.cell(r, 3) + ")";
+        const std::string head = what + " " + key + " (" + table.cell(r, kIdColumn) + ")";
         if (count > 1)
             log.addAbout(r, head + " is duplicated inside " + what + "_PCH");
         if (count == 0)

@@ -20,7 +20,7 @@ using NameSet = std::unordered_set<std::string_view>;
 NameSet namesOf(const Table& t) {
     NameSet names;
     for (size_t r = 1; r < t.rowCount(); ++r)
-        names.insert(t.cell(r, 1));
+        names.insert(t.cell(r, kNameColumn));
     return names;
 }
 
@@ -119,9 +119,9 @@ void checkItemsNotDropped(const Table& items, const Table& npc, Log& log) {
         for (std::string_view name : dropNames(npc, r))
             dropped.insert(name);
     for (size_t r = 1; r < items.rowCount(); ++r)
-        if (!dropped.count(items.cell(r, 1)))
-            log.addAbout(r, "  item " + items.cell(r, 1) + " (ID:" + items.cell(r, 3) +
-                                ") is not dropped/spoiled.");
+        if (!dropped.count(items.cell(r, kNameColumn)))
+            log.addAbout(r, "  item " + items.cell(r, kNameColumn) +
+                                " (ID:" + items.cell(r, kIdColumn) + ") is not dropped/spoiled.");
     log.add("done.");
 }
 
@@ -140,7 +140,7 @@ void checkMonstersExist(const PaneLines& npcpos, const Table& npc, Log& log,
     const NameSet exact = namesOf(npc);
     std::string all;
     for (size_t r = 1; r < npc.rowCount(); ++r)
-        (all += npc.cell(r, 1)) += '\n';
+        (all += npc.cell(r, kNameColumn)) += '\n';
     std::unordered_map<std::string_view, bool> partial;
     for (size_t k = 0; k < names.size(); ++k) {
         const std::string_view name = names[k];
@@ -156,7 +156,7 @@ void checkMonstersExist(const PaneLines& npcpos, const Table& npc, Log& log,
             }
         } else if (!name.empty()) { // cannot happen for pane lines, kept for completeness
             for (size_t r = 1; r < npc.rowCount() && !found; ++r)
-                found = npc.cell(r, 1).find(name) != std::string::npos;
+                found = npc.cell(r, kNameColumn).find(name) != std::string::npos;
         }
         if (!found)
             log.addAbout(at[k], "NPC " + std::string(name) + " not found.");
@@ -193,9 +193,9 @@ void checkNpcgrp(const Table& npc, const PaneLines& npcgrp, Log& log, std::strin
     log.add("Check presence inside " + std::to_string(entries.size()) + " NPCs of npcgrp...");
     const NameSet suffixes = keySuffixes(entries);
     for (size_t r = 1; r < npc.rowCount(); ++r) {
-        const std::string key = "[" + npc.cell(r, 1) + "]";
+        const std::string key = "[" + npc.cell(r, kNameColumn) + "]";
         if (!keyPresent(key, suffixes, entries))
-            log.addAbout(r, "NPC " + key + " (" + npc.cell(r, 3) + ") not found.");
+            log.addAbout(r, "NPC " + key + " (" + npc.cell(r, kIdColumn) + ") not found.");
     }
     log.add("Check DONE");
 }
@@ -213,9 +213,9 @@ void checkIds(const Table& t, const PaneLines& pane, const char* what, const cha
             file + "...");
     const NameSet ids(entries.begin(), entries.end());
     for (size_t r = 1; r < t.rowCount(); ++r)
-        if (!ids.count(t.cell(r, 3)))
-            log.addAbout(r, std::string(what) + " " + t.cell(r, 1) + " (" + t.cell(r, 3) +
-                                ") not found.");
+        if (!ids.count(t.cell(r, kIdColumn)))
+            log.addAbout(r, std::string(what) + " " + t.cell(r, kNameColumn) + " (" +
+                                t.cell(r, kIdColumn) + ") not found.");
     log.add("Check DONE");
 }
 
@@ -247,9 +247,9 @@ void checkMergedGrp(const Table& items, const PaneLines& weapongrp, const PaneLi
             " ITEMs of ArmorGrp|WeaponGrp|EtcItemGrp...");
     const NameSet suffixes = keySuffixes(entries);
     for (size_t r = 1; r < items.rowCount(); ++r) {
-        const std::string key = "[" + items.cell(r, 1) + "]";
+        const std::string key = "[" + items.cell(r, kNameColumn) + "]";
         if (!keyPresent(key, suffixes, entries))
-            log.addAbout(r, "ITEM " + key + " (" + items.cell(r, 3) + ") not found.");
+            log.addAbout(r, "ITEM " + key + " (" + items.cell(r, kIdColumn) + ") not found.");
     }
     log.add("Check DONE");
 }

@@ -355,9 +355,9 @@ class Runner {
             const RecordInput& rec = *in_.records.at(kind);
             if (at >= 1 && at <= rec.report.rowLines.size()) {
                 f.line = rec.report.rowLines[at - 1] + 1;
-                f.record = rec.table.cell(at, 1);
+                f.record = rec.table.cell(at, kNameColumn);
                 if (kind != "skilldata")
-                    f.id = rec.table.cell(at, 3);
+                    f.id = rec.table.cell(at, kIdColumn);
                 else if (const size_t c = rec.table.findColumn("skill_id"); c != Table::npos)
                     f.id = rec.table.cell(at, c);
             }
