@@ -35,8 +35,10 @@ void runEditingSuite(const std::string& dir) {
     run("value change: flat list x2", [&] {
         applyEdit(table, runValueChange(table, multiply, ChangeScope::wholeColumn(), 19, ',', log));
     });
-    run("sort by ID", [&] { applyEdit(table, sortTable(table, 3, npcSortRule(3), ',')); });
-    run("sort by Name", [&] { applyEdit(table, sortTable(table, 1, npcSortRule(1), ',')); });
+    run("sort by ID",
+        [&] { applyEdit(table, sortTable(table, kIdColumn, npcSortRule(kIdColumn), ',')); });
+    run("sort by Name",
+        [&] { applyEdit(table, sortTable(table, kNameColumn, npcSortRule(kNameColumn), ',')); });
     run("find duplicates", [&] { applyEdit(table, findDuplicates(table, ',', log)); });
     run("find drop number errors", [&] { findDropNumberErrors(table, ',', log); });
     const FindOptions anyCase{"NPC_1", false, false, Table::npos};
