@@ -234,19 +234,10 @@ class RegexMatcher {
     }
 
   private:
-    // The cell in UTF-16, in one buffer reused from cell to cell: record text is nearly all
-    // ASCII, which widens without a decoder.
+    // The cell in UTF-16. Only cells that are not ASCII come here (ASCII ones are matched as
+    // they are stored), so each needs the decoder.
     const QString& utf16(std::string_view cell) {
-        buffer_.resize(static_cast<qsizetype>(cell.size()));
-        QChar* out = buffer_.data();
-        for (size_t i = 0; i < cell.size(); ++i) {
-            const auto byte = static_cast<unsigned char>(cell[i]);
-            if (byte >= 0x80) {
-                buffer_ = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-                return buffer_;
-            }
-            out[i] = QChar(byte);
-        }
+        buffer_ = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
         return buffer_;
     }
 
