@@ -432,4 +432,11 @@ std::string formatWhole(const DecimalDigits& value, char separator) {
     return out;
 }
 
+std::string withThousands(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3)
+        digits.insert(i - 3, ",");
+    return digits;
+}
+
 } // namespace aethrian

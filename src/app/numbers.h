@@ -49,6 +49,10 @@ std::string formatGeneral(long double value, int digits, char separator);
 // Throws as formatGeneral for a value that is not finite.
 std::string formatWhole(long double value, char separator);
 
+// A count with "," between groups of three digits, as messages show counts: 150000000 as
+// "150,000,000".
+std::string withThousands(std::uint64_t n);
+
 // "The computed value INF is too large to be written", "... NAN is not a number ...": the
 // error that ends an operation whose result cannot be written as a number.
 std::string notWritableMessage(std::string_view value, bool notANumber = false);

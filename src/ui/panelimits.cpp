@@ -1,6 +1,7 @@
 #include "ui/panelimits.h"
 
 #include "app/errors.h"
+#include "app/numbers.h"
 #include "records/textfile.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 namespace aethrian::ui {
 
 namespace {
-
-// 150000000 as "150,000,000".
-std::string grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3)
-        digits.insert(i - 3, ",");
-    return digits;
-}
 
 std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
@@ -71,17 +64,17 @@ void requirePaneFileSize(const std::string& path) {
     const std::uint64_t limit = paneLimits().fileBytes;
     if (size <= limit)
         return;
-    throw ExpectedProblem(fileName(path) + " is " + grouped(size) +
-                          " bytes; a pane shows files of up to " + grouped(limit) + " bytes (" +
-                          grouped(limit >> 20) + " MB).");
+    throw ExpectedProblem(fileName(path) + " is " + withThousands(size) +
+                          " bytes; a pane shows files of up to " + withThousands(limit) +
+                          " bytes (" + withThousands(limit >> 20) + " MB).");
 }
 
 void requirePaneLines(std::string_view text, const std::string& path) {
     const size_t longest = longestLine(text);
     if (longest > paneLimits().lineChars)
-        throw ExpectedProblem(fileName(path) + " has a line of " + grouped(longest) +
+        throw ExpectedProblem(fileName(path) + " has a line of " + withThousands(longest) +
                               " characters; a pane shows lines of up to " +
-                              grouped(paneLimits().lineChars) + " characters.");
+                              withThousands(paneLimits().lineChars) + " characters.");
 }
 
 std::string readFileForPane(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "ui/widgets/loglist.h"
 
+#include "app/numbers.h"
 #include "records/textfile.h"
 #include "ui/messages.h"
 
@@ -20,17 +21,13 @@ constexpr int kRowRole = Qt::UserRole + 2;
 constexpr int kNameRole = Qt::UserRole + 3;
 constexpr int kIdRole = Qt::UserRole + 4;
 
-QString withThousands(int n) {
-    QString digits = QString::number(n);
-    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return digits;
-}
-
 } // namespace
 
 QString countedCaption(const QString& caption, int count) {
-    return count == 0 ? caption : QStringLiteral("%1 (%2)").arg(caption, withThousands(count));
+    return count == 0
+               ? caption
+               : QStringLiteral("%1 (%2)").arg(caption, QString::fromStdString(withThousands(
+                                                            static_cast<std::uint64_t>(count))));
 }
 
 LogList::LogList(const QString& objectName, const QString& accessibleName, QWidget* parent)
