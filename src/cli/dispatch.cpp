@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 #include "app/version.h"
 #include "cli/args.h"
 #include "records/recordplace.h"

@@ -1,5 +1,5 @@
 #include "app/errors.h"
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "lint/checkregistry.h"

@@ -1,6 +1,6 @@
 // Record files in git: textconv, record-level diff, the three-way merge driver and the set-up.
 #include "app/errors.h"
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "vcs/gitsetup.h"

@@ -1,7 +1,7 @@
 #include "lint/lintreport.h"
 
 #include "app/errors.h"
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 #include "records/textdecode.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "vcs/recorddiff.h"
 
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 #include "records/droplist.h"
 
 #include <algorithm>

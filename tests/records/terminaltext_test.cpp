@@ -1,4 +1,4 @@
-#include "app/terminaltext.h"
+#include "records/terminaltext.h"
 
 #include <gtest/gtest.h>
 
