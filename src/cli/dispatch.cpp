@@ -2,10 +2,10 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/terminaltext.h"
 #include "app/version.h"
 #include "cli/args.h"
 #include "records/recordplace.h"
+#include "records/terminaltext.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,10 +1,10 @@
 #include "app/errors.h"
-#include "records/terminaltext.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
+#include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <ostream>

@@ -1,8 +1,8 @@
 // Record files in git: textconv, record-level diff, the three-way merge driver and the set-up.
 #include "app/errors.h"
-#include "records/terminaltext.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
+#include "records/terminaltext.h"
 #include "vcs/gitsetup.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
