@@ -27,18 +27,21 @@ void runFilterSuite(const std::string& dir) {
     const size_t records = 20000;
     const std::string path =
         writeGenerated(dir, "npcdata_filter.txt", generateNpcData(records, 10000, 42));
-    Table table;
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
     std::unique_ptr<QApplication> app;
     std::unique_ptr<ui::TableModel> model;
     std::unique_ptr<ui::TableView> view;
     const auto load = [&] {
-        LoadTableFile(path, kNpcKind, table);
+        view.reset();
+        model.reset();
+        document.open(path);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "aethrian-bench";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
-        model = std::make_unique<ui::TableModel>(table);
+        model = std::make_unique<ui::TableModel>(document);
         view = std::make_unique<ui::TableView>();
         view->setModel(model.get());
         view->setFreezeEnabled(true);

@@ -27,14 +27,13 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
     args.expectPositional(1, 1, ctx.usage);
     const RecordKind& kind = npcOrItem(args.required("--kind"), ctx);
     const std::string out = args.required("-o");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kind, &loaded);
-    const size_t column = resolveColumn(table, args.required("--column"));
-    applyEdit(table, sortTable(table, column,
-                               &kind == &kNpcKind ? npcSortRule(column) : itemSortRule(column),
-                               ctx.divider));
-    saveTableFile(table, kind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    RecordDocument document(&kind == &kNpcKind ? RecordFormat::Npc : RecordFormat::Item);
+    document.open(args.positional()[0]);
+    const size_t column = resolveColumn(document.table(), args.required("--column"));
+    document.apply(sortTable(document.table(), column,
+                             &kind == &kNpcKind ? npcSortRule(column) : itemSortRule(column),
+                             ctx.divider));
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 
@@ -42,13 +41,13 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--column", 1}, {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
     CallbackLog log = printLog(ctx);
-    applyEdit(table, roundColumn(table, resolveColumn(table, args.required("--column")),
-                                 ctx.divider, log));
-    saveTableFile(table, kNpcKind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    document.apply(
+        roundColumn(table, resolveColumn(table, args.required("--column")), ctx.divider, log));
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 
@@ -57,11 +56,11 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
-    applyEdit(table, fillColumn(table, resolveColumn(table, args.required("--column")), text));
-    saveTableFile(table, kNpcKind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
+    document.apply(fillColumn(table, resolveColumn(table, args.required("--column")), text));
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 

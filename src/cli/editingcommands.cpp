@@ -61,17 +61,17 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     }
     dialog.adenaOnly = args.has("--adena-only");
     const std::string out = args.required("-o");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
     const size_t column = resolveColumn(table, args.required("--column"));
     const ChangeScope scope = args.has("--row")
                                   ? ChangeScope::record(resolveRow(table, args.value("--row")))
                                   : ChangeScope::wholeColumn();
     prepareChange(dialog, ctx.divider);
     CallbackLog log = printLog(ctx);
-    applyEdit(table, runValueChange(table, dialog, scope, column, ctx.divider, log));
-    saveTableFile(table, kNpcKind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log));
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 
@@ -103,12 +103,13 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
     s.clan = args.value("--clan");
     s.percent = args.value("--percent", s.percent);
     const std::string out = args.required("-o");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
     CallbackLog log = printLog(ctx);
     if (args.has("--row")) {
-        applyEdit(table,
-                  addDropToRow(table, resolveRow(table, args.value("--row")), s, ctx.divider, log));
+        document.apply(
+            addDropToRow(table, resolveRow(table, args.value("--row")), s, ctx.divider, log));
     } else {
         const auto seed = args.has("--seed")
                               ? static_cast<std::uint32_t>(parseInt(args.value("--seed")))
@@ -116,11 +117,9 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                                     std::chrono::steady_clock::now().time_since_epoch().count());
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> percent(0, 99);
-        applyEdit(table,
-                  addDropToDatabase(table, s, ctx.divider, log, [&] { return percent(rng); }));
+        document.apply(addDropToDatabase(table, s, ctx.divider, log, [&] { return percent(rng); }));
     }
-    saveTableFile(table, kNpcKind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 

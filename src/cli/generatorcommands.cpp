@@ -50,8 +50,9 @@ int runDuals(Context& ctx, const std::vector<std::string>& argv) {
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string id = args.required("--id");
-    LoadReport loaded;
-    Table table = loadTableFile(args.positional()[0], kItemKind, &loaded);
+    RecordDocument document(RecordFormat::Item);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
     const size_t main = resolveRow(table, args.required("--main"));
     const size_t second = resolveRow(table, args.required("--second"));
     DualValues values = recomputeDual(table, main, second);
@@ -59,9 +60,8 @@ int runDuals(Context& ctx, const std::vector<std::string>& argv) {
     values.soulshots = args.value("--ss", values.soulshots);
     values.spiritshots = args.value("--sps", values.spiritshots);
     CallbackLog log([&ctx](const std::string& line) { ctx.out << line << '\n'; });
-    applyEdit(table, addDual(table, main, second, id, values, log));
-    saveTableFile(table, kItemKind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[0], loaded, out);
+    document.apply(addDual(table, main, second, id, values, log));
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 

@@ -8,38 +8,33 @@
 
 namespace aethrian::cli {
 
-const RecordKind& recordKindByName(const std::string& name, const Context& ctx) {
+RecordFormat recordFormatByName(const std::string& name, const Context& ctx) {
     if (name == "npc")
-        return kNpcKind;
+        return RecordFormat::Npc;
     if (name == "item")
-        return kItemKind;
+        return RecordFormat::Item;
     if (name == "pet")
-        return kPetKind;
+        return RecordFormat::Pet;
     throw usageProblem(ctx.usage);
 }
 
-Table loadTableFile(const std::string& path, const RecordKind& kind, LoadReport* report) {
+Table loadTableFile(const std::string& path, const RecordKind& kind) {
     Table table;
-    LoadReport r = LoadTableFile(path, kind, table);
-    if (report)
-        *report = std::move(r);
+    LoadTableFile(path, kind, table);
     return table;
 }
 
-void noteOtherLines(Context& ctx, const std::string& path, const LoadReport& report,
-                    const std::string& out) {
-    if (report.otherLines == 0)
+void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out) {
+    const std::string opened = document.path();
+    const size_t otherLines = document.otherLinesUnsaved();
+    document.saveAs(out, ctx.divider);
+    if (otherLines == 0)
         return;
-    const bool one = report.otherLines == 1;
-    ctx.err << "note: " << report.otherLines << (one ? " line of " : " lines of ") << path
+    const bool one = otherLines == 1;
+    ctx.err << "note: " << otherLines << (one ? " line of " : " lines of ") << opened
             << (one ? " is not a record (a comment or a blank line); "
                     : " are not records (comments or blank lines); ")
             << out << " does not have " << (one ? "it" : "them") << '\n';
-}
-
-void saveTableFile(const Table& table, const RecordKind& kind, char divider,
-                   const std::string& path) {
-    SaveTable(table, kind, divider, path);
 }
 
 CallbackLog printLog(Context& ctx) {
@@ -57,16 +52,14 @@ SideText readSideFile(const std::string& path) {
 int runConvert(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
     args.expectPositional(2, 2, ctx.usage);
-    const RecordKind& kind = recordKindByName(args.positional()[0], ctx);
+    RecordDocument document(recordFormatByName(args.positional()[0], ctx));
     const std::string out = args.required("-o");
-    LoadReport report;
-    const Table table = loadTableFile(args.positional()[1], kind, &report);
+    const LoadReport& report = document.open(args.positional()[1]);
     if (report.nulLine != 0)
         ctx.err << nulLineText(report.nulLine) << '\n';
     for (const auto& m : report.mismatches)
         ctx.err << fieldOrderLine(m) << '\n';
-    saveTableFile(table, kind, ctx.divider, out);
-    noteOtherLines(ctx, args.positional()[1], report, out);
+    saveDocumentAs(ctx, document, out);
     return 0;
 }
 

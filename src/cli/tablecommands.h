@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/log.h"
+#include "records/recorddocument.h"
 #include "records/recordkind.h"
 #include "records/table.h"
 #include "records/tableio.h"
@@ -12,16 +13,14 @@ namespace aethrian::cli {
 
 struct Context;
 // npc, item or pet; anything else is the usage problem of the running command.
-const RecordKind& recordKindByName(const std::string& name, const Context& ctx);
-// Loads a record file as its editor page does.
-Table loadTableFile(const std::string& path, const RecordKind& kind, LoadReport* report = nullptr);
-// After a command wrote the records of `path` to `out`: the lines of `path` that are not records
-// (comments, blank lines) could not be written, so a note on stderr says so (none: nothing).
-void noteOtherLines(Context& ctx, const std::string& path, const LoadReport& report,
-                    const std::string& out);
-// Saves as "Save as" does, atomically.
-void saveTableFile(const Table& table, const RecordKind& kind, char divider,
-                   const std::string& path);
+RecordFormat recordFormatByName(const std::string& name, const Context& ctx);
+// Reads a record file as its editor page does, for a command that only reads it. A command that
+// changes a file opens it as a RecordDocument, applies its planned edits and saves with
+// saveDocumentAs.
+Table loadTableFile(const std::string& path, const RecordKind& kind);
+// Saves the document's table to `out` as "Save as" does, atomically. The lines of the opened file
+// that are not records (comments, blank lines) could not be written, so a note on stderr says so.
+void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out);
 
 // Log lines printed as they are written, so the lines before an error stay printed.
 CallbackLog printLog(Context& ctx);

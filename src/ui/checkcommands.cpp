@@ -65,8 +65,8 @@ CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(wind
     };
     const Workspace& ws = window_->workspace();
     const SidePanes& panes = ws.panes;
-    const auto npc = [&ws]() -> const Table& { return ws.npc; };
-    const auto items = [&ws]() -> const Table& { return ws.item; };
+    const auto npc = [&ws]() -> const Table& { return ws.npc.table(); };
+    const auto items = [&ws]() -> const Table& { return ws.item.table(); };
 
     const auto generate = [](PchKind kind, const Table& table, LogList* logList,
                              QPlainTextEdit* target) {
@@ -153,7 +153,7 @@ void CheckCommands::runCheck(const CheckEntry& check) {
             texts.emplace(kind, std::make_unique<PaneText>(paneOf(panes, kind)));
     CheckRun run;
     run.table = [&ws](std::string_view kind) -> const Table& {
-        return kind == "npcdata" ? ws.npc : ws.item;
+        return kind == "npcdata" ? ws.npc.table() : ws.item.table();
     };
     run.pane = [&texts](std::string_view kind) -> const PaneLines& {
         return texts.find(kind)->second->lines;
@@ -172,8 +172,8 @@ void CheckCommands::runCheck(const CheckEntry& check) {
     // report pane lines, not rows of the NPC table.
     const bool items = subject == "itemdata";
     LogListSink log((items ? window_->itemEditor() : window_->npcEditor())->log(),
-                    subject == "npcdata" ? &ws.npc
-                    : items              ? &ws.item
+                    subject == "npcdata" ? &ws.npc.table()
+                    : items              ? &ws.item.table()
                                          : nullptr);
     run.log = &log;
     QLabel* label = window_->npcEditor()->lastReadLabel();

@@ -49,19 +49,6 @@ QString pageObjectName(const QString& caption) {
     return name + QStringLiteral("Page");
 }
 
-TableFormat recordFormat(const RecordKind& kind, const Workspace& ws, bool pumpAfterLoad) {
-    TableFormat f;
-    f.load = [&kind](const std::string& path, Table& t, LoadObserver* o) {
-        return LoadTableFile(path, kind, t, o);
-    };
-    f.save = [&kind, &ws](const Table& t, const std::string& path, Progress* p) {
-        SaveTable(t, kind, ws.divider, path, p);
-    };
-    f.missingFileMessage = std::string(kind.missingFileMessage);
-    f.pumpAfterLoad = pumpAfterLoad;
-    return f;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -194,19 +181,19 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
     attachPopupMenu(compare->view(), popupMenu(QStringLiteral("compareMenu")));
     tabs->addTab(compare, QStringLiteral("NPCData Compare"));
 
-    npcEditor_ =
-        new TablePage({.groupTitle = "NPCData",
-                       .subject = "NPCData Editor",
-                       .pathBox = "Edit32",
-                       .sizeLabel = "Label23",
-                       .load = "Loadbtn",
-                       .halt = "JvMultilineButton4",
-                       .grid = "JvStringGrid1",
-                       .table = "NPC table",
-                       .lastRead = "Label24",
-                       .save = "saveBTN",
-                       .log = "ListBox1"},
-                      recordFormat(kNpcKind, workspace_, true), &workspace_.npcModel, tabs);
+    npcEditor_ = new TablePage({.groupTitle = "NPCData",
+                                .subject = "NPCData Editor",
+                                .pathBox = "Edit32",
+                                .sizeLabel = "Label23",
+                                .load = "Loadbtn",
+                                .halt = "JvMultilineButton4",
+                                .grid = "JvStringGrid1",
+                                .table = "NPC table",
+                                .lastRead = "Label24",
+                                .save = "saveBTN",
+                                .log = "ListBox1"},
+                               {.divider = &workspace_.divider, .pumpAfterLoad = true},
+                               &workspace_.npcModel, tabs);
     npcEditor_->setObjectName(pageObjectName(QStringLiteral("NPCData Editor")));
     attachPopupMenu(npcEditor_->view(), popupMenu(QStringLiteral("PopupMenu1")));
     // The comparison's hand-off would start this same load.
@@ -271,19 +258,18 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
     attachPopupMenu(compare->view(), popupMenu(QStringLiteral("PopupMenu2")));
     tabs->addTab(compare, QStringLiteral("ITEMData Compare"));
 
-    itemEditor_ =
-        new TablePage({.groupTitle = "ITEMData",
-                       .subject = "ITEMData Editor",
-                       .pathBox = "Edit35",
-                       .sizeLabel = "Label25",
-                       .load = "Load2BTN",
-                       .halt = "JvMultilineButton3",
-                       .grid = "JvStringGrid3",
-                       .table = "ITEM table",
-                       .lastRead = "Label28",
-                       .save = "SaveITEMbtn",
-                       .log = "Listbox3"},
-                      recordFormat(kItemKind, workspace_, false), &workspace_.itemModel, tabs);
+    itemEditor_ = new TablePage({.groupTitle = "ITEMData",
+                                 .subject = "ITEMData Editor",
+                                 .pathBox = "Edit35",
+                                 .sizeLabel = "Label25",
+                                 .load = "Load2BTN",
+                                 .halt = "JvMultilineButton3",
+                                 .grid = "JvStringGrid3",
+                                 .table = "ITEM table",
+                                 .lastRead = "Label28",
+                                 .save = "SaveITEMbtn",
+                                 .log = "Listbox3"},
+                                {.divider = &workspace_.divider}, &workspace_.itemModel, tabs);
     itemEditor_->setObjectName(pageObjectName(QStringLiteral("ITEMData Editor")));
     attachPopupMenu(itemEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(itemEditor_, QStringLiteral("ITEMData Editor"));
@@ -436,14 +422,6 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
     tabs->addTab(emptyPage(QStringLiteral("Skill_pch2")), QStringLiteral("Skill_pch2"));
     tabs->addTab(emptyPage(QStringLiteral("Skill_acquire")), QStringLiteral("Skill_acquire"));
 
-    TableFormat skillFormat;
-    skillFormat.load = [](const std::string& path, Table& t, LoadObserver* o) {
-        return LoadSkillTableFile(path, t, o);
-    };
-    skillFormat.save = [](const Table& t, const std::string& path, Progress* p) {
-        SaveSkillTable(t, path, p);
-    };
-    skillFormat.missingFileMessage = kSkillMissingFile;
     skillEditor_ = new TablePage({.groupTitle = "SKILLData",
                                   .subject = "SKILLData Editor",
                                   .pathBox = "Edit41",
@@ -455,7 +433,7 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
                                   .lastRead = "Label43",
                                   .save = "JvMultilineButton10",
                                   .log = "JvListBox1"},
-                                 skillFormat, &workspace_.skillModel, tabs);
+                                 {.divider = &workspace_.divider}, &workspace_.skillModel, tabs);
     skillEditor_->setObjectName(pageObjectName(QStringLiteral("SKILLData Editor")));
     attachPopupMenu(skillEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(skillEditor_, QStringLiteral("SKILLData Editor"));
@@ -491,18 +469,16 @@ void MainWindow::forgetRecentFiles() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Each table with unsaved edits is shown and offered in turn: Save, Discard, or Cancel keeping
     // the window open.
-    const auto mayClose = [this](QWidget* page, const TableModel& model, auto&& ask) {
-        if (model.modified())
+    const auto mayClose = [this](QWidget* page, const RecordDocument& document, auto&& ask) {
+        if (document.modified())
             showPage(page);
         return ask();
     };
     const bool may =
-        mayClose(npcEditor_, workspace_.npcModel, [this] { return npcEditor_->mayDropEdits(); }) &&
-        mayClose(itemEditor_, workspace_.itemModel,
-                 [this] { return itemEditor_->mayDropEdits(); }) &&
-        mayClose(skillEditor_, workspace_.skillModel,
-                 [this] { return skillEditor_->mayDropEdits(); }) &&
-        mayClose(petPage_, workspace_.petModel, [this] { return petPage_->mayDropEdits(); });
+        mayClose(npcEditor_, workspace_.npc, [this] { return npcEditor_->mayDropEdits(); }) &&
+        mayClose(itemEditor_, workspace_.item, [this] { return itemEditor_->mayDropEdits(); }) &&
+        mayClose(skillEditor_, workspace_.skill, [this] { return skillEditor_->mayDropEdits(); }) &&
+        mayClose(petPage_, workspace_.pet, [this] { return petPage_->mayDropEdits(); });
     if (!may) {
         event->ignore();
         return;

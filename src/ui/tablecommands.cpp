@@ -18,7 +18,8 @@
 
 namespace aethrian::ui {
 
-TableCommands::TableCommands(MainWindow* window) : QObject(window), window_(window) {
+TableCommands::TableCommands(MainWindow* window)
+    : QObject(window), window_(window), targets_(tableTargets(window)) {
     const auto on = [this](const char* name, auto fn) {
         connect(window_->action(QString::fromLatin1(name)), &QAction::triggered, this, fn);
     };
@@ -31,22 +32,23 @@ TableCommands::TableCommands(MainWindow* window) : QObject(window), window_(wind
     on("SortbyID2", [this, itemMenu] { sortByColumn(menuTarget(itemMenu)); });
 
     on("FindDuplicates2", [this] {
-        const Target t = npcTarget();
+        const TableTarget t = npcTarget();
         runGuarded(window_, [&] {
             LogListSink log(t.log, &t.model->table());
-            t.model->apply(findDuplicates(t.model->table(), window_->workspace().divider, log));
+            t.model->document().apply(
+                findDuplicates(t.model->table(), window_->workspace().divider, log));
         });
     });
     on("Findduplicates1", [this] {
         TablePage* page = window_->itemEditor();
         runGuarded(window_, [&] {
             LogListSink log(page->log(), &page->model()->table());
-            page->model()->apply(
+            page->model()->document().apply(
                 findDuplicates(page->model()->table(), window_->workspace().divider, log));
         });
     });
     on("CheckifallIAexsists1", [this] {
-        const Target t = npcTarget();
+        const TableTarget t = npcTarget();
         runGuarded(window_, [&] {
             LogListSink log(t.log, &t.model->table());
             findDropNumberErrors(t.model->table(), window_->workspace().divider, log);
@@ -54,48 +56,45 @@ TableCommands::TableCommands(MainWindow* window) : QObject(window), window_(wind
     });
     on("Correctlistdrops1", [] {}); // the correction leaves every list as it is
     on("RoundcolumntoINTEGER1", [this] {
-        const Target t = npcTarget();
+        const TableTarget t = npcTarget();
         runGuarded(window_, [&] {
             LogListSink log(t.log);
-            t.model->apply(roundColumn(t.model->table(), selectedColumn(t),
-                                       window_->workspace().divider, log,
-                                       window_->npcEditor()->shownRows()));
+            t.model->document().apply(roundColumn(t.model->table(), selectedColumn(t),
+                                                  window_->workspace().divider, log,
+                                                  window_->npcEditor()->shownRows()));
         });
     });
     on("Fillwith1", [this] {
-        const Target t = npcTarget();
+        const TableTarget t = npcTarget();
         runGuarded(window_, [&] {
             const std::optional<QString> text =
                 askText(window_, QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
             LogListSink log(t.log);
             if (text)
-                t.model->apply(fillColumn(t.model->table(), selectedColumn(t), text->toStdString(),
-                                          window_->npcEditor()->shownRows(), log));
+                t.model->document().apply(fillColumn(t.model->table(), selectedColumn(t),
+                                                     text->toStdString(),
+                                                     window_->npcEditor()->shownRows(), log));
         });
     });
 }
 
-TableCommands::Target TableCommands::npcTarget() {
-    TablePage* page = window_->npcEditor();
-    return {page->model(), page->view(), page->log(), false, &npcSearch_};
+TableTarget TableCommands::npcTarget() const {
+    return targets_[0];
 }
 
-TableCommands::Target TableCommands::menuTarget(QMenu* menu) {
+TableTarget TableCommands::menuTarget(QMenu* menu) const {
     // Opened by a right click: the table it was opened on; by a shortcut: the table with the focus.
     auto* source = qobject_cast<QTableView*>(menu->property("sourceWidget").value<QObject*>());
     if (auto* focused = qobject_cast<QTableView*>(QApplication::focusWidget()))
         if (!menu->isVisible() && focused->actions().contains(menu->actions().first()))
             source = focused;
-    TablePage* skill = window_->skillEditor();
-    if (source && source == skill->view())
-        return {skill->model(), skill->view(), skill->log(), false, &skillSearch_};
-    if (source && source == window_->petPage()->view())
-        return {&window_->workspace().petModel, source, nullptr, false, &petSearch_};
-    TablePage* item = window_->itemEditor();
-    return {item->model(), item->view(), item->log(), true, &itemSearch_};
+    for (const TableTarget& t : targets_)
+        if (source && source == t.view)
+            return t;
+    return targets_[1]; // the ITEM table's own menu
 }
 
-size_t TableCommands::selectedColumn(const Target& t) const {
+size_t TableCommands::selectedColumn(const TableTarget& t) const {
     int col = -1;
     for (const QModelIndex& i : t.view->selectionModel()->selectedIndexes())
         if (col < 0 || i.column() < col)
@@ -105,7 +104,7 @@ size_t TableCommands::selectedColumn(const Target& t) const {
     return static_cast<size_t>(col);
 }
 
-void TableCommands::select(const Target& t, size_t row) {
+void TableCommands::select(const TableTarget& t, size_t row) {
     const QModelIndex at = t.model->index(static_cast<int>(row) - 1, static_cast<int>(kNameColumn));
     t.view->setCurrentIndex(at);
     t.view->scrollTo(at);
@@ -113,12 +112,13 @@ void TableCommands::select(const Target& t, size_t row) {
     QTimer::singleShot(0, t.view, [view = t.view, at] { view->edit(at); });
 }
 
-void TableCommands::newSearch(const Target& t) {
-    const std::optional<QString> text = askText(window_, QStringLiteral("Search for a name:"),
-                                                QStringLiteral("Name:"), *t.searchText);
+void TableCommands::newSearch(const TableTarget& t) {
+    QString& searchText = searches_[t.page];
+    const std::optional<QString> text =
+        askText(window_, QStringLiteral("Search for a name:"), QStringLiteral("Name:"), searchText);
     if (!text)
         return;
-    *t.searchText = *text;
+    searchText = *text;
     if (text->isEmpty()) {
         showMessage(window_, QStringLiteral("You must insert a name to search"));
         return;
@@ -127,8 +127,9 @@ void TableCommands::newSearch(const Target& t) {
         select(t, row);
 }
 
-void TableCommands::findNext(const Target& t) {
-    if (t.searchText->isEmpty()) {
+void TableCommands::findNext(const TableTarget& t) {
+    const QString searchText = searches_.value(t.page);
+    if (searchText.isEmpty()) {
         showMessage(window_, QStringLiteral("You must first search something..."));
         return;
     }
@@ -140,15 +141,18 @@ void TableCommands::findNext(const Target& t) {
         top = t.view->currentIndex().isValid() ? t.view->currentIndex().row() : 0;
     // View row `top` is grid row top + 1; the search starts after it.
     if (const size_t row =
-            findName(t.model->table(), t.searchText->toStdString(), static_cast<size_t>(top) + 2))
+            findName(t.model->table(), searchText.toStdString(), static_cast<size_t>(top) + 2))
         select(t, row);
 }
 
-void TableCommands::sortByColumn(const Target& t) {
+void TableCommands::sortByColumn(const TableTarget& t) {
     runGuarded(window_, [&] {
         const size_t column = selectedColumn(t);
-        const SortRule rule = t.itemRules ? itemSortRule(column) : npcSortRule(column);
-        t.model->apply(sortTable(t.model->table(), column, rule, window_->workspace().divider));
+        // The ITEM table sorts by its own rules; the skill and pet tables by the NPC table's.
+        const SortRule rule =
+            t.page == window_->itemEditor() ? itemSortRule(column) : npcSortRule(column);
+        t.model->document().apply(
+            sortTable(t.model->table(), column, rule, window_->workspace().divider));
     });
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "ui/tabletarget.h"
+
+#include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 class QMenu;
 class QTableView;
 
 namespace aethrian::ui {
 
-class LogList;
 class MainWindow;
-class TableModel;
 
 // The table-wide commands of the NPC and ITEM pop-up menus: search, find next, sort and the
 // clean-up commands. The ITEM menu is shared with the SKILLData Editor and Pet1 tables: search and
@@ -21,25 +24,19 @@ class TableCommands : public QObject {
   public:
     explicit TableCommands(MainWindow* window);
 
-    struct Target {
-        TableModel* model = nullptr;
-        QTableView* view = nullptr;
-        LogList* log = nullptr;
-        bool itemRules = false;
-        QString* searchText = nullptr;
-    };
-
   private:
-    Target npcTarget();
-    Target menuTarget(QMenu* menu);
-    void newSearch(const Target& t);
-    void findNext(const Target& t);
-    void sortByColumn(const Target& t);
-    void select(const Target& t, size_t row);
-    size_t selectedColumn(const Target& t) const;
+    TableTarget npcTarget() const;
+    TableTarget menuTarget(QMenu* menu) const;
+    void newSearch(const TableTarget& t);
+    void findNext(const TableTarget& t);
+    void sortByColumn(const TableTarget& t);
+    void select(const TableTarget& t, size_t row);
+    size_t selectedColumn(const TableTarget& t) const;
 
     MainWindow* window_;
-    QString npcSearch_, itemSearch_, skillSearch_, petSearch_;
+    std::vector<TableTarget> targets_; // NPC, ITEM, SKILL, pet
+    // The name each table's search looks for, by its page.
+    QHash<const QWidget*, QString> searches_;
 };
 
 } // namespace aethrian::ui

@@ -133,14 +133,14 @@ void TableStatus::refresh() {
         l->setVisible(t != nullptr);
     if (!t)
         return;
-    const QString path = t->filePath();
+    const QString path = QString::fromStdString(t->model->document().path());
     file_->setText(path.isEmpty() ? QStringLiteral("(no file)") : QFileInfo(path).fileName());
     file_->setToolTip(path);
     const size_t records = t->model->table().recordCount();
     records_->setText(records == 1 ? QStringLiteral("1 record")
                                    : QStringLiteral("%1 records").arg(records));
     cell_->setText(cellText(*t));
-    modified_->setText(t->model->modified() ? QStringLiteral("Modified") : QString());
+    modified_->setText(t->model->document().modified() ? QStringLiteral("Modified") : QString());
     const NumberSummary s = summarizeSelection(t->view, *t->model);
     if (s.cells > 1 && s.numbers > 0)
         selection_->setText(QStringLiteral("Count %1  Sum %2  Average %3")

@@ -12,11 +12,11 @@ namespace aethrian::ui {
 std::vector<TableTarget> tableTargets(MainWindow* window) {
     std::vector<TableTarget> targets;
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
-        targets.push_back({page, page->model(), page->view(), page->log(),
-                           page->view()->accessibleName(), [page] { return page->filePath(); }});
+        targets.push_back(
+            {page, page->model(), page->view(), page->log(), page->view()->accessibleName()});
     PetPage* pet = window->petPage();
-    targets.push_back({pet, &window->workspace().petModel, pet->view(), nullptr,
-                       pet->view()->accessibleName(), [pet] { return pet->filePath(); }});
+    targets.push_back(
+        {pet, &window->workspace().petModel, pet->view(), nullptr, pet->view()->accessibleName()});
     return targets;
 }
 

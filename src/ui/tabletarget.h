@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QTableView;
@@ -14,15 +13,15 @@ class LogList;
 class MainWindow;
 class TableModel;
 
-// One of the editable tables the window's table tools (find and replace, go to ID, the status bar)
-// act on: the NPC, ITEM and SKILL editors and the pet table.
+// One of the editable tables the window's table tools (find and replace, go to ID, sort, the
+// status bar, the pop-up menus' commands) act on: the NPC, ITEM and SKILL editors and the pet
+// table. Its file, table and history are the model's document.
 struct TableTarget {
     QWidget* page = nullptr;
     TableModel* model = nullptr;
     QTableView* view = nullptr;
     LogList* log = nullptr; // the pet page has none
     QString name;           // "NPC table"
-    std::function<QString()> filePath;
 };
 
 std::vector<TableTarget> tableTargets(MainWindow* window);

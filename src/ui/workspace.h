@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/table.h"
+#include "records/recorddocument.h"
 #include "ui/models/tablemodel.h"
 
 #include <QObject>
@@ -28,8 +28,9 @@ struct SidePanes {
     PanePage* skillgrp = nullptr;
 };
 
-// What the main window owns for the whole run and every page may use: the data tables with their
-// models, the side-file panes next to them, and the decimal divider of the Settings page.
+// What the main window owns for the whole run and every page may use: the documents of the record
+// files and of the tables the program builds, each with its model, the side-file panes next to
+// them, and the decimal divider of the Settings page.
 class Workspace : public QObject {
     Q_OBJECT
   public:
@@ -44,26 +45,26 @@ class Workspace : public QObject {
         }
     }
 
-    Table npc;
-    Table item;
-    Table pet;
-    Table skill;
+    RecordDocument npc{RecordFormat::Npc};
+    RecordDocument item{RecordFormat::Item};
+    RecordDocument pet{RecordFormat::Pet};
+    RecordDocument skill{RecordFormat::Skill};
     TableModel npcModel;
     TableModel itemModel;
     TableModel petModel;
     TableModel skillModel;
     // The comparison results.
-    Table npcCompare;
-    Table itemCompare;
-    Table skillCompare;
+    RecordDocument npcCompare{RecordFormat::Derived};
+    RecordDocument itemCompare{RecordFormat::Derived};
+    RecordDocument skillCompare{RecordFormat::Derived};
     TableModel npcCompareModel;
     TableModel itemCompareModel;
     TableModel skillCompareModel;
     // The client item dumps' Table Views.
-    Table weaponGrp;
-    Table armorGrp;
-    Table etcItemGrp;
-    Table itemName;
+    RecordDocument weaponGrp{RecordFormat::Derived};
+    RecordDocument armorGrp{RecordFormat::Derived};
+    RecordDocument etcItemGrp{RecordFormat::Derived};
+    RecordDocument itemName{RecordFormat::Derived};
     TableModel weaponGrpModel;
     TableModel armorGrpModel;
     TableModel etcItemGrpModel;

@@ -39,7 +39,8 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
         EXPECT_EQ(find<QLineEdit>(QString::fromLatin1(box))->text().toStdString(),
                   kExamples + "/" + file)
             << box;
-    EXPECT_EQ(window->workspace().npc.text(1, 1), ""); // the empty start row: nothing loaded
+    EXPECT_EQ(window->workspace().npc.table().text(1, 1),
+              ""); // the empty start row: nothing loaded
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
     EXPECT_TRUE(log.filter(QStringLiteral("Edit48 (npcpos): ")).size() == 1)
         << log.join('\n').toStdString();
@@ -84,11 +85,12 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
     emit view->doubleClicked(model->index(karik, 4));
     EXPECT_FALSE(npcView->selectionModel() && npcView->selectionModel()->hasSelection());
     find<QPushButton>(QStringLiteral("Loadbtn"))->click();
-    ASSERT_EQ(window->workspace().npc.recordCount(), 6u);
+    ASSERT_EQ(window->workspace().npc.table().recordCount(), 6u);
     emit view->doubleClicked(model->index(karik, 4));
     const QModelIndexList rows = npcView->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(window->workspace().npc.cell(static_cast<size_t>(rows[0].row()) + 1, 1), "karik");
+    EXPECT_EQ(window->workspace().npc.table().cell(static_cast<size_t>(rows[0].row()) + 1, 1),
+              "karik");
 }
 
 TEST_F(WindowTest, CheckEverythingWithoutFilesSaysSo) {

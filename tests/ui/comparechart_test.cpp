@@ -57,7 +57,7 @@ TEST_F(WindowTest, XRateComparisonKeepsItsHighlightsAndF8) {
     run->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const TableModel& model = window->workspace().npcCompareModel;
-    const Table& grid = window->workspace().npcCompare;
+    const Table& grid = window->workspace().npcCompare.table();
     const size_t exp = grid.findColumn("acquire_exp_rate");
     ASSERT_NE(exp, Table::npos);
     // orc_grunt: a ratio of 2 is highlighted; the level, equal in both files, is not.
@@ -98,7 +98,7 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
 
     // Every paired monster of the 2x file has doubled experience, skill points and adena. The
     // two blue_wolf records share level 18 and so one mark.
-    const Table& grid = window->workspace().npcCompare;
+    const Table& grid = window->workspace().npcCompare.table();
     const size_t levelCol = grid.findColumn("level");
     for (int i = 0; i < 3; ++i) {
         const QList<QPointF> points = chart->series(i)->points();

@@ -42,7 +42,7 @@ TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
     changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     EXPECT_FALSE(changes()->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_EQ(window->workspace().npc.cell(1, 5), "8.4");
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 5), "8.4");
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().last(),
               QStringLiteral("Column acquire_exp_rate :: MULTIPLY by 2"));
 
@@ -53,11 +53,11 @@ TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
     find<QPushButton>(QStringLiteral("compBTN"))->click();
-    EXPECT_EQ(window->workspace().npcCompare.cell(1, 5), "2x");
+    EXPECT_EQ(window->workspace().npcCompare.table().cell(1, 5), "2x");
 
     // One user action, one undo step.
-    window->workspace().npcModel.undo();
-    EXPECT_EQ(window->workspace().npc.cell(1, 5), "4.2");
+    window->workspace().npc.undo();
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 5), "4.2");
 }
 
 TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
@@ -68,12 +68,12 @@ TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
     warp->click();
     EXPECT_TRUE(changes()->findChild<QWidget*>(QStringLiteral("Panel3"))->isVisibleTo(changes()));
     in(changes(), "Edit12")->setText(QStringLiteral("0"));
-    const std::string before = dumpTable(window->workspace().npc);
+    const std::string before = dumpTable(window->workspace().npc.table());
     changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("I can't multiply or divide by zero!")});
     EXPECT_EQ(in(changes(), "Edit1")->text(), "0");
     EXPECT_FALSE(changes()->isVisible());
-    EXPECT_EQ(dumpTable(window->workspace().npc), before);
+    EXPECT_EQ(dumpTable(window->workspace().npc.table()), before);
 }
 
 TEST_F(EditingTest, AddDropTestItAndOnlyThisCell) {
@@ -90,7 +90,7 @@ TEST_F(EditingTest, AddDropTestItAndOnlyThisCell) {
     in(dialog, "Edit1")->setText(QStringLiteral("sword_a"));
     select(4, 1); // cave_bat, whose grouped list is empty
     dialog->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-    EXPECT_EQ(window->workspace().npc.cell(5, 21), "{{{{[sword_a];1;1;100}};0.02225}}");
+    EXPECT_EQ(window->workspace().npc.table().cell(5, 21), "{{{{[sword_a];1;1;100}};0.02225}}");
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().last(), "Item added");
 }
 
@@ -103,14 +103,14 @@ TEST_F(EditingTest, AddDropRefusesListSyntaxInTheNameAndRoundsTheExactValue) {
     EXPECT_EQ(in(dialog, "Edit10")->text(), "4"); // 1 + 0,001 x 2500 = 3,5 exactly
     EXPECT_EQ(in(dialog, "Edit11")->text(), "0,635");
 
-    const std::string before = dumpTable(window->workspace().npc);
+    const std::string before = dumpTable(window->workspace().npc.table());
     const QStringList logBefore = find<LogList>(QStringLiteral("ListBox1"))->lines();
     in(dialog, "Edit1")->setText(QStringLiteral("sword];1;1;100}};5}"));
     select(4, 1);
     dialog->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
     EXPECT_EQ(messages, QStringList(2, QStringLiteral("An item name cannot hold [ ] { } or ;")));
-    EXPECT_EQ(dumpTable(window->workspace().npc), before);
+    EXPECT_EQ(dumpTable(window->workspace().npc.table()), before);
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines(), logBefore);
 }
 
@@ -145,9 +145,9 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
     select(0, 10);
     view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
     window->action(QStringLiteral("Fillwith1"))->trigger();
-    EXPECT_EQ(window->workspace().npc.cell(6, 10), "x");
-    window->workspace().npcModel.undo();
-    EXPECT_NE(window->workspace().npc.cell(6, 10), "x");
+    EXPECT_EQ(window->workspace().npc.table().cell(6, 10), "x");
+    window->workspace().npc.undo();
+    EXPECT_NE(window->workspace().npc.table().cell(6, 10), "x");
 
     // Opened over another table that shares it, the ITEM menu's Find duplicates still acts on
     // the ITEM table and logs into its list.

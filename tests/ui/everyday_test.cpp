@@ -84,7 +84,7 @@ TEST_F(SavingTest, SaveWritesTheLoadedFileAndSaveAsMovesTheTableToTheNewFile) {
     find<QAction>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_FALSE(npc().modified());
+    EXPECT_FALSE(npc().document().modified());
     nextFile = QString::fromStdString(path("as.txt"));
     find<QPushButton>(QStringLiteral("saveBTN"))->click();
     EXPECT_EQ(readAll(file), readAll(path("as.txt")));
@@ -102,20 +102,20 @@ TEST_F(SavingTest, SaveWritesTheLoadedFileAndSaveAsMovesTheTableToTheNewFile) {
 }
 
 TEST_F(SavingTest, SaveWithoutAFileAsksLikeSaveAsAndFieldOrderStillAsksFirst) {
-    npc().reload([](Table& t) {
-        t.resetHeaderOnly();
-        t.setColCount(5);
-        t.setCell(0, 4, "level");
-        t.appendRow({"npc_begin", "a", "warrior", "1", "1"});
-    });
+    Table t;
+    t.resetHeaderOnly();
+    t.setColCount(5);
+    t.setCell(0, 4, "level");
+    t.appendRow({"npc_begin", "a", "warrior", "1", "1"});
+    npc().document().reset(std::move(t));
     npc().setData(npc().index(0, 4), QStringLiteral("2"), Qt::EditRole);
     nextFile.clear(); // cancelled: nothing written, still modified
     find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(npc().modified());
+    EXPECT_TRUE(npc().document().modified());
     nextFile = QString::fromStdString(path("new.txt"));
     find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
-    EXPECT_FALSE(npc().modified());
+    EXPECT_FALSE(npc().document().modified());
     EXPECT_EQ(window->npcEditor()->filePath(), nextFile);
 
     // A file whose records disagree on field order: Save asks before writing, "No" writes nothing.
@@ -142,18 +142,18 @@ TEST_F(SavingTest, LoadingOverEditsOffersSaveDiscardAndCancel) {
     saveAnswer = SaveChoice::Cancel;
     load->click();
     EXPECT_EQ(questions, QStringList{QStringLiteral("Discard unsaved changes?")});
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
     saveAnswer = SaveChoice::Save; // saved to the file, then the file is read again
     load->click();
     EXPECT_NE(readAll(file), original);
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
-    EXPECT_FALSE(npc().modified());
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
+    EXPECT_FALSE(npc().document().modified());
 
     npc().setData(npc().index(0, 4), QStringLiteral("99"), Qt::EditRole);
     saveAnswer = SaveChoice::Discard;
     load->click();
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
     // The three choices, and before the Save the example's comment line that is not written back.
     EXPECT_EQ(questions.size(), 4);
 
@@ -167,8 +167,8 @@ TEST_F(SavingTest, LoadingOverEditsOffersSaveDiscardAndCancel) {
     saveAnswer = SaveChoice::Save;
     load->click();
     EXPECT_EQ(messages.size(), 1); // why the save failed
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "55");
-    EXPECT_TRUE(npc().modified());
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "55");
+    EXPECT_TRUE(npc().document().modified());
 }
 
 TEST_F(SavingTest, ClosingOffersEveryEditedTableAndCancelKeepsTheWindow) {

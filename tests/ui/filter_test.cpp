@@ -77,7 +77,7 @@ class FilterTest : public WindowTest {
         view->setCurrentIndex(view->model()->index(viewRow, column));
     }
     QStringList log() { return find<LogList>(QStringLiteral("ListBox1"))->lines(); }
-    const Table& npc() { return window->workspace().npc; }
+    const Table& npc() { return window->workspace().npc.table(); }
 
     QTableView* view = nullptr;
     QTableView* frozen = nullptr;
@@ -116,10 +116,10 @@ TEST_F(FilterTest, FilteredMultiplyChangesOnlyTheRowsShownInOneUndoStep) {
     EXPECT_EQ(log().mid(log().size() - 2),
               (QStringList{"Column acquire_exp_rate :: MULTIPLY by 2",
                            "applied to 4 of 6 records shown by the filter"}));
-    window->workspace().npcModel.undo();
+    window->workspace().npc.undo();
     EXPECT_EQ(npc().cell(2, 5), "2.23");
     EXPECT_EQ(npc().cell(4, 5), "3.5");
-    EXPECT_FALSE(window->workspace().npcModel.canUndo());
+    EXPECT_FALSE(window->workspace().npc.canUndo());
 }
 
 TEST_F(FilterTest, NumbersRangesRegularExpressionsAndConditionsTogether) {
@@ -206,7 +206,7 @@ TEST_F(FilterTest, SortSearchAndEditsWorkOnTheWholeTable) {
     ASSERT_EQ(view->model()->index(bat, 1).data().toString(), "cave_bat");
     view->model()->setData(view->model()->index(bat, 4), QStringLiteral("70"));
     EXPECT_EQ(count(), "5 of 6 records");
-    window->workspace().npcModel.undo();
+    window->workspace().npc.undo();
     EXPECT_EQ(count(), "4 of 6 records");
     // A search finds a record the filter hides: the filter gives way so it can be seen.
     seams().prompt = [](const QString&, const QString&, const QString&) {

@@ -41,7 +41,7 @@ class FindStatusTest : public WindowTest {
     }
     TablePage* page() const { return window->npcEditor(); }
     TableModel& npc() { return window->workspace().npcModel; }
-    const Table& table() { return window->workspace().npc; }
+    const Table& table() { return window->workspace().npc.table(); }
     QTableView* view() const { return page()->view(); }
     void settle() { QCoreApplication::processEvents(); }
     QString status(const char* name) {
@@ -88,10 +88,10 @@ TEST_F(FindStatusTest, ReplaceAllIsOneUndoStepLogsTheCountAndRefusesBreaks) {
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.last().endsWith(QStringLiteral(": 2 cell(s) changed")))
         << log.last().toStdString();
-    EXPECT_TRUE(npc().modified());
-    ASSERT_TRUE(npc().undo());
+    EXPECT_TRUE(npc().document().modified());
+    ASSERT_TRUE(npc().document().undo());
     EXPECT_EQ(dumpTable(table()), before);
-    EXPECT_FALSE(npc().canUndo()); // the whole replacement was one step
+    EXPECT_FALSE(npc().document().canUndo()); // the whole replacement was one step
 
     // A replacement with a TAB or a line break is refused with a message; nothing changes.
     for (const QString& bad :
@@ -102,7 +102,7 @@ TEST_F(FindStatusTest, ReplaceAllIsOneUndoStepLogsTheCountAndRefusesBreaks) {
         EXPECT_EQ(messages,
                   QStringList{QString::fromStdString(replaceBreakMessage(bad.toStdString()))});
         EXPECT_EQ(dumpTable(table()), before);
-        EXPECT_FALSE(npc().canUndo());
+        EXPECT_FALSE(npc().document().canUndo());
     }
 }
 

@@ -18,8 +18,8 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     find<PathBox>(QStringLiteral("Edit46"))
         ->setText(QString::fromStdString(examplePath("etcitemgrp.txt")));
     find<QPushButton>(QStringLiteral("Button10"))->click();
-    EXPECT_EQ(window->workspace().etcItemGrp.recordCount(), 5u);
-    EXPECT_EQ(window->workspace().etcItemGrp.cell(0, 1), "object_id");
+    EXPECT_EQ(window->workspace().etcItemGrp.table().recordCount(), 5u);
+    EXPECT_EQ(window->workspace().etcItemGrp.table().cell(0, 1), "object_id");
 
     aethrian::ui::seams().prompt = [](const QString& title, const QString& label, const QString&) {
         EXPECT_EQ(title, "PHP rs ID to begin:");
@@ -78,7 +78,7 @@ TEST_F(WindowTest, DualFromTwoExampleWeaponsIsTheLastRowAndSaves) {
     view->model()->setData(view->model()->index(10, 1), QStringLiteral("renamed"));
     duals->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("5000"));
     duals->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-    const Table& items = window->workspace().item;
+    const Table& items = window->workspace().item.table();
     EXPECT_EQ(items.cell(items.rowCount() - 1, 1), "sword_a*sword_b");
     EXPECT_EQ(find<LogList>(QStringLiteral("Listbox3"))->lines().last(), "Dual weapon added");
 

@@ -77,7 +77,7 @@ TEST_F(LogJumps, CheckLinesLeadToTheirRecordsByMenuAndByEnter) {
     EXPECT_TRUE(inFront(npc));
 
     // A finding made before a sort still finds its record, which moved.
-    window->workspace().npcModel.apply([&] {
+    window->workspace().npc.apply([&] {
         aethrian::TableEdit reverse;
         reverse.order = {5, 4, 3, 2, 1, 0};
         return reverse;

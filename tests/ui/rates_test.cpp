@@ -52,7 +52,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(run->text(), "Compare");
 
-    const Table& grid = window->workspace().npcCompare;
+    const Table& grid = window->workspace().npcCompare.table();
     ASSERT_EQ(grid.rowCount(), 7u); // header, five records, blank last row
     EXPECT_EQ(grid.cell(5, 1), "orc_grunt");
     EXPECT_EQ(grid.cell(5, 5), "2x");
@@ -88,7 +88,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     window->action(QStringLiteral("SendFirstFileDatatoRatesChanger1"))->trigger();
     EXPECT_EQ(find<PathBox>(QStringLiteral("Edit32"))->text(),
               QString::fromStdString(examplePath("npcdata_2x.txt")));
-    EXPECT_EQ(window->workspace().npc.recordCount(), 5u);
+    EXPECT_EQ(window->workspace().npc.table().recordCount(), 5u);
 }
 
 TEST_F(WindowTest, CompareOfAMissingFirstFileShowsTheMembersMessage) {
@@ -154,7 +154,7 @@ TEST_F(WindowTest, NpcComparisonShowsItsDotsAndStopsOnHalt) {
     run->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(seen, ".Working.");
-    const Table& grid = window->workspace().npcCompare;
+    const Table& grid = window->workspace().npcCompare.table();
     EXPECT_GT(grid.rowCount(), 2u);
     EXPECT_LT(grid.rowCount(), 100u); // the first stage comes after about 35 records
     EXPECT_EQ(run->text(), "Compare");
@@ -183,5 +183,6 @@ TEST_F(WindowTest, DISABLED_LargeCompareRunsAsFastAsTheCommandLine) {
     find<QPushButton>(QStringLiteral("compBTN"))->click();
     QApplication::processEvents();
     std::printf("compare with x-rate in the window, shown: %lld ms, %zu rows\n",
-                static_cast<long long>(timer.elapsed()), window->workspace().npcCompare.rowCount());
+                static_cast<long long>(timer.elapsed()),
+                window->workspace().npcCompare.table().rowCount());
 }

@@ -118,14 +118,14 @@ TEST_F(WindowTest, APaneRefusesAFileItCannotLayOutAndKeepsItsText) {
     // The other pages that show a file in a pane: NPC_PCH, AI.obj, a client dump (its table
     // too) and the rates checker (its results too).
     messages.clear();
-    const size_t weaponRows = window->workspace().weaponGrp.rowCount();
+    const size_t weaponRows = window->workspace().weaponGrp.table().rowCount();
     load(window.get(), "Edit42", "Button4", npcpos);
     load(window.get(), "Edit38", "JvMultilineButton2", npcpos);
     load(window.get(), "Edit44", "Button8", npcpos);
     load(window.get(), "Edit16", "Button1", npcpos);
     EXPECT_EQ(messages, (QStringList{longLine, longLine, longLine, longLine}));
     EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
-    EXPECT_EQ(window->workspace().weaponGrp.rowCount(), weaponRows);
+    EXPECT_EQ(window->workspace().weaponGrp.table().rowCount(), weaponRows);
 
     // Characters are counted, not bytes, and a line of exactly the limit is shown.
     const PaneLimits kept = paneLimits();
@@ -160,7 +160,7 @@ TEST_F(WindowTest, ATableCellShowsItsStartAndKeepsItsWholeText) {
     EXPECT_TRUE(shown.endsWith(QStringLiteral("x\u2026")));
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), shown);
     EXPECT_EQ(cell.data(Qt::EditRole).toString().toStdString(), note);
-    EXPECT_EQ(window->workspace().npc.cell(1, 5), note);
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 5), note);
     // Up to the limit a cell shows all of itself, counted in characters.
     EXPECT_EQ(shownCellText(std::string(kCellShownChars - 1, 'x') + "\xC3\xA9").size(),
               static_cast<qsizetype>(kCellShownChars));
@@ -203,7 +203,7 @@ TEST_F(WindowTest, LinesThatAreNotRecordsAreLoggedAndSaveAsksBeforeDroppingThem)
     EXPECT_EQ(questions.size(), 3);
     ASSERT_TRUE(std::filesystem::exists(path("saved.txt")));
     load(window.get(), "Edit32", "Loadbtn", path("saved.txt"));
-    EXPECT_EQ(window->workspace().npc.recordCount(), 2u);
+    EXPECT_EQ(window->workspace().npc.table().recordCount(), 2u);
     EXPECT_TRUE(find<LogList>(QStringLiteral("ListBox1"))->lines().isEmpty());
     window->findChild<QAction*>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
     EXPECT_EQ(questions.size(), 3);

@@ -141,8 +141,12 @@ std::string checkTold(const Table& before, const Table& after, const Told& told)
 TEST(EditorHistory, RandomActionsAgreeWithAReferenceOfSnapshots) {
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
-        Table table = randomTable(rng);
-        TableModel model(table);
+        // A save writes a real file, as the window's Save does, and marks the table clean.
+        const std::string saved = testing::TempDir() + "state_test_saved.txt";
+        RecordDocument document(RecordFormat::Npc);
+        document.reset(randomTable(rng));
+        const Table& table = document.table();
+        TableModel model(document);
         Reference ref;
         ref.start(table);
         Told told;
@@ -196,43 +200,42 @@ TEST(EditorHistory, RandomActionsAgreeWithAReferenceOfSnapshots) {
                 step = "change " + std::to_string(edit.cells.size()) + " cells of columns " +
                        std::to_string(col) + " to " + std::to_string(lastCol);
                 pushes = !edit.empty();
-                model.apply(std::move(edit));
+                document.apply(std::move(edit));
             } else if (what == 5) {
                 TableEdit edit = sortTable(table, col, SortRule::TextNoCase, ',');
                 step = "sort by column " + std::to_string(col);
                 pushes = !edit.empty();
-                model.apply(std::move(edit));
+                document.apply(std::move(edit));
             } else if (what == 6) {
                 const std::string text = randomText(rng);
                 TableEdit edit = fillColumn(table, col, text);
                 step = "fill column " + std::to_string(col) + " with '" + text + "'";
                 pushes = !edit.empty();
-                model.apply(std::move(edit));
+                document.apply(std::move(edit));
             } else if (what == 7) {
                 TableEdit edit;
                 edit.label = "Append";
                 edit.appended.push_back(randomTable(rng).row(1));
                 step = "append a row";
                 pushes = true;
-                model.apply(std::move(edit));
+                document.apply(std::move(edit));
             } else if (what == 8) {
                 step = "undo";
-                model.undo();
+                document.undo();
                 if (ref.at > 0)
                     --ref.at;
             } else if (what == 9) {
                 step = "redo";
-                model.redo();
+                document.redo();
                 if (ref.at + 1 < ref.snaps.size())
                     ++ref.at;
             } else if (what == 10) {
                 step = "save";
-                model.markSaved();
+                document.saveAs(saved, ',');
                 ref.clean = ref.at;
             } else {
                 step = "load another table";
-                Table loaded = randomTable(rng);
-                model.reload([&](Table& t) { t = std::move(loaded); });
+                document.reset(randomTable(rng));
                 ref.start(table);
             }
             steps.push_back(step);
@@ -242,8 +245,8 @@ TEST(EditorHistory, RandomActionsAgreeWithAReferenceOfSnapshots) {
                 ADD_FAILURE() << fail("the table is not the reference's");
                 break;
             }
-            if (model.modified() != ref.modified() || model.canUndo() != (ref.at > 0) ||
-                model.canRedo() != (ref.at + 1 < ref.snaps.size())) {
+            if (document.modified() != ref.modified() || document.canUndo() != (ref.at > 0) ||
+                document.canRedo() != (ref.at + 1 < ref.snaps.size())) {
                 ADD_FAILURE() << fail("modified, Undo or Redo differ from the reference");
                 break;
             }
@@ -346,7 +349,7 @@ TEST_F(WindowTest, ComparisonTablesTakeNoTypedCells) {
         EXPECT_FALSE(m->flags(cell) & Qt::ItemIsEditable);
         EXPECT_FALSE(m->setData(cell, QStringLiteral("typed"), Qt::EditRole));
         EXPECT_EQ(dumpTable(m->table()), before);
-        EXPECT_FALSE(m->canUndo());
+        EXPECT_FALSE(m->document().canUndo());
     }
     EXPECT_TRUE(ws.npcModel.flags(ws.npcModel.index(0, 1)) & Qt::ItemIsEditable);
 }

@@ -241,14 +241,14 @@ TEST_F(WindowTest, MissingFilesShowTheirMessagesAndKeepTheTable) {
     auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
     npcBox->setText(QString::fromStdString(examplePath("npcdata.txt")));
     load->click();
-    const std::string loaded = dumpTable(window->workspace().npc);
+    const std::string loaded = dumpTable(window->workspace().npc.table());
     for (const std::string& bad :
          {std::string("/nonexistent/npcdata.txt"), std::string(), dir.string()}) {
         npcBox->setText(QString::fromStdString(bad));
         load->click();
     }
     EXPECT_EQ(messages, QStringList(3, QStringLiteral("NPCData files doesn't exists...")));
-    EXPECT_EQ(dumpTable(window->workspace().npc), loaded);
+    EXPECT_EQ(dumpTable(window->workspace().npc.table()), loaded);
     EXPECT_TRUE(load->isEnabled());
     EXPECT_EQ(load->text(), "Load");
 
@@ -322,14 +322,14 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
     EXPECT_FALSE(model.setData(model.index(0, 1), QString::fromUtf8("a\u2029"), Qt::EditRole));
     EXPECT_EQ(messages, (QStringList{QStringLiteral("A cell cannot hold a line break (U+2028)"),
                                      QStringLiteral("A cell cannot hold a line break (U+2029)")}));
-    EXPECT_FALSE(model.modified());
+    EXPECT_FALSE(model.document().modified());
     messages.clear();
     ASSERT_TRUE(model.setData(model.index(0, 4), QStringLiteral("77"), Qt::EditRole));
     // Loading over an edited table asks first; "No" keeps the edit.
     answer = false;
     load->click();
     EXPECT_EQ(questions, QStringList{QStringLiteral("Discard unsaved changes?")});
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
     nextFile = QString::fromStdString(path("saved.txt"));
     find<QPushButton>(QStringLiteral("saveBTN"))->click();
@@ -338,7 +338,7 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
     questions.clear();
     load->click();
     EXPECT_TRUE(questions.isEmpty()); // saved: nothing to discard
-    EXPECT_EQ(window->workspace().npc.cell(1, 4), "77");
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
     model.setData(model.index(1, 1), QStringLiteral("renamed"), Qt::EditRole);
     answer = false;
@@ -367,19 +367,19 @@ TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
     for (int i = 0; i < 10; ++i)
         undo->click();
     EXPECT_EQ(dumpTable(model.table()), original);
-    EXPECT_FALSE(model.canUndo());
+    EXPECT_FALSE(model.document().canUndo());
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
     // Every edit undone is the loaded table again: loading over it and closing ask nothing.
-    EXPECT_FALSE(model.modified());
+    EXPECT_FALSE(model.document().modified());
     QCloseEvent close;
     QApplication::sendEvent(window.get(), &close);
     EXPECT_TRUE(close.isAccepted());
     EXPECT_TRUE(questions.isEmpty());
     for (int i = 0; i < 10; ++i)
-        model.redo();
+        model.document().redo();
     EXPECT_EQ(dumpTable(model.table()), edited);
-    EXPECT_TRUE(model.modified());
+    EXPECT_TRUE(model.document().modified());
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
     find<QPushButton>(QStringLiteral("Loadbtn"))->click();
@@ -390,19 +390,19 @@ TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
 // insertion and a column's dataChanged each find the new texts, and undo likewise.
 TEST_F(WindowTest, ModelSignalsArriveWithTheDataConsistent) {
     TableModel& model = window->workspace().npcModel;
-    model.reload([](aethrian::Table& t) {
-        t.resetHeaderOnly();
-        t.setColCount(6);
-        t.setCell(0, 4, "level");
-        t.setCell(0, 5, "exp");
-        for (const char* name : {"b", "c", "a"}) {
-            aethrian::Table::Row row(6);
-            row[1] = name;
-            row[3] = name[0] == 'a' ? "3" : name[0] == 'b' ? "1" : "2";
-            row[5] = "10";
-            t.appendRow(row);
-        }
-    });
+    aethrian::Table t;
+    t.resetHeaderOnly();
+    t.setColCount(6);
+    t.setCell(0, 4, "level");
+    t.setCell(0, 5, "exp");
+    for (const char* name : {"b", "c", "a"}) {
+        aethrian::Table::Row row(6);
+        row[1] = name;
+        row[3] = name[0] == 'a' ? "3" : name[0] == 'b' ? "1" : "2";
+        row[5] = "10";
+        t.appendRow(row);
+    }
+    model.document().reset(std::move(t));
     QStringList seen;
     const auto names = [&] {
         QStringList out;
@@ -424,17 +424,17 @@ TEST_F(WindowTest, ModelSignalsArriveWithTheDataConsistent) {
                              cells << model.data(model.index(r, 5), Qt::DisplayRole).toString();
                          seen << "changed " + cells.join(',');
                      });
-    model.apply(aethrian::sortTable(model.table(), 1, aethrian::npcSortRule(1), ','));
+    model.document().apply(aethrian::sortTable(model.table(), 1, aethrian::npcSortRule(1), ','));
     aethrian::TableEdit append;
     append.appended.push_back({"", "d", "", "4", "", "7"});
-    model.apply(append);
+    model.document().apply(append);
     aethrian::TableEdit column;
     for (size_t r = 1; r <= 4; ++r)
         column.cells.push_back({r, 5, model.table().cell(r, 5), std::to_string(r)});
-    model.apply(column);
-    model.undo();
-    model.undo();
-    model.undo();
+    model.document().apply(column);
+    model.document().undo();
+    model.document().undo();
+    model.document().undo();
     EXPECT_EQ(seen, (QStringList{"reset a,b,c", "inserted 3-3 a,b,c,d", "changed 1,2,3,4",
                                  "changed 10,10,10,7", "removed a,b,c", "reset b,c,a"}));
 }
@@ -464,7 +464,7 @@ TEST_F(WindowTest, ANulIsKeptAndItsLineLogged) {
     find<QPushButton>(QStringLiteral("Loadbtn"))->click();
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines(),
               QStringList{QStringLiteral("Line 2 holds a NUL character")});
-    const Table& table = window->workspace().npc;
+    const Table& table = window->workspace().npc.table();
     ASSERT_EQ(table.recordCount(), 3u);
     EXPECT_EQ(table.cell(2, 4), "2\0x"s);
 }
@@ -543,10 +543,10 @@ TEST_F(WindowTest, DISABLED_LargeLoadIsShownQuickly) {
     twice.by = "2";
     aethrian::prepareChange(twice, ',');
     aethrian::VectorLog log;
-    model.apply(aethrian::runValueChange(model.table(), twice, aethrian::ChangeScope::wholeColumn(),
-                                         5, ',', log));
+    model.document().apply(aethrian::runValueChange(
+        model.table(), twice, aethrian::ChangeScope::wholeColumn(), 5, ',', log));
     timer.restart();
-    model.undo();
+    model.document().undo();
     QApplication::processEvents();
     const qint64 undone = timer.elapsed();
     // A regular expression over every column, applied as Enter in the filter bar applies it,

@@ -117,7 +117,7 @@ void AddDropDialog::Button2Click() {
         std::uniform_int_distribution<int> percent(0, 99);
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.apply(addDropToDatabase(
+        model.document().apply(addDropToDatabase(
             model.table(), settings(), workspace_->divider, log, [&] { return percent(rng); },
             npcPage_->shownRows()));
     });
@@ -127,8 +127,8 @@ void AddDropDialog::Button3Click() {
     runGuarded(this, [this] {
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.apply(addDropToRow(model.table(), selectedCell(npcPage_).first, settings(),
-                                 workspace_->divider, log));
+        model.document().apply(addDropToRow(model.table(), selectedCell(npcPage_).first, settings(),
+                                            workspace_->divider, log));
     });
 }
 

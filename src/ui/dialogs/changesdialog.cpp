@@ -168,7 +168,7 @@ void ChangesDialog::Button1Click() {
             return;
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.apply(runValueChange(
+        model.document().apply(runValueChange(
             model.table(), d, cellScope_ ? ChangeScope::record(row) : ChangeScope::wholeColumn(),
             col, workspace_->divider, log, npcPage_->shownRows()));
     });

@@ -122,8 +122,9 @@ void DualsDialog::Button3Click() {
         DualValues v{grade_->text().toStdString(), soulshots_->text().toStdString(),
                      spiritshots_->text().toStdString(), name_->text().toStdString()};
         TableModel* model = itemPage_->model();
-        model->apply(addDual(model->table(), mainRow_->text().toULongLong(),
-                             secondRow_->text().toULongLong(), id_->text().toStdString(), v, log));
+        model->document().apply(addDual(model->table(), mainRow_->text().toULongLong(),
+                                        secondRow_->text().toULongLong(), id_->text().toStdString(),
+                                        v, log));
     });
 }
 

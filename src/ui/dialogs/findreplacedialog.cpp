@@ -174,7 +174,7 @@ void FindReplaceDialog::replace() {
         TableEdit edit = planReplaceCell(target_.model->table(), *o, replace_->text().toStdString(),
                                          currentCell());
         const bool replaced = !edit.empty();
-        target_.model->apply(std::move(edit));
+        target_.model->document().apply(std::move(edit));
         const std::optional<CellPos> hit = findNextCell(target_.model->table(), *o, currentCell());
         if (hit)
             selectTableCell(target_.view, static_cast<int>(hit->row) - 1,
@@ -202,7 +202,7 @@ void FindReplaceDialog::replaceAll() {
             QStringLiteral("Replace all \"%1\" with \"%2\" (%3): %4 cell(s) changed")
                 .arg(find_->text(), replace_->text(), scopeText(*o, key))
                 .arg(changed);
-        target_.model->apply(std::move(edit));
+        target_.model->document().apply(std::move(edit));
         if (target_.log)
             target_.log->append(line);
         else

@@ -7,17 +7,23 @@
 
 namespace aethrian::ui {
 
-TableModel::TableModel(Table& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {}
+TableModel::TableModel(RecordDocument& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document) {
+    document_.addObserver(this);
+}
+
+TableModel::~TableModel() {
+    document_.removeObserver(this);
+}
 
 int TableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || table_.rowCount() == 0)
+    if (parent.isValid() || table().rowCount() == 0)
         return 0;
-    return static_cast<int>(table_.rowCount() - 1);
+    return static_cast<int>(table().rowCount() - 1);
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.colCount());
+    return parent.isValid() ? 0 : static_cast<int>(table().colCount());
 }
 
 bool TableModel::isDifference(int row, int column) const {
@@ -27,7 +33,7 @@ bool TableModel::isDifference(int row, int column) const {
     const size_t c = static_cast<size_t>(column);
     if (r < differing_.size() && c < differing_[r].size() && differing_[r][c])
         return true;
-    const std::string& text = table_.cell(r, c);
+    const std::string& text = table().cell(r, c);
     return text.size() > 5 && text.front() == '(' && text.back() == ')' &&
            text.find(" <> ") != std::string::npos;
 }
@@ -41,7 +47,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
             return differs;
         if (differs)
             return QColor(255, 214, 102);
-        const std::string& marker = table_.cell(static_cast<size_t>(index.row()) + 1, 0);
+        const std::string& marker = table().cell(static_cast<size_t>(index.row()) + 1, 0);
         if (marker == "<>")
             return QColor(255, 243, 214);
         if (marker == "N/A")
@@ -51,7 +57,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
         return {};
     const std::string& text =
-        table_.cell(static_cast<size_t>(index.row()) + 1, static_cast<size_t>(index.column()));
+        table().cell(static_cast<size_t>(index.row()) + 1, static_cast<size_t>(index.column()));
     // The full text as tooltip; the views show it only for a cell too narrow for it.
     if (role == Qt::ToolTipRole && text.empty())
         return {};
@@ -64,9 +70,10 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (orientation == Qt::Vertical)
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
-    if (table_.rowCount() == 0 || section < 0 || static_cast<size_t>(section) >= table_.colCount())
+    if (table().rowCount() == 0 || section < 0 ||
+        static_cast<size_t>(section) >= table().colCount())
         return {};
-    const QString key = QString::fromUtf8(table_.cell(0, static_cast<size_t>(section)));
+    const QString key = QString::fromUtf8(table().cell(0, static_cast<size_t>(section)));
     // The field key in full, with its position, which the operations and the checks' logs use.
     if (role == Qt::ToolTipRole && key.trimmed().isEmpty())
         return {};
@@ -81,7 +88,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const size_t row = static_cast<size_t>(index.row()) + 1;
     const size_t col = static_cast<size_t>(index.column());
     std::string text = value.toString().toStdString();
-    if (table_.cell(row, col) == text)
+    if (table().cell(row, col) == text)
         return true;
     if (!fitsInCell(text)) {
         showMessage(nullptr, QString::fromStdString(cellBreakMessage(text)));
@@ -89,8 +96,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     }
     TableEdit edit;
     edit.label = "Edit cell";
-    edit.cells.push_back({row, col, table_.cell(row, col), std::move(text)});
-    apply(std::move(edit));
+    edit.cells.push_back({row, col, table().cell(row, col), std::move(text)});
+    document_.apply(std::move(edit));
     return true;
 }
 
@@ -101,72 +108,31 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     return editable_ ? base | Qt::ItemIsEditable : base;
 }
 
-void TableModel::reload(const std::function<void(Table&)>& fill) {
-    beginResetModel();
-    struct EndReset {
-        TableModel* model;
-        ~EndReset() { model->endResetModel(); }
-    } guard{this};
-    fill(table_);
-    history_.clear();
-    emit modifiedChanged();
-}
-
-void TableModel::markSaved() {
-    history_.setClean();
-    emit modifiedChanged();
-}
-
-void TableModel::apply(TableEdit edit) {
-    if (edit.empty())
-        return;
-    carryOut(edit, false, [&] { applyEdit(table_, edit); });
-    history_.push(std::move(edit));
-    emit modifiedChanged();
-}
-
-bool TableModel::undo() {
-    const TableEdit* edit = history_.nextUndo();
-    if (!edit)
-        return false;
-    carryOut(*edit, true, [&] { history_.undo(table_); });
-    emit modifiedChanged();
-    return true;
-}
-
-bool TableModel::redo() {
-    const TableEdit* edit = history_.nextRedo();
-    if (!edit)
-        return false;
-    carryOut(*edit, false, [&] { history_.redo(table_); });
-    emit modifiedChanged();
-    return true;
-}
-
-// Announces `edit`, lets `run` apply it (forwards) or revert it (back), and ends the
-// announcement, so every signal a view receives finds the table consistent.
-void TableModel::carryOut(const TableEdit& edit, bool back, const std::function<void()>& run) {
+void TableModel::editAboutToRun(const TableEdit& edit, bool back) {
     if (!edit.order.empty()) {
         beginResetModel();
-        run();
+    } else if (!edit.appended.empty()) {
+        const int count = static_cast<int>(edit.appended.size());
+        if (back)
+            beginRemoveRows({}, rowCount() - count, rowCount() - 1);
+        else
+            beginInsertRows({}, rowCount(), rowCount() + count - 1);
+    }
+}
+
+void TableModel::editRan(const TableEdit& edit, bool back) {
+    if (!edit.order.empty()) {
         endResetModel();
         return;
     }
-    if (!edit.appended.empty()) {
-        const int first = back ? rowCount() - static_cast<int>(edit.appended.size()) : rowCount();
-        const int last = first + static_cast<int>(edit.appended.size()) - 1;
-        back ? beginRemoveRows({}, first, last) : beginInsertRows({}, first, last);
-        run();
+    if (!edit.appended.empty())
         back ? endRemoveRows() : endInsertRows();
-    } else {
-        run();
-    }
     announceCells(edit);
 }
 
 // One dataChanged over the rectangle of the edit's cells, which already hold their new texts.
 void TableModel::announceCells(const TableEdit& edit) {
-    size_t top = table_.rowCount(), bottom = 0, left = table_.colCount(), right = 0;
+    size_t top = table().rowCount(), bottom = 0, left = table().colCount(), right = 0;
     for (const CellChange& c : edit.cells) {
         top = std::min(top, c.row);
         bottom = std::max(bottom, c.row);

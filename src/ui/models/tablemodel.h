@@ -1,22 +1,22 @@
 #pragma once
 
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/recorddocument.h"
 
 #include <QAbstractTableModel>
 
-#include <functional>
 #include <vector>
 
 namespace aethrian::ui {
 
-// Qt view of a core Table. Row 0 of the table is the view's horizontal header; view row r is table
-// row r + 1. Nothing is stored per cell: data() converts only the cell asked for. Every change made
-// through the model is one undo step; a reload starts a fresh history.
-class TableModel : public QAbstractTableModel {
+// Qt view of a document's table. Row 0 of the table is the view's horizontal header; view row r is
+// table row r + 1. Nothing is stored per cell: data() converts only the cell asked for. The model
+// keeps no history: a typed cell goes to the document as one edit, and every change the document
+// makes is announced to the views as the document tells of it.
+class TableModel : public QAbstractTableModel, private DocumentObserver {
     Q_OBJECT
   public:
-    explicit TableModel(Table& table, QObject* parent = nullptr);
+    explicit TableModel(RecordDocument& document, QObject* parent = nullptr);
+    ~TableModel() override;
 
     // True for a cell of a comparison that holds two differing values.
     static constexpr int DifferenceRole = Qt::UserRole + 1;
@@ -29,8 +29,9 @@ class TableModel : public QAbstractTableModel {
     void setDifferingCells(std::vector<std::vector<bool>> cells) { differing_ = std::move(cells); }
     bool isDifference(int row, int column) const;
 
-    Table& table() { return table_; }
-    const Table& table() const { return table_; }
+    RecordDocument& document() { return document_; }
+    const RecordDocument& document() const { return document_; }
+    const Table& table() const { return document_.table(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,32 +40,22 @@ class TableModel : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Replaces the whole content: `fill` rewrites the table between the model's reset signals.
-    void reload(const std::function<void(Table&)>& fill);
-    // Carries out a planned edit as one undo step: the views are told first (a reset for a new row
-    // order, an insertion for appended rows), the table changes, and one dataChanged covers the
-    // changed cells once they hold their new texts.
-    void apply(TableEdit edit);
-    bool undo();
-    bool redo();
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-
-    // Modified while the history stands away from where the table matched its file.
-    bool modified() const { return !history_.isClean(); }
-    // The table now matches its file (it was just saved).
-    void markSaved();
-
   signals:
-    // The modified state, or what can be undone or redone, may have changed.
+    // The document's modified state, or what can be undone or redone, may have changed.
     void modifiedChanged();
 
   private:
-    void carryOut(const TableEdit& edit, bool back, const std::function<void()>& run);
+    // The document's changes, announced to the views: a reset for a new table or a new row order,
+    // an insertion or removal for appended rows, and one dataChanged over the changed cells once
+    // they hold their new texts.
+    void tableAboutToBeReplaced() override { beginResetModel(); }
+    void tableReplaced() override { endResetModel(); }
+    void editAboutToRun(const TableEdit& edit, bool back) override;
+    void editRan(const TableEdit& edit, bool back) override;
+    void historyChanged() override { emit modifiedChanged(); }
     void announceCells(const TableEdit& edit);
 
-    Table& table_;
-    UndoStack history_;
+    RecordDocument& document_;
     bool editable_ = true;
     bool highlight_ = false;
     std::vector<std::vector<bool>> differing_;

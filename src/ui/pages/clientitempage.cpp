@@ -73,7 +73,7 @@ void ClientItemPage::loadClick() {
             loadClientDumpFile(path, itemNames_ ? kItemNameDumpMarks : kItemDumpMarks);
         requirePaneLines(dump.text, path);
         setPaneText(pane_, toPaneText(dump.text));
-        model_->reload([&](Table& t) { t = std::move(dump.table); });
+        model_->document().reset(std::move(dump.table), path);
         setFirstColumnWidths(view_, {35, 59, 199, 90});
     });
 }

@@ -180,11 +180,10 @@ void ComparePage::runClick() {
 }
 
 void ComparePage::showResult(CompareResult result) {
-    model_->reload([&](Table& t) {
-        t = std::move(result.grid);
-        t.appendRow(); // the grid's blank last row
-        model_->setDifferingCells(std::move(result.differs));
-    });
+    result.grid.appendRow(); // the grid's blank last row
+    // Set before the new table: the views read both only once the document has swapped it in.
+    model_->setDifferingCells(std::move(result.differs));
+    model_->document().reset(std::move(result.grid));
     setFirstColumnWidths(view_, {38, 149, 86, 81});
     for (const std::string& name : result.notFound)
         notFound_->addItem(QString::fromUtf8(name));

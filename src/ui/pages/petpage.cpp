@@ -1,14 +1,7 @@
 #include "ui/pages/petpage.h"
 
-#include "app/errors.h"
-#include "app/version.h"
-#include "checks/pch.h"
-#include "generators/clientdump.h"
-#include "records/recordkind.h"
-#include "records/tableio.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
-#include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/filterbar.h"
@@ -16,7 +9,6 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
-#include "ui/workspace.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -28,10 +20,17 @@
 namespace aethrian::ui {
 
 PetPage::PetPage(TableModel* model, QWidget* parent, const char* divider)
-    : QWidget(parent), model_(model), divider_(divider) {
+    : QWidget(parent), model_(model), file_({}) {
     pathBox_ = new PathBox(QStringLiteral("Edit55"), QStringLiteral("PetData file"), this);
     loadBtn_ = button(QStringLiteral("Button31"), QStringLiteral("Load"), this);
     saveBtn_ = button(QStringLiteral("Button30"), QStringLiteral("save"), this);
+    // The pet table is written back as the item records it was read as.
+    file_ = DocumentFile({.page = this,
+                          .document = &model_->document(),
+                          .pathBox = pathBox_,
+                          .saveButton = saveBtn_,
+                          .saveCaption = QStringLiteral("save"),
+                          .divider = divider});
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("JvPetTab"));
     auto* generator = new QWidget(tabs_);
@@ -71,47 +70,26 @@ PetPage::PetPage(TableModel* model, QWidget* parent, const char* divider)
 
 void PetPage::loadClick() {
     runGuarded(this, [this] {
-        const std::string path = pathBox_->usePath();
-        if (!fileExists(path))
-            throw ExpectedProblem(std::string(kPetKind.missingFileMessage));
-        if (!mayDropEdits())
+        const std::string path = file_.pathToLoad();
+        if (path.empty())
             return;
         BusyButton busy(loadBtn_, QStringLiteral("Load")); // pumps once so "Working" shows
-        Table loaded;
-        otherLines_ = LoadTableFile(path, kPetKind, loaded, &busy).otherLines;
-        model_->reload([&](Table& t) { t = std::move(loaded); });
-        filePath_ = QString::fromStdString(path);
+        model_->document().open(path, &busy);
         setFirstColumnWidths(view_, {35});
         fitColumnWidths(view_);
     });
 }
 
 bool PetPage::mayDropEdits() {
-    return ui::mayDropEdits(this, *model_, filePath_, [this] { return save(); });
+    return file_.mayDropEdits();
 }
 
 bool PetPage::saveClick() {
-    return confirmDroppingOtherLines(this, otherLines_) &&
-           saveTableAs(this, filePath_, pathBox_,
-                       [this](const QString& file) { return writeTo(file); });
+    return file_.saveAs();
 }
 
 bool PetPage::save() {
-    return filePath_.isEmpty() ? saveClick()
-                               : confirmDroppingOtherLines(this, otherLines_) && writeTo(filePath_);
-}
-
-// The pet table is written back as the item records it was read as.
-bool PetPage::writeTo(const QString& file) {
-    bool saved = false;
-    runGuarded(this, [&] {
-        BusyButton busy(saveBtn_, QStringLiteral("save"), false, false);
-        SaveTable(model_->table(), kPetKind, *divider_, file.toStdString(), &busy);
-        model_->markSaved();
-        saved = true;
-        otherLines_ = 0; // agreed to once
-    });
-    return saved;
+    return file_.save();
 }
 
 } // namespace aethrian::ui

@@ -108,41 +108,9 @@ bool selectTableCell(QTableView* view, int modelRow, int column) {
     return true;
 }
 
-bool mayDropEdits(QWidget* parent, const TableModel& model, const QString& file,
-                  const std::function<bool()>& save) {
-    if (!model.modified())
-        return true;
-    const QString detail = file.isEmpty()
-                               ? QStringLiteral("The table was not loaded from a file.")
-                               : QStringLiteral("The table holds edits to %1.").arg(file);
-    switch (askSaveDiscardCancel(parent, QStringLiteral("Discard unsaved changes?"), detail)) {
-    case SaveChoice::Save:
-        return save();
-    case SaveChoice::Discard:
-        return true;
-    case SaveChoice::Cancel:
-        break;
-    }
-    return false;
-}
-
-bool saveTableAs(QWidget* parent, QString& filePath, PathBox* box,
-                 const std::function<bool(const QString&)>& write) {
-    FileRequest request{true, kTextFilter, QStringLiteral("txt")};
-    request.suggestedPath = filePath.isEmpty() ? box->text() : filePath;
-    const QString file = chooseFile(parent, request);
-    if (file.isEmpty() || !write(file))
-        return false;
-    // Later Saves and the box name the file the table now belongs to.
-    filePath = file;
-    box->setText(file);
-    box->remember();
-    return true;
-}
-
-TablePage::TablePage(const TablePageNames& names, TableFormat format, TableModel* model,
+TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableModel* model,
                      QWidget* parent)
-    : QWidget(parent), format_(std::move(format)), model_(model) {
+    : QWidget(parent), setup_(setup), model_(model), file_({}) {
     auto* group = new QGroupBox(names.groupTitle, this);
     pathBox_ = new PathBox(names.pathBox, names.subject + QStringLiteral(" file"), group);
     sizeLabel_ = label(names.sizeLabel, QStringLiteral("<bytes>"), group);
@@ -178,6 +146,13 @@ TablePage::TablePage(const TablePageNames& names, TableFormat format, TableModel
     saveHereBtn->setToolTip(
         QStringLiteral("Writes the table back to the file it came from (Ctrl+S)"));
     saveBtn_ = button(names.save, QStringLiteral("Save as"), lower);
+    file_ = DocumentFile({.page = this,
+                          .document = &model_->document(),
+                          .pathBox = pathBox_,
+                          .saveButton = saveBtn_,
+                          .saveCaption = QStringLiteral("Save as"),
+                          .divider = setup_.divider,
+                          .askFieldOrder = true});
     auto* lastBar = new QHBoxLayout;
     lastBar->addWidget(lastReadCaption);
     lastBar->addWidget(lastRead_);
@@ -222,14 +197,15 @@ TablePage::TablePage(const TablePageNames& names, TableFormat format, TableModel
     addAction(saveAction);
     connect(saveAction, &QAction::triggered, this, &TablePage::save);
     connect(saveHereBtn, &QPushButton::clicked, this, &TablePage::save);
-    connect(undoAction, &QAction::triggered, this, [this] { model_->undo(); });
-    connect(redoAction, &QAction::triggered, this, [this] { model_->redo(); });
-    connect(undoBtn, &QPushButton::clicked, this, [this] { model_->undo(); });
-    connect(redoBtn, &QPushButton::clicked, this, [this] { model_->redo(); });
+    RecordDocument& doc = model_->document();
+    connect(undoAction, &QAction::triggered, this, [&doc] { doc.undo(); });
+    connect(redoAction, &QAction::triggered, this, [&doc] { doc.redo(); });
+    connect(undoBtn, &QPushButton::clicked, this, [&doc] { doc.undo(); });
+    connect(redoBtn, &QPushButton::clicked, this, [&doc] { doc.redo(); });
     // The buttons offer only what the history holds.
-    const auto updateHistoryButtons = [this, undoBtn, redoBtn] {
-        undoBtn->setEnabled(model_->canUndo());
-        redoBtn->setEnabled(model_->canRedo());
+    const auto updateHistoryButtons = [&doc, undoBtn, redoBtn] {
+        undoBtn->setEnabled(doc.canUndo());
+        redoBtn->setEnabled(doc.canRedo());
     };
     connect(model_, &TableModel::modifiedChanged, this, updateHistoryButtons);
     updateHistoryButtons();
@@ -243,10 +219,8 @@ TablePage::TablePage(const TablePageNames& names, TableFormat format, TableModel
 
 void TablePage::LoadbtnClick() {
     runGuarded(this, [this] {
-        const std::string path = pathBox_->usePath();
-        if (!fileExists(path))
-            throw ExpectedProblem(format_.missingFileMessage);
-        if (!mayDropEdits())
+        const std::string path = file_.pathToLoad();
+        if (path.empty())
             return;
         halt_ = false;
         emit loadStarted();
@@ -254,7 +228,7 @@ void TablePage::LoadbtnClick() {
             TablePage* page;
             ~Finish() {
                 emit page->loadFinished();
-                if (page->format_.pumpAfterLoad)
+                if (page->setup_.pumpAfterLoad)
                     pumpEvents();
             }
         } finish{this};
@@ -264,17 +238,13 @@ void TablePage::LoadbtnClick() {
         // The log and the size belong to this load from its start, also when the read fails.
         log_->clear();
         sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
-        LoadReport report;
-        Table loaded;
-        // Read into a fresh table first: a failed or refused load leaves the shown table as it was.
-        report = format_.load(path, loaded, &busy);
-        model_->reload([&](Table& t) { t = std::move(loaded); });
-        filePath_ = QString::fromStdString(path);
+        // The document reads into a fresh table first: a failed or refused load leaves the shown
+        // table as it was.
+        const LoadReport& report = model_->document().open(path, &busy);
         setFirstColumnWidths(view_, {35});
         fitColumnWidths(view_);
         if (report.records > 0) // a file without records leaves the last name shown
             lastRead_->setText(QString::fromUtf8(report.lastRead));
-        fieldOrderWarning_ = !report.mismatches.empty();
         QStringList lines;
         std::vector<RecordPlace> places; // each misaligned record's line leads to it
         lines.reserve(static_cast<qsizetype>(report.mismatches.size() + report.unsplit.size()) + 1);
@@ -290,9 +260,8 @@ void TablePage::LoadbtnClick() {
             lines << QString::fromStdString(unsplitLine(u));
             places.push_back(recordPlace(model_->table(), u.row));
         }
-        otherLines_ = report.otherLines;
-        if (otherLines_ != 0) {
-            lines << QString::fromStdString(otherLinesText(otherLines_));
+        if (report.otherLines != 0) {
+            lines << QString::fromStdString(otherLinesText(report.otherLines));
             places.emplace_back();
         }
         log_->appendLines(lines, places);
@@ -300,7 +269,7 @@ void TablePage::LoadbtnClick() {
 }
 
 bool TablePage::mayDropEdits() {
-    return ui::mayDropEdits(this, *model_, filePath_, [this] { return save(); });
+    return file_.mayDropEdits();
 }
 
 bool TablePage::selectRow(int modelRow, int column) {
@@ -312,35 +281,11 @@ bool TablePage::selectRow(int modelRow, int column) {
 }
 
 bool TablePage::saveClick() {
-    return confirmFieldOrder() && confirmDroppingOtherLines(this, otherLines_) &&
-           saveTableAs(this, filePath_, pathBox_,
-                       [this](const QString& file) { return writeTo(file); });
+    return file_.saveAs();
 }
 
 bool TablePage::save() {
-    if (filePath_.isEmpty())
-        return saveClick();
-    return confirmFieldOrder() && confirmDroppingOtherLines(this, otherLines_) &&
-           writeTo(filePath_);
-}
-
-bool TablePage::confirmFieldOrder() {
-    return !fieldOrderWarning_ ||
-           askYesNo(this, QStringLiteral("Some records list their fields in another order than the "
-                                         "first record (see the log). Saving writes their values "
-                                         "under the first record's keys. Save anyway?"));
-}
-
-bool TablePage::writeTo(const QString& file) {
-    bool saved = false;
-    runGuarded(this, [&] {
-        BusyButton busy(saveBtn_, QStringLiteral("Save as"), false, false);
-        format_.save(model_->table(), file.toStdString(), &busy);
-        model_->markSaved();
-        saved = true;
-        otherLines_ = 0; // the operator has agreed once; the next saves do not ask again
-    });
-    return saved;
+    return file_.save();
 }
 
 RowSubset TablePage::shownRows() const {
@@ -349,19 +294,6 @@ RowSubset TablePage::shownRows() const {
 
 void TablePage::selectCell(int row, int column) {
     selectTableCell(view_, row, column);
-}
-
-bool confirmDroppingOtherLines(QWidget* parent, size_t count) {
-    if (count == 0)
-        return true;
-    const QString lines = count == 1 ? QStringLiteral("1 line of the file is not a record (a "
-                                                      "comment or a blank line)")
-                                     : QStringLiteral("%1 lines of the file are not records "
-                                                      "(comments or blank lines)")
-                                           .arg(count);
-    return askYesNo(parent, lines + QStringLiteral(" (see the log). The table cannot hold them, "
-                                                   "so the saved file will not have them. Save "
-                                                   "anyway?"));
 }
 
 std::pair<size_t, size_t> selectedCell(const TablePage* page) {

@@ -2,6 +2,7 @@
 
 #include "records/rowsubset.h"
 #include "records/tableio.h"
+#include "ui/pages/documentfile.h"
 #include "ui/widgets/tableview.h"
 
 #include <QWidget>
@@ -35,11 +36,10 @@ struct TablePageNames {
     QString log;
 };
 
-// How a page reads and writes its table.
-struct TableFormat {
-    std::function<LoadReport(const std::string& path, Table& table, LoadObserver* observer)> load;
-    std::function<void(const Table& table, const std::string& path, Progress* progress)> save;
-    std::string missingFileMessage;
+// How an editor page saves and loads: its document (the model's) reads and writes the file.
+struct TablePageSetup {
+    const char* divider = nullptr; // the Settings page's, which saves write numbers with
+    // Lets the window repaint once a load is done, before the caller goes on.
     bool pumpAfterLoad = false;
 };
 
@@ -59,21 +59,6 @@ void fitColumnWidths(QTableView* view, int firstColumn = 1);
 // itself (the filter hides rows), so its indexes are the model's.
 bool selectTableCell(QTableView* view, int modelRow, int column);
 
-// Before a table's unsaved edits would be dropped (closing, loading over them): asks Save, Discard
-// or Cancel. True when the caller may go on: nothing was unsaved, Discard, or `save` succeeded.
-bool mayDropEdits(QWidget* parent, const TableModel& model, const QString& file,
-                  const std::function<bool()>& save);
-
-// Save as for a page's table: the dialog opens at `filePath` (or the box's text); `write` saves
-// to the chosen file. Afterwards `filePath` and the box name that file. False when cancelled or
-// when the write failed.
-bool saveTableAs(QWidget* parent, QString& filePath, PathBox* box,
-                 const std::function<bool(const QString&)>& write);
-
-// Before a save writes a table whose file held `count` lines that are not records (none: no
-// question): asks whether to write the file without them. True when the save may go on.
-bool confirmDroppingOtherLines(QWidget* parent, size_t count);
-
 // The top-left cell of a table page's selection (grid coordinates), or {0, 0} when none.
 std::pair<size_t, size_t> selectedCell(const TablePage* page);
 
@@ -81,7 +66,8 @@ std::pair<size_t, size_t> selectedCell(const TablePage* page);
 class TablePage : public QWidget {
     Q_OBJECT
   public:
-    TablePage(const TablePageNames& names, TableFormat format, TableModel* model, QWidget* parent);
+    TablePage(const TablePageNames& names, TablePageSetup setup, TableModel* model,
+              QWidget* parent);
 
     PathBox* pathBox() const { return pathBox_; }
     LogList* log() const { return log_; }
@@ -95,7 +81,7 @@ class TablePage : public QWidget {
     RowSubset shownRows() const;
 
     // The file the table was loaded from or last saved as; "" before any.
-    const QString& filePath() const { return filePath_; }
+    QString filePath() const { return file_.filePath(); }
 
     void LoadbtnClick();
     // "Save as": asks for a file, opening in the table's folder with its name suggested.
@@ -117,7 +103,7 @@ class TablePage : public QWidget {
     void loadFinished();
 
   private:
-    TableFormat format_;
+    TablePageSetup setup_;
     TableModel* model_;
     PathBox* pathBox_;
     QLabel* sizeLabel_;
@@ -129,13 +115,7 @@ class TablePage : public QWidget {
     QPushButton* saveBtn_;
     LogList* log_;
     bool halt_ = false;
-    bool fieldOrderWarning_ = false;
-    QString filePath_;
-    // Lines of the loaded file that are not records; asked about until a save was accepted.
-    size_t otherLines_ = 0;
-
-    bool confirmFieldOrder();
-    bool writeTo(const QString& file);
+    DocumentFile file_;
 };
 
 } // namespace aethrian::ui

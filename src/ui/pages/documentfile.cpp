@@ -1,0 +1,89 @@
+#include "ui/pages/documentfile.h"
+
+#include "app/errors.h"
+#include "records/textfile.h"
+#include "ui/messages.h"
+#include "ui/widgets/busybutton.h"
+#include "ui/widgets/pathbox.h"
+
+namespace aethrian::ui {
+
+std::string DocumentFile::pathToLoad() {
+    const std::string path = parts_.pathBox->usePath();
+    if (!fileExists(path))
+        throw ExpectedProblem(std::string(parts_.document->missingFileMessage()));
+    return mayDropEdits() ? path : std::string();
+}
+
+bool DocumentFile::mayDropEdits() {
+    const RecordDocument& doc = *parts_.document;
+    if (!doc.modified())
+        return true;
+    const QString detail = doc.path().empty()
+                               ? QStringLiteral("The table was not loaded from a file.")
+                               : QStringLiteral("The table holds edits to %1.").arg(filePath());
+    switch (askSaveDiscardCancel(parts_.page, QStringLiteral("Discard unsaved changes?"), detail)) {
+    case SaveChoice::Save:
+        return save();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool DocumentFile::saveAs() {
+    if (!confirm())
+        return false;
+    FileRequest request{true, kTextFilter, QStringLiteral("txt")};
+    request.suggestedPath = filePath().isEmpty() ? parts_.pathBox->text() : filePath();
+    const QString file = chooseFile(parts_.page, request);
+    if (file.isEmpty() || !writeTo(file))
+        return false;
+    // Later Saves and the box name the file the table now belongs to.
+    parts_.pathBox->setText(file);
+    parts_.pathBox->remember();
+    return true;
+}
+
+bool DocumentFile::save() {
+    if (parts_.document->path().empty())
+        return saveAs();
+    return confirm() && writeTo(filePath());
+}
+
+bool DocumentFile::confirm() {
+    if (parts_.askFieldOrder && !parts_.document->loadReport().mismatches.empty() &&
+        !askYesNo(parts_.page,
+                  QStringLiteral("Some records list their fields in another order than the first "
+                                 "record (see the log). Saving writes their values under the first "
+                                 "record's keys. Save anyway?")))
+        return false;
+    return confirmDroppingOtherLines(parts_.page, parts_.document->otherLinesUnsaved());
+}
+
+bool DocumentFile::writeTo(const QString& file) {
+    bool saved = false;
+    runGuarded(parts_.page, [&] {
+        BusyButton busy(parts_.saveButton, parts_.saveCaption, false, false);
+        parts_.document->saveAs(file.toStdString(), *parts_.divider, &busy);
+        saved = true;
+    });
+    return saved;
+}
+
+bool confirmDroppingOtherLines(QWidget* parent, size_t count) {
+    if (count == 0)
+        return true;
+    const QString lines = count == 1 ? QStringLiteral("1 line of the file is not a record (a "
+                                                      "comment or a blank line)")
+                                     : QStringLiteral("%1 lines of the file are not records "
+                                                      "(comments or blank lines)")
+                                           .arg(count);
+    return askYesNo(parent, lines + QStringLiteral(" (see the log). The table cannot hold them, "
+                                                   "so the saved file will not have them. Save "
+                                                   "anyway?"));
+}
+
+} // namespace aethrian::ui
