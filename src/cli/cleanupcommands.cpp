@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "cli/where.h"
 #include "editing/cleanup.h"
 #include "records/tablesort.h"
 
@@ -39,27 +40,31 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, {"-o", 1}});
+    Args args(argv, {{"--column", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
+    const size_t column = resolveColumn(table, args.required("--column"));
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
-    applyEdit(table, roundColumn(table, resolveColumn(table, args.required("--column")),
-                                 ctx.divider, log));
+    applyEdit(table, roundColumn(table, column, ctx.divider, log, rows));
     saveTableFile(table, kNpcKind, ctx.divider, out);
     noteOtherLines(ctx, args.positional()[0], loaded, out);
     return 0;
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, {"--text", 1}, {"-o", 1}});
+    Args args(argv, {{"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
-    applyEdit(table, fillColumn(table, resolveColumn(table, args.required("--column")), text));
+    const size_t column = resolveColumn(table, args.required("--column"));
+    const RowSubset rows = whereRows(ctx, table, args);
+    CallbackLog log = printLog(ctx);
+    applyEdit(table, fillColumn(table, column, text, rows, log));
     saveTableFile(table, kNpcKind, ctx.divider, out);
     noteOtherLines(ctx, args.positional()[0], loaded, out);
     return 0;

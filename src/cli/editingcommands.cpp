@@ -4,6 +4,7 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "cli/where.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
 
@@ -30,9 +31,11 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
                      {"--warp", 2, false, number},
                      {"--smart", 2, false, number},
                      {"--adena-only", 0},
+                     whereOption(),
                      {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--add", "--subtract", "--multiply", "--divide", "--warp"});
+    args.atMostOne({"--row", "--where"});
     ChangeDialog dialog;
     int chosen = 0;
     const std::pair<const char*, ChangeOption> ops[] = {{"--add", ChangeOption::Add},
@@ -68,8 +71,9 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
                                   ? ChangeScope::record(resolveRow(table, args.value("--row")))
                                   : ChangeScope::wholeColumn();
     prepareChange(dialog, ctx.divider);
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
-    applyEdit(table, runValueChange(table, dialog, scope, column, ctx.divider, log));
+    applyEdit(table, runValueChange(table, dialog, scope, column, ctx.divider, log, rows));
     saveTableFile(table, kNpcKind, ctx.divider, out);
     noteOtherLines(ctx, args.positional()[0], loaded, out);
     return 0;
@@ -87,8 +91,10 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                      {"--percent", 1, false, whole},
                      {"--seed", 1, false, whole},
                      {"--row", 1},
+                     whereOption(),
                      {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
+    args.atMostOne({"--row", "--where"});
     AddDropSettings s;
     s.item = args.required("--item");
     for (auto [name, formula] : {std::pair{"--min", &s.min}, std::pair{"--max", &s.max},
@@ -105,6 +111,7 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
     const std::string out = args.required("-o");
     LoadReport loaded;
     Table table = loadTableFile(args.positional()[0], kNpcKind, &loaded);
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
     if (args.has("--row")) {
         applyEdit(table,
@@ -116,8 +123,8 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                                     std::chrono::steady_clock::now().time_since_epoch().count());
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> percent(0, 99);
-        applyEdit(table,
-                  addDropToDatabase(table, s, ctx.divider, log, [&] { return percent(rng); }));
+        applyEdit(table, addDropToDatabase(
+                             table, s, ctx.divider, log, [&] { return percent(rng); }, rows));
     }
     saveTableFile(table, kNpcKind, ctx.divider, out);
     noteOtherLines(ctx, args.positional()[0], loaded, out);

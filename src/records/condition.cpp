@@ -219,28 +219,11 @@ class Reader {
     }
 
     int column(const std::string& field, size_t at) const {
-        if (sameWord(field, "any"))
-            return Condition::kAnyColumn;
-        if (sameWord(field, "name"))
-            return static_cast<int>(kNameColumn);
-        if (sameWord(field, "type"))
-            return static_cast<int>(kTypeColumn);
-        if (sameWord(field, "id"))
-            return static_cast<int>(kIdColumn);
-        if (allDigits(field)) {
-            if (field.size() <= 9 && std::stoul(field) < table_.colCount())
-                return static_cast<int>(std::stoul(field));
-            fail(at, "no column " + field + " (the table has " + std::to_string(table_.colCount()) +
-                         ")");
+        try {
+            return resolveField(field, table_);
+        } catch (const ExpectedProblem& e) {
+            fail(at, e.what());
         }
-        const size_t c = table_.findColumn(field);
-        if (c != Table::npos)
-            return static_cast<int>(c);
-        std::string message = "unknown field '" + field + "'";
-        const std::vector<std::string> near = nearestKeys(field, table_);
-        for (size_t i = 0; i < near.size(); ++i)
-            message += (i == 0 ? "; nearest header keys: " : ", ") + near[i];
-        fail(at, message);
     }
 
     // A bare word or a quoted text.
@@ -354,6 +337,8 @@ void appendValue(std::string& out, std::string_view v) {
     out += '"';
 }
 
+} // namespace
+
 std::string fieldName(int column, const Table& table) {
     switch (column) {
     case Condition::kAnyColumn:
@@ -373,6 +358,8 @@ std::string fieldName(int column, const Table& table) {
                        !allDigits(key) && !reservedField(key) && table.findColumn(key) == c;
     return byKey ? key : std::to_string(column);
 }
+
+namespace {
 
 const char* opText(Test test) {
     switch (test) {
@@ -469,6 +456,32 @@ std::string printConditions(const std::vector<Condition>& conditions, const Tabl
     for (const Condition& c : conditions)
         out += (out.empty() ? "" : " and ") + printCondition(c, table);
     return out;
+}
+
+int resolveField(std::string_view field, const Table& table) {
+    if (sameWord(field, "any"))
+        return Condition::kAnyColumn;
+    if (sameWord(field, "name"))
+        return static_cast<int>(kNameColumn);
+    if (sameWord(field, "type"))
+        return static_cast<int>(kTypeColumn);
+    if (sameWord(field, "id"))
+        return static_cast<int>(kIdColumn);
+    const std::string key(field);
+    if (allDigits(field)) {
+        if (field.size() <= 9 && std::stoul(key) < table.colCount())
+            return static_cast<int>(std::stoul(key));
+        throw ExpectedProblem("no column " + key + " (the table has " +
+                              std::to_string(table.colCount()) + ")");
+    }
+    const size_t c = table.findColumn(key);
+    if (c != Table::npos)
+        return static_cast<int>(c);
+    std::string message = "unknown field '" + key + "'";
+    const std::vector<std::string> near = nearestKeys(field, table);
+    for (size_t i = 0; i < near.size(); ++i)
+        message += (i == 0 ? "; nearest header keys: " : ", ") + near[i];
+    throw ExpectedProblem(message);
 }
 
 std::vector<std::string> nearestKeys(std::string_view field, const Table& table, size_t count) {

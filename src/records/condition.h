@@ -63,6 +63,13 @@ std::vector<Condition> parseConditions(std::string_view text, const Table& table
 std::string printCondition(const Condition& condition, const Table& table);
 std::string printConditions(const std::vector<Condition>& conditions, const Table& table);
 
+// The grid column a field names: a header key (its first column), name, type, id, a grid position,
+// or any (kAnyColumn). An unknown field is an ExpectedProblem naming the nearest header keys.
+int resolveField(std::string_view field, const Table& table);
+// How the language names a column: name, type, id, any, its header key where that key reads back
+// as this column, else its grid position.
+std::string fieldName(int column, const Table& table);
+
 // The header keys nearest to `field` in spelling, nearest first (at most `count`).
 std::vector<std::string> nearestKeys(std::string_view field, const Table& table, size_t count = 3);
 

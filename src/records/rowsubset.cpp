@@ -30,7 +30,7 @@ std::vector<size_t> RowSubset::rowsOf(const Table& table) const {
 }
 
 void RowSubset::logScope(const Table& table, Log& log) const {
-    if (!filtered_)
+    if (!filtered_ || scope_.empty())
         return;
     log.add("applied to " + std::to_string(rowsOf(table).size()) + " of " +
             std::to_string(table.recordCount()) + " records " + scope_);

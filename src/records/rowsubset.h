@@ -15,7 +15,8 @@ namespace aethrian {
 class RowSubset {
   public:
     RowSubset() = default; // every record
-    // Only these rows; the header row and duplicates are dropped. `scope` ends the log line.
+    // Only these rows; the header row and duplicates are dropped. `scope` ends the log line; an
+    // empty one logs nothing (the caller tells the scope its own way).
     static RowSubset shown(std::vector<size_t> rows, std::string scope = "shown by the filter");
 
     bool everyRow() const { return !filtered_; }
