@@ -182,7 +182,7 @@ class Reader {
         size_t column = 0; // characters, not bytes: where a text box puts its cursor
         for (size_t i = 0; i < at && i < text_.size(); ++i)
             column += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
-        throw ExpectedProblem("at column " + std::to_string(column) + ": " + what);
+        throw ConditionSyntaxError("at column " + std::to_string(column) + ": " + what, column);
     }
 
     void skipBlanks() {

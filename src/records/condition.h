@@ -44,6 +44,14 @@ struct Condition {
     bool operator==(const Condition&) const = default;
 };
 
+// A text that does not read as a condition: the message says "at column N: ..."; `column` is N, the
+// characters before the problem, where a text box puts its cursor.
+class ConditionSyntaxError : public ExpectedProblem {
+  public:
+    ConditionSyntaxError(const std::string& text, size_t at) : ExpectedProblem(text), column(at) {}
+    size_t column;
+};
+
 // The grid columns `drops` reads: the NPC drop lists.
 inline constexpr size_t kFirstDropListColumn = 18;
 inline constexpr size_t kLastDropListColumn = 21;
@@ -53,8 +61,7 @@ bool isNumericTest(Condition::Test test);
 bool isNegatedTest(Condition::Test test);
 
 // The condition a text states, its fields resolved against the table's header. A text that does
-// not read throws ExpectedProblem "at column N: ..." where N counts the characters before the
-// problem (where a text box puts its cursor); an unknown field names the nearest header keys.
+// not read throws ConditionSyntaxError; an unknown field names the nearest header keys.
 Condition parseCondition(std::string_view text, const Table& table);
 // Conditions joined by "and" ("level > 60 and drops adena"), as the filter bar's text box holds
 // them; an empty text is no condition.

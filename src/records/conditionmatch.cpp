@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace aethrian {
@@ -267,10 +268,9 @@ std::string ConditionMatcher::failureText(const Run& run) const {
     if (run.halted())
         return "the filter was halted";
     if (run.timedOut()) {
-        const long long ms = limits_.timeBudget.count();
-        return "the filter took longer than " + std::to_string(ms / 1000) +
-               (ms % 1000 ? "." + std::to_string(ms % 1000 / 100) : std::string()) +
-               " s and was stopped";
+        std::ostringstream seconds; // 30, or 0.05: no trailing zeros
+        seconds << static_cast<double>(limits_.timeBudget.count()) / 1000.0;
+        return "the filter took longer than " + seconds.str() + " s and was stopped";
     }
     const size_t row = run.costlyRow(), column = run.costlyColumn();
     std::string key = table_.cell(0, column);
