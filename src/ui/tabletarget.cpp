@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 
 #include <QTabWidget>
 #include <QTableView>
@@ -13,10 +14,12 @@ std::vector<TableTarget> tableTargets(MainWindow* window) {
     std::vector<TableTarget> targets;
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
         targets.push_back({page, page->model(), page->view(), page->log(),
-                           page->view()->accessibleName(), [page] { return page->filePath(); }});
+                           page->view()->accessibleName(), [page] { return page->filePath(); },
+                           [page] { return page->shownRows(); }});
     PetPage* pet = window->petPage();
     targets.push_back({pet, &window->workspace().petModel, pet->view(), nullptr,
-                       pet->view()->accessibleName(), [pet] { return pet->filePath(); }});
+                       pet->view()->accessibleName(), [pet] { return pet->filePath(); },
+                       [pet] { return pet->filterBar()->shownRows(); }});
     return targets;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/rowsubset.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,6 +25,8 @@ struct TableTarget {
     LogList* log = nullptr; // the pet page has none
     QString name;           // "NPC table"
     std::function<QString()> filePath;
+    // The records the filter bar shows, which the whole-table commands act on.
+    std::function<RowSubset()> shownRows;
 };
 
 std::vector<TableTarget> tableTargets(MainWindow* window);
