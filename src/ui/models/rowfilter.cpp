@@ -6,17 +6,13 @@ namespace {
 
 using Test = FilterCondition::Test;
 
-bool isNumeric(Test test) {
-    return isNumericTest(static_cast<Condition::Test>(test));
-}
-
 } // namespace
 
 Condition coreCondition(const FilterCondition& c, bool ignoreCase) {
     Condition out;
     out.column = c.column;
-    out.test = static_cast<Condition::Test>(c.test);
-    const bool numeric = isNumeric(c.test);
+    out.test = c.test;
+    const bool numeric = isNumericTest(c.test);
     // A bound is read as a number whatever blanks surround it; a text is tested as typed.
     out.text = (numeric ? c.text.trimmed() : c.text).toStdString();
     if (c.test == Test::Between)
@@ -26,11 +22,11 @@ Condition coreCondition(const FilterCondition& c, bool ignoreCase) {
 }
 
 std::optional<FilterCondition> barCondition(const Condition& c) {
-    if (c.test > static_cast<Condition::Test>(Test::NumberNotEquals))
+    if (c.test > Test::NumberNotEquals)
         return std::nullopt;
     FilterCondition out;
     out.column = c.column;
-    out.test = static_cast<Test>(c.test);
+    out.test = c.test;
     out.text = QString::fromStdString(c.text);
     out.upTo = QString::fromStdString(c.upTo);
     return out;

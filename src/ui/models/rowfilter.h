@@ -13,22 +13,9 @@ namespace aethrian::ui {
 
 // One condition of a table filter, as the filter bar holds it: its texts as typed.
 struct FilterCondition {
-    // The first tests of Condition::Test, in its order (the bar's test box lists them so).
-    enum class Test {
-        Contains,
-        Equals,
-        NotContains,
-        Regex,
-        NumberEquals,
-        Less,
-        LessOrEqual,
-        Greater,
-        GreaterOrEqual,
-        Between, // text <= value <= upTo
-        NotEquals,
-        NotRegex,
-        NumberNotEquals,
-    };
+    // The core's tests; the bar holds those up to NumberNotEquals (its test box lists them in
+    // this order), not the list or drops.
+    using Test = Condition::Test;
     static constexpr int kAnyColumn = Condition::kAnyColumn;
 
     int column = kAnyColumn; // a table column, or any column ("does not contain": none of them)
