@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "fuzzchecks.h"
 #include "records/condition.h"
 #include "records/conditionmatch.h"
 
@@ -167,6 +168,32 @@ TEST(ConditionRoundTrip, EveryFilterBarConditionReadsBack) {
         }
     }
     EXPECT_GT(checked, 1000u);
+}
+
+// Texts made of the language's own words and characters: whatever reads prints and reads back as
+// the same conditions (the fuzz target's invariant, on inputs likely to read).
+TEST(ConditionRoundTrip, RandomTextsThatReadPrintAndReadBack) {
+    const std::vector<std::string> pieces{
+        "level", "name", "type",     "id",  "any", "drops", "param_x", "5",  "19", "and",
+        "not",   "is",   "contains", "in",  "~",   "!~",    "=",       "!=", "<",  "<=",
+        ">",     ">=",   "/i",       " ",   " ",   "\"",    "\\",      "[",  "]",  ",",
+        "..",    "1,5",  "-3",       "orc", "a b", "\t",    "\u00e9",  "x"};
+    std::mt19937 random(7);
+    const Table table = npcTable();
+    size_t read = 0;
+    for (int i = 0; i < 8000; ++i) {
+        std::string text;
+        const size_t count = 1 + random() % 8;
+        for (size_t k = 0; k < count; ++k)
+            text += pieces[random() % pieces.size()];
+        fuzz::checkConditions(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        try {
+            parseConditions(text, table);
+            ++read;
+        } catch (const ExpectedProblem&) {
+        }
+    }
+    EXPECT_GT(read, 100u); // enough of them read for the invariant to mean something
 }
 
 namespace {
