@@ -71,6 +71,25 @@ bool reservedField(std::string_view word) {
     return false;
 }
 
+std::string_view trimmed(std::string_view s) {
+    const size_t from = s.find_first_not_of(' ');
+    if (from == std::string_view::npos)
+        return {};
+    return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
+// The first column whose header is `key`, or failing that whose header is `key` between blanks
+// (the skill table's keys keep the blanks around their "=").
+size_t keyColumn(const std::string& key, const Table& table) {
+    const size_t exact = table.findColumn(key);
+    if (exact != Table::npos || table.rowCount() == 0)
+        return exact;
+    for (size_t c = 0; c < table.colCount(); ++c)
+        if (trimmed(table.cell(0, c)) == key)
+            return c;
+    return Table::npos;
+}
+
 size_t levenshtein(std::string_view a, std::string_view b) {
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
@@ -340,22 +359,20 @@ void appendValue(std::string& out, std::string_view v) {
 } // namespace
 
 std::string fieldName(int column, const Table& table) {
-    switch (column) {
-    case Condition::kAnyColumn:
-        return "any";
-    case static_cast<int>(kNameColumn):
-        return "name";
-    case static_cast<int>(kTypeColumn):
-        return "type";
-    case static_cast<int>(kIdColumn):
-        return "id";
-    default:
-        break;
-    }
     const size_t c = static_cast<size_t>(column);
-    const std::string key = c < table.colCount() ? table.cell(0, c) : std::string();
+    std::string key = column >= 0 && c < table.colCount() ? table.cell(0, c) : std::string();
+    key = std::string(trimmed(key));
+    // Type and ID by their words where the header calls them so; a skill table's columns 2 and 3
+    // are its own keys.
+    if (column == Condition::kAnyColumn)
+        return "any";
+    if (c == kNameColumn)
+        return "name";
+    if ((c == kTypeColumn && (key.empty() || sameWord(key, "type"))) ||
+        (c == kIdColumn && (key.empty() || sameWord(key, "id"))))
+        return c == kTypeColumn ? "type" : "id";
     const bool byKey = !key.empty() && std::none_of(key.begin(), key.end(), endsField) &&
-                       !allDigits(key) && !reservedField(key) && table.findColumn(key) == c;
+                       !allDigits(key) && !reservedField(key) && keyColumn(key, table) == c;
     return byKey ? key : std::to_string(column);
 }
 
@@ -474,7 +491,7 @@ int resolveField(std::string_view field, const Table& table) {
         throw ExpectedProblem("no column " + key + " (the table has " +
                               std::to_string(table.colCount()) + ")");
     }
-    const size_t c = table.findColumn(key);
+    const size_t c = keyColumn(key, table);
     if (c != Table::npos)
         return static_cast<int>(c);
     std::string message = "unknown field '" + key + "'";
@@ -487,15 +504,16 @@ int resolveField(std::string_view field, const Table& table) {
 std::vector<std::string> nearestKeys(std::string_view field, const Table& table, size_t count) {
     std::vector<std::pair<size_t, std::string>> scored;
     const auto consider = [&](const std::string& key) {
-        if (key.empty() || std::any_of(scored.begin(), scored.end(),
-                                       [&](const auto& s) { return s.second == key; }))
+        if (key.empty() || std::any_of(scored.begin(), scored.end(), [&](const auto& s) {
+                return s.second.size() == key.size() && levenshtein(s.second, key) == 0;
+            }))
             return;
         scored.emplace_back(levenshtein(field, key), key);
     };
     for (const char* word : {"name", "type", "id"})
         consider(word);
-    for (size_t c = kIdColumn + 1; c < table.colCount(); ++c)
-        consider(table.cell(0, c));
+    for (size_t c = kTypeColumn; c < table.colCount(); ++c)
+        consider(std::string(trimmed(table.cell(0, c))));
     std::stable_sort(scored.begin(), scored.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> out;

@@ -130,6 +130,18 @@ TEST(ConditionParse, SeveralConditionsJoinWithAnd) {
     EXPECT_THROW(parseConditions("level > 60 and", t), ExpectedProblem);
 }
 
+// A skill table's keys keep the blanks around their "=", and its columns 2 and 3 are its own.
+TEST(ConditionParse, KeysBetweenBlanksAreReadAndPrintedWithout) {
+    Table skills;
+    skills.adoptRows({{" ", "Name", "skill_name ", "skill_id ", " level "}}, 5);
+    EXPECT_EQ(printCondition(parseCondition("skill_id = 3", skills), skills), "skill_id = 3");
+    EXPECT_EQ(printCondition(parseCondition("2 contains x", skills), skills),
+              "skill_name contains x");
+    EXPECT_EQ(printCondition(parseCondition("type contains x", skills), skills),
+              "skill_name contains x");
+    EXPECT_EQ(nearestKeys("skil_id", skills, 1), (std::vector<std::string>{"skill_id"}));
+}
+
 TEST(ConditionParse, NearestKeysComeFirst) {
     const Table t = npcTable();
     EXPECT_EQ(nearestKeys("acquire_exp", t, 2),
