@@ -193,6 +193,15 @@ void commandsAt(const std::string& dir, size_t n) {
     time("compare skill", {"compare", "skill", skills, skillsB}, {skills, skillsB});
     time("change --multiply",
          {"change", npc, "--column", "acquire_exp_rate", "--multiply", "2", "-o", out}, {npc});
+    // The same change on the records that pass a condition: within 1.2x of the one above.
+    time("change --multiply --where",
+         {"change", npc, "--column", "acquire_exp_rate", "--multiply", "2", "--where", "level > 60",
+          "-o", out},
+         {npc});
+    // The records that pass, printed: within 3x of reading and decoding the file.
+    time("select --where", {"select", npc, "--where", "level > 60"}, {npc});
+    time("select --where any ~, count",
+         {"select", npc, "--where", "any ~ \"sword_?[0-9]+\"", "--format", "count"}, {npc});
     time("add-drop", {"add-drop", npc, "--item", itemName(1), "--max", "1", "0.1", "0", "-o", out},
          {npc});
     time("sort npc by value",

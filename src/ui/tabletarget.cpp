@@ -3,6 +3,7 @@
 #include "ui/mainwindow.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 
 #include <QTabWidget>
 #include <QTableView>
@@ -12,12 +13,16 @@ namespace aethrian::ui {
 std::vector<TableTarget> tableTargets(MainWindow* window) {
     std::vector<TableTarget> targets;
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
-        targets.push_back(
-            {page, page->model(), page->view(), page->log(), page->view()->accessibleName()});
+        targets.push_back({page, page->model(), page->view(), page->log(),
+                           page->view()->accessibleName(), page->filterBar()});
     PetPage* pet = window->petPage();
-    targets.push_back(
-        {pet, &window->workspace().petModel, pet->view(), nullptr, pet->view()->accessibleName()});
+    targets.push_back({pet, &window->workspace().petModel, pet->view(), nullptr,
+                       pet->view()->accessibleName(), pet->filterBar()});
     return targets;
+}
+
+RowSubset TableTarget::shownRows() const {
+    return filterBar->shownRows();
 }
 
 bool isCurrentPage(const QWidget* page) {

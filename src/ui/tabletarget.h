@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/rowsubset.h"
+
 #include <QString>
 
 #include <vector>
@@ -9,6 +11,7 @@ class QWidget;
 
 namespace aethrian::ui {
 
+class FilterBar;
 class LogList;
 class MainWindow;
 class TableModel;
@@ -22,6 +25,10 @@ struct TableTarget {
     QTableView* view = nullptr;
     LogList* log = nullptr; // the pet page has none
     QString name;           // "NPC table"
+    FilterBar* filterBar = nullptr;
+
+    // The records the filter bar shows, which the whole-table commands act on.
+    RowSubset shownRows() const;
 };
 
 std::vector<TableTarget> tableTargets(MainWindow* window);

@@ -69,6 +69,14 @@ TEST(ReplaceAll, PartOfCellWholeCellCaseAndScope) {
         revertEdit(changed, edit);
         EXPECT_EQ(dumpTable(changed), dumpTable(t)) << c.what;
     }
+    // Under a filter only the records shown change.
+    Table filtered = t;
+    applyEdit(filtered,
+              planReplaceAll(t, options("orc", false, false), "goblin", RowSubset::shown({2, 3})));
+    EXPECT_EQ(dumpTable(filtered), " |Name|Type|ID|drop|level\n"
+                                   "|orc_grunt|warrior|20001|{[orc_tooth];1;2;50}|5\n"
+                                   "|goblin_Lord|boss|20002|{}|goblin\n"
+                                   "|porta|warrior|20003|{[goblin_tooth];1;1;10}|12\n");
     // The edit counts changed cells, not occurrences, and never a cell left as it was.
     EXPECT_EQ(planReplaceAll(t, options("orc", false, false), "goblin").cells.size(), 5u);
     EXPECT_EQ(planReplaceAll(t, options("0"), "0").cells.size(), 0u);

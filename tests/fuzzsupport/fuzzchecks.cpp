@@ -11,6 +11,8 @@
 #include "generators/clientdump.h"
 #include "rates/compare.h"
 #include "rates/listratio.h"
+#include "records/condition.h"
+#include "records/conditionmatch.h"
 #include "records/droplist.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
@@ -524,6 +526,40 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     sameMerge(fa, fb, fb, fb, "merge(A, B, B) is not B");
 }
 
+void checkConditions(const std::uint8_t* data, size_t size) {
+    // Columns 18 to 21 are the drop lists `drops` reads; "level" and a key written twice.
+    Table::Row header(23, "param");
+    header[1] = "Name";
+    header[4] = "level";
+    header[5] = "param_x";
+    header[6] = "param_x";
+    Table::Row record(23, "7");
+    record[1] = "orc";
+    record[19] = "{{[adena];1;2;100}}";
+    Table table;
+    table.adoptRows({header, record, Table::Row(23, "")}, header.size());
+    const std::string_view text = bytes(data, size);
+    std::vector<Condition> conditions;
+    try {
+        conditions = parseConditions(text, table);
+    } catch (const ConditionSyntaxError& e) {
+        require(e.column <= text.size(), "a syntax error placed past the text");
+        return;
+    } catch (const ExpectedProblem&) {
+        return;
+    }
+    // What reads prints as a text that reads back as the same conditions, and prints the same.
+    const std::string printed = printConditions(conditions, table);
+    require(parseConditions(printed, table) == conditions, "a printed condition reads otherwise");
+    require(printConditions(parseConditions(printed, table), table) == printed,
+            "a condition prints two ways");
+    ConditionMatcher matcher(table);
+    matcher.setLimits({10'000, MatchLimits::kTimeBudget});
+    const std::vector<char> flags = matcher.match(conditions);
+    require(flags.size() == table.rowCount() && flags[0] == 0,
+            "a flag per row, none on the header");
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{{"fuzz_decode", checkDecode},
                                          {"fuzz_table", checkTable},
@@ -532,7 +568,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_sidefiles", checkSideFiles},
                                          {"fuzz_dumpexport", checkDumpExport},
                                          {"fuzz_cli", checkCli},
-                                         {"fuzz_merge", checkMerge}};
+                                         {"fuzz_merge", checkMerge},
+                                         {"fuzz_conditions", checkConditions}};
     return all;
 }
 

@@ -20,6 +20,9 @@ void checkCli(const std::uint8_t* data, size_t size); // a whole command line on
 // The record merge and diff on the two halves A and B: merge(A,A,A)=A, merge(A,A,B)=B,
 // merge(A,B,A)=B and merge(A,B,B)=B without conflicts, and no difference between A and itself.
 void checkMerge(const std::uint8_t* data, size_t size);
+// The condition language on the bytes as a text: what reads prints and reads back the same, and
+// evaluates without fault; what does not read places its error inside the text.
+void checkConditions(const std::uint8_t* data, size_t size);
 
 struct Target {
     const char* name;

@@ -106,6 +106,29 @@ TEST_F(FindStatusTest, ReplaceAllIsOneUndoStepLogsTheCountAndRefusesBreaks) {
     }
 }
 
+// Replace all, like the other whole-table commands, changes only the records the filter shows.
+TEST_F(FindStatusTest, ReplaceAllUnderTheFilterChangesOnlyTheRecordsShown) {
+    find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+    auto* conditions = find<QLineEdit>(QStringLiteral("JvStringGrid1FilterConditions"));
+    conditions->setText(QStringLiteral("level > 15"));
+    emit conditions->returnPressed();
+    openDialog(QStringLiteral("wolf"), QStringLiteral("cat"));
+    click("ReplaceAllButton");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(column(1), (std::vector<std::string>{"orc_grunt", "porta", "karik", "blue_cat",
+                                                   "cave_bat", "blue_cat"}));
+    setCurrent(2, 1); // karik, shown: the current column is the Name
+    openDialog(QStringLiteral("a"), QStringLiteral("A"), false, true, true);
+    click("ReplaceAllButton");
+    EXPECT_EQ(column(1), (std::vector<std::string>{"orc_grunt", "porta", "kArik", "blue_cAt",
+                                                   "cave_bat", "blue_cAt"}));
+    const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], "applied to 3 of 6 records shown by the filter");
+    EXPECT_TRUE(log.last().endsWith(QStringLiteral(": 3 cell(s) changed")))
+        << log.last().toStdString();
+}
+
 TEST_F(FindStatusTest, WholeCellPartOfCellCaseAndTheCurrentColumn) {
     setCurrent(0, 4); // the level column
     openDialog(QStringLiteral("18"), QStringLiteral("19"), true, false, true);

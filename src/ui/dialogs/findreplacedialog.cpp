@@ -189,7 +189,12 @@ void FindReplaceDialog::replaceAll() {
         const std::optional<FindOptions> o = options();
         if (!o)
             return;
-        TableEdit edit = planReplaceAll(target_.model->table(), *o, replace_->text().toStdString());
+        // Like the other whole-table commands, under a filter only the records shown change.
+        const RowSubset rows = target_.shownRows();
+        TableEdit edit =
+            planReplaceAll(target_.model->table(), *o, replace_->text().toStdString(), rows);
+        VectorLog scope;
+        rows.logScope(target_.model->table(), scope);
         const size_t changed = edit.cells.size();
         const QString key =
             o->column == Table::npos
@@ -203,10 +208,16 @@ void FindReplaceDialog::replaceAll() {
                 .arg(find_->text(), replace_->text(), scopeText(*o, key))
                 .arg(changed);
         target_.model->document().apply(std::move(edit));
-        if (target_.log)
-            target_.log->append(line);
-        else
-            showMessage(this, line);
+        QStringList lines;
+        for (const std::string& l : scope.lines)
+            lines << QString::fromStdString(l);
+        lines << line;
+        if (target_.log) {
+            for (const QString& l : lines)
+                target_.log->append(l);
+        } else {
+            showMessage(this, lines.join(QLatin1Char('\n')));
+        }
     });
 }
 
