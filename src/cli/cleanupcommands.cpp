@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "cli/where.h"
 #include "editing/cleanup.h"
 #include "records/tablesort.h"
 
@@ -38,28 +39,32 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, {"-o", 1}});
+    Args args(argv, {{"--column", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     RecordDocument document(RecordFormat::Npc);
     const Table& table = document.table();
     document.open(args.positional()[0]);
+    const size_t column = resolveColumn(table, args.required("--column"));
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
-    document.apply(
-        roundColumn(table, resolveColumn(table, args.required("--column")), ctx.divider, log));
+    document.apply(roundColumn(table, column, ctx.divider, log, rows));
     saveDocumentAs(ctx, document, out);
     return 0;
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, {"--text", 1}, {"-o", 1}});
+    Args args(argv, {{"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
     RecordDocument document(RecordFormat::Npc);
     const Table& table = document.table();
     document.open(args.positional()[0]);
-    document.apply(fillColumn(table, resolveColumn(table, args.required("--column")), text));
+    const size_t column = resolveColumn(table, args.required("--column"));
+    const RowSubset rows = whereRows(ctx, table, args);
+    CallbackLog log = printLog(ctx);
+    document.apply(fillColumn(table, column, text, rows, log));
     saveDocumentAs(ctx, document, out);
     return 0;
 }

@@ -28,6 +28,9 @@ int runRound(Context& ctx, const std::vector<std::string>& args);
 int runFill(Context& ctx, const std::vector<std::string>& args);
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& args);
 
+// selectcommand.cpp
+int runSelect(Context& ctx, const std::vector<std::string>& args);
+
 // checkcommands.cpp
 // Runs the registry's check of ctx.check on the files its arguments name.
 int runCheckCommand(Context& ctx, const std::vector<std::string>& args);

@@ -32,33 +32,38 @@ const std::vector<Command>& commands() {
              "records that differ, --show-missing adds the records SECOND lacks, --x-rate (npc "
              "only) shows the ratios of FIRST over SECOND."},
             {"change", runChange,
-             "change FILE --column X [--row R] (--add V|--subtract V|--multiply V|--divide "
-             "V|--warp "
-             "FROM TO) "
-             "[--smart LOW HIGH] [--adena-only] -o OUT",
+             "change FILE --column X [--row R | --where COND...] (--add V|--subtract V|--multiply "
+             "V|--divide V|--warp FROM TO) [--smart LOW HIGH] [--adena-only] -o OUT",
              "Adds to, subtracts from, multiplies or divides the numbers of column X of the "
              "npcdata FILE (only row R with --row), or warps them from rate FROM to rate TO, and "
              "writes the result to OUT. Drop-list columns change their chances; --adena-only "
              "changes the adena amounts instead; --smart leaves values outside LOW..HIGH as they "
-             "are."},
+             "are. With --where (repeatable) only the records that pass every condition change."},
             {"add-drop", runAddDrop,
              "add-drop FILE --item NAME [--min V A B] [--max V A B] [--chance V A B] [--min-level "
              "N] "
              "[--kind K] "
-             "[--clan C] [--percent P] [--seed S] [--row R] -o OUT",
+             "[--clan C] [--percent P] [--seed S] [--row R | --where COND...] -o OUT",
              "Adds a drop of item NAME to the npcdata FILE and writes it to OUT: to row R with "
              "--row, otherwise to every NPC of at least level N, of type K and clan C that wins "
              "a draw of P percent (--seed makes the draw repeatable). Each of --min, --max and "
-             "--chance is V + A x level + B x level squared."},
+             "--chance is V + A x level + B x level squared. With --where a record must also pass "
+             "every condition."},
             {"sort", runSort, "sort FILE --kind npc|item --column X -o OUT",
              "Sorts the npcdata or itemdata FILE by column X, as the editor's sort does, and "
              "writes it to OUT."},
-            {"round", runRound, "round FILE --column X -o OUT",
-             "Rounds the numbers of column X of the npcdata FILE to whole numbers and writes it "
-             "to OUT."},
-            {"fill", runFill, "fill FILE --column X --text T -o OUT",
-             "Sets every cell of column X of the npcdata FILE to the text T and writes it to "
-             "OUT."},
+            {"round", runRound, "round FILE --column X [--where COND...] -o OUT",
+             "Rounds the numbers of column X of the npcdata FILE to whole numbers (only in the "
+             "records that pass every --where) and writes it to OUT."},
+            {"fill", runFill, "fill FILE --column X --text T [--where COND...] -o OUT",
+             "Sets every cell of column X of the npcdata FILE (only in the records that pass every "
+             "--where) to the text T and writes it to OUT."},
+            {"select", runSelect,
+             "select FILE [--where COND...] [--columns F,F,...] [--format tsv|json|count]",
+             "Prints the records of the npcdata, itemdata, pet data or skilldata FILE that pass "
+             "every --where: Name, Type, ID and every field, or the fields --columns names; as "
+             "tab-separated lines under a header line (tsv, the default), as one JSON object a "
+             "line (json), or only their number (count)."},
             {"check duplicates", runCheckDuplicates, "check duplicates npc|item FILE",
              "Lists the records of the npcdata or itemdata FILE that share their name (case "
              "ignored) or their ID with another record."},

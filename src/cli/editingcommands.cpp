@@ -4,6 +4,7 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "cli/where.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
 
@@ -30,9 +31,11 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
                      {"--warp", 2, false, number},
                      {"--smart", 2, false, number},
                      {"--adena-only", 0},
+                     whereOption(),
                      {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--add", "--subtract", "--multiply", "--divide", "--warp"});
+    args.atMostOne({"--row", "--where"});
     ChangeDialog dialog;
     int chosen = 0;
     const std::pair<const char*, ChangeOption> ops[] = {{"--add", ChangeOption::Add},
@@ -69,8 +72,9 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
                                   ? ChangeScope::record(resolveRow(table, args.value("--row")))
                                   : ChangeScope::wholeColumn();
     prepareChange(dialog, ctx.divider);
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
-    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log));
+    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log, rows));
     saveDocumentAs(ctx, document, out);
     return 0;
 }
@@ -87,8 +91,10 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                      {"--percent", 1, false, whole},
                      {"--seed", 1, false, whole},
                      {"--row", 1},
+                     whereOption(),
                      {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
+    args.atMostOne({"--row", "--where"});
     AddDropSettings s;
     s.item = args.required("--item");
     for (auto [name, formula] : {std::pair{"--min", &s.min}, std::pair{"--max", &s.max},
@@ -106,6 +112,7 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
     RecordDocument document(RecordFormat::Npc);
     const Table& table = document.table();
     document.open(args.positional()[0]);
+    const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
     if (args.has("--row")) {
         document.apply(
@@ -117,7 +124,8 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                                     std::chrono::steady_clock::now().time_since_epoch().count());
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> percent(0, 99);
-        document.apply(addDropToDatabase(table, s, ctx.divider, log, [&] { return percent(rng); }));
+        document.apply(addDropToDatabase(
+            table, s, ctx.divider, log, [&] { return percent(rng); }, rows));
     }
     saveDocumentAs(ctx, document, out);
     return 0;

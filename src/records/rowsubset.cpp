@@ -4,7 +4,7 @@
 
 namespace aethrian {
 
-RowSubset RowSubset::shown(std::vector<size_t> rows) {
+RowSubset RowSubset::shown(std::vector<size_t> rows, std::string scope) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (!rows.empty() && rows.front() == 0)
@@ -12,6 +12,7 @@ RowSubset RowSubset::shown(std::vector<size_t> rows) {
     RowSubset subset;
     subset.filtered_ = true;
     subset.rows_ = std::move(rows);
+    subset.scope_ = std::move(scope);
     return subset;
 }
 
@@ -29,10 +30,10 @@ std::vector<size_t> RowSubset::rowsOf(const Table& table) const {
 }
 
 void RowSubset::logScope(const Table& table, Log& log) const {
-    if (!filtered_)
+    if (!filtered_ || scope_.empty())
         return;
     log.add("applied to " + std::to_string(rowsOf(table).size()) + " of " +
-            std::to_string(table.recordCount()) + " records shown by the filter");
+            std::to_string(table.recordCount()) + " records " + scope_);
 }
 
 } // namespace aethrian

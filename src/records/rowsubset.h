@@ -15,19 +15,22 @@ namespace aethrian {
 class RowSubset {
   public:
     RowSubset() = default; // every record
-    // Only these rows; the header row and duplicates are dropped.
-    static RowSubset shown(std::vector<size_t> rows);
+    // Only these rows; the header row and duplicates are dropped. `scope` ends the log line; an
+    // empty one logs nothing (the caller tells the scope its own way).
+    static RowSubset shown(std::vector<size_t> rows, std::string scope = "shown by the filter");
 
     bool everyRow() const { return !filtered_; }
     // The rows of `table` to visit, ascending; rows past its end are left out.
     std::vector<size_t> rowsOf(const Table& table) const;
     // Under a filter, the line that tells a command's log how far it reached:
-    // "applied to N of M records shown by the filter". Nothing for every record.
+    // "applied to N of M records shown by the filter" (or the subset's own scope). Nothing for
+    // every record.
     void logScope(const Table& table, Log& log) const;
 
   private:
     bool filtered_ = false;
     std::vector<size_t> rows_;
+    std::string scope_;
 };
 
 } // namespace aethrian

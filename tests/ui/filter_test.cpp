@@ -160,6 +160,54 @@ TEST_F(FilterTest, NumbersRangesRegularExpressionsAndConditionsTogether) {
     EXPECT_EQ(part<QComboBox>("Test", 0)->currentText(), "does not contain");
 }
 
+TEST_F(FilterTest, TheConditionsShowAsTextAndATypedTextSetsTheRows) {
+    openBar();
+    auto* text = part<QLineEdit>("Conditions");
+    condition(0, 4, ">", QStringLiteral(" 10 "));
+    part<QToolButton>("Add")->click();
+    condition(1, 1, "contains", QStringLiteral("wolf"));
+    EXPECT_EQ(text->text(), "level > 10 and name contains/i wolf");
+    part<QCheckBox>("IgnoreCase")->setChecked(false);
+    EXPECT_EQ(text->text(), "level > 10 and name contains wolf");
+
+    const auto type = [&](const char* typed) {
+        text->setText(QString::fromUtf8(typed));
+        emit text->returnPressed();
+    };
+    type("type is/i BOSS and level in 30..20");
+    EXPECT_EQ(shown(), "karik");
+    EXPECT_EQ(part<QComboBox>("Column", 0)->currentData().toInt(), 2);
+    EXPECT_EQ(part<QComboBox>("Test", 0)->currentText(), "equals");
+    EXPECT_EQ(part<QLineEdit>("Text", 0)->text(), "BOSS");
+    EXPECT_EQ(part<QComboBox>("Test", 1)->currentText(), "between");
+    EXPECT_EQ(part<QLineEdit>("UpTo", 1)->text(), "20");
+    EXPECT_TRUE(part<QCheckBox>("IgnoreCase")->isChecked());
+    EXPECT_EQ(text->text(), "type is/i BOSS and level in 30..20");
+
+    // The tests the bar gained with the language; no /i unchecks the box.
+    type("name is not porta and level != 18");
+    EXPECT_EQ(shown(), "orc_grunt,karik,cave_bat");
+    EXPECT_FALSE(part<QCheckBox>("IgnoreCase")->isChecked());
+    EXPECT_EQ(part<QComboBox>("Test", 0)->currentText(), "does not equal");
+
+    // A text that does not read, or that the bar cannot hold, leaves the rows as they were.
+    type("level >== 60");
+    EXPECT_EQ(text->toolTip(), "at column 8: expected a value after '>='");
+    EXPECT_EQ(text->cursorPosition(), 8);
+    EXPECT_EQ(shown(), "orc_grunt,karik,cave_bat");
+    type("drops adena");
+    EXPECT_TRUE(text->toolTip().startsWith("The filter bar cannot hold"));
+    type("name contains/i a and type contains b");
+    EXPECT_TRUE(text->toolTip().startsWith("The filter bar ignores case"));
+    EXPECT_EQ(count(), "3 of 6 records");
+
+    // An empty text empties the bar.
+    type("");
+    EXPECT_EQ(count(), "6 of 6 records");
+    EXPECT_EQ(part<QLineEdit>("Text", 0)->text(), "");
+    EXPECT_EQ(text->styleSheet(), "");
+}
+
 TEST_F(FilterTest, CellCommandsActOnTheSelectedRecordAndFillAndAddDropOnTheShownOnes) {
     openBar();
     condition(0, 1, "contains", QStringLiteral("blue"));

@@ -1,6 +1,7 @@
 #include "ui/widgets/filterbar.h"
 
 #include "app/errors.h"
+#include "records/condition.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/widgets/busybutton.h"
@@ -30,8 +31,8 @@ using Test = FilterCondition::Test;
 
 // In the order of FilterCondition::Test.
 const char* const kTests[] = {
-    "contains", "equals", "does not contain", "regular expression", "=", "<", "<=",
-    ">",        ">=",     "between"};
+    "contains", "equals",  "does not contain", "regular expression", "=", "<", "<=", ">",
+    ">=",       "between", "does not equal",   "does not match",     "!="};
 
 // Typing waits this long for the next key before the filter runs.
 constexpr int kTypingPauseMs = 120;
@@ -99,6 +100,13 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     ignoreCase_ = new QCheckBox(QStringLiteral("Ignore case"), this);
     ignoreCase_->setObjectName(prefix_ + QStringLiteral("FilterIgnoreCase"));
     ignoreCase_->setChecked(true);
+    conditionsText_ = new QLineEdit(this);
+    conditionsText_->setObjectName(prefix_ + QStringLiteral("FilterConditions"));
+    conditionsText_->setAccessibleName(subject_ + QStringLiteral(" filter conditions as text"));
+    conditionsText_->setPlaceholderText(QStringLiteral("level > 60 and name contains/i orc"));
+    conditionsText_->setToolTip(
+        QStringLiteral("The conditions as text, as --where takes them; Enter applies a typed one"));
+    conditionsText_->setMinimumWidth(220);
     count_ = label(prefix_ + QStringLiteral("FilterCount"), {}, this);
     auto* close = toolButton(QStringLiteral("\u00d7"),
                              QStringLiteral("Close the filter and show every record"), this);
@@ -109,7 +117,8 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     auto* caption = new QLabel(QStringLiteral("Filter:"), this);
     layout->addWidget(caption, 0, Qt::AlignTop);
     layout->addWidget(rows, 1);
-    for (QWidget* w : std::initializer_list<QWidget*>{add, ignoreCase_, count_, close})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{add, ignoreCase_, conditionsText_, count_, close})
         layout->addWidget(w, 0, Qt::AlignTop);
     typing_ = new QTimer(this);
     typing_->setSingleShot(true);
@@ -124,6 +133,7 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     });
     connect(close, &QToolButton::clicked, this, [this] { setOpen(false); });
     connect(ignoreCase_, &QCheckBox::toggled, this, &FilterBar::applyNow);
+    connect(conditionsText_, &QLineEdit::returnPressed, this, &FilterBar::takeConditionsText);
 
     auto* toggleAction = new QAction(QStringLiteral("Filter rows"), shortcutOwner);
     toggleAction->setObjectName(prefix_ + QStringLiteral("FilterAction"));
@@ -314,6 +324,88 @@ std::vector<FilterCondition> FilterBar::conditions() const {
     return out;
 }
 
+std::vector<Condition> FilterBar::coreConditions() const {
+    std::vector<Condition> out;
+    for (const FilterCondition& c : conditions())
+        if (RowFilter::inForce(c))
+            out.push_back(coreCondition(c, ignoreCase_->isChecked()));
+    return out;
+}
+
+void FilterBar::setConditions(const std::vector<FilterCondition>& conditions, bool ignoreCase) {
+    settingRows_ = true;
+    while (rows_.size() > std::max<size_t>(1, conditions.size()))
+        removeCondition(rows_.back().box);
+    while (rows_.size() < conditions.size())
+        addCondition();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const FilterCondition c = i < conditions.size() ? conditions[i] : FilterCondition{};
+        const ConditionRow& r = rows_[i];
+        r.column->setCurrentIndex(std::max(0, r.column->findData(c.column)));
+        r.test->setCurrentIndex(static_cast<int>(c.test));
+        r.text->setText(c.text);
+        r.upTo->setText(c.upTo);
+    }
+    ignoreCase_->setChecked(ignoreCase);
+    settingRows_ = false;
+    applyNow();
+}
+
+void FilterBar::takeConditionsText() {
+    const Table& table = model_->table();
+    const auto refuse = [this](const QString& why, int at) {
+        conditionsText_->setToolTip(why);
+        conditionsText_->setStyleSheet(QStringLiteral("background: #ffd6d6;"));
+        if (at >= 0)
+            conditionsText_->setCursorPosition(at);
+    };
+    std::vector<Condition> typed;
+    try {
+        typed = parseConditions(conditionsText_->text().toStdString(), table);
+    } catch (const ConditionSyntaxError& e) {
+        refuse(QString::fromStdString(e.what()), static_cast<int>(e.column));
+        return;
+    } catch (const ExpectedProblem& e) {
+        refuse(QString::fromStdString(e.what()), -1);
+        return;
+    }
+    // The bar holds one case setting for all its text tests.
+    std::optional<bool> ignoreCase;
+    std::vector<FilterCondition> rows;
+    for (const Condition& c : typed) {
+        const std::optional<FilterCondition> row = barCondition(c);
+        if (!row) {
+            refuse(QStringLiteral("The filter bar cannot hold \u201c%1\u201d (lists and drops "
+                                  "are for the command line's --where)")
+                       .arg(QString::fromStdString(printCondition(c, table))),
+                   -1);
+            return;
+        }
+        if (!isNumericTest(c.test)) {
+            if (ignoreCase && *ignoreCase != c.ignoreCase) {
+                refuse(QStringLiteral("The filter bar ignores case in every text test or in "
+                                      "none: give /i to all of them or to none"),
+                       -1);
+                return;
+            }
+            ignoreCase = c.ignoreCase;
+        }
+        rows.push_back(*row);
+    }
+    setConditions(rows, ignoreCase.value_or(ignoreCase_->isChecked()));
+}
+
+void FilterBar::showConditionsText() {
+    // A text being typed stays until Enter takes it.
+    if (conditionsText_->hasFocus() && conditionsText_->isModified())
+        return;
+    conditionsText_->setText(
+        QString::fromStdString(printConditions(coreConditions(), model_->table())));
+    conditionsText_->setToolTip(
+        QStringLiteral("The conditions as text, as --where takes them; Enter applies a typed one"));
+    conditionsText_->setStyleSheet({});
+}
+
 void FilterBar::showProblems() {
     const std::vector<FilterCondition> all = conditions();
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -327,12 +419,15 @@ void FilterBar::showProblems() {
 }
 
 void FilterBar::apply() {
+    if (settingRows_)
+        return;
     if (running_) { // asked again while a long run repaints the window: once it has ended
         rerun_ = true;
         return;
     }
     const std::vector<FilterCondition> all = conditions();
     showProblems();
+    showConditionsText();
     bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
                        return RowFilter::inForce(c);
                    });

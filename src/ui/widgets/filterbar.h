@@ -31,8 +31,9 @@ class TableView;
 //
 // Object names start with the table's: <table>Filter (the bar), <table>FilterColumn<i>,
 // <table>FilterTest<i>, <table>FilterText<i>, <table>FilterUpTo<i>, <table>FilterRemove<i>,
-// <table>FilterAdd, <table>FilterIgnoreCase, <table>FilterCount, <table>FilterClose and
-// <table>FilterAction (the shortcut).
+// <table>FilterAdd, <table>FilterIgnoreCase, <table>FilterConditions (the conditions as one text:
+// "level > 60 and name contains/i orc"; a typed text sets the rows when Enter is pressed),
+// <table>FilterCount, <table>FilterClose and <table>FilterAction (the shortcut).
 class FilterBar : public QWidget {
     Q_OBJECT
   public:
@@ -78,6 +79,13 @@ class FilterBar : public QWidget {
     void fillColumnChoices(QComboBox* box);
     void refreshColumns();
     std::vector<FilterCondition> conditions() const;
+    // The conditions in force as the core reads them.
+    std::vector<Condition> coreConditions() const;
+    // Sets the rows to `conditions` (none: one empty row) and applies them.
+    void setConditions(const std::vector<FilterCondition>& conditions, bool ignoreCase);
+    // Reads the text box's conditions into the rows; a text that does not read stays, marked.
+    void takeConditionsText();
+    void showConditionsText();
     void apply();
     void showProblems();
     void showFailure(int condition);
@@ -90,11 +98,13 @@ class FilterBar : public QWidget {
     QVBoxLayout* rowsLayout_;
     std::vector<ConditionRow> rows_;
     QCheckBox* ignoreCase_;
+    QLineEdit* conditionsText_;
     QLabel* count_;
     QTimer* typing_;
     bool open_ = false;
     bool filtering_ = false;
     bool running_ = false, rerun_ = false;
+    bool settingRows_ = false; // while setConditions fills the rows: one run at its end
     QString failure_;
     std::vector<char> shown_; // per table row, while filtering
 };

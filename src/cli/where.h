@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "records/condition.h"
+#include "records/rowsubset.h"
+#include "records/table.h"
+
+namespace aethrian::cli {
+
+// --where COND, repeatable: a record must pass every condition.
+inline OptionSpec whereOption() {
+    return {"--where", 1, true};
+}
+
+// The conditions of every --where of `args`, read against the table's header; one that does not
+// read is an expected problem naming it.
+std::vector<Condition> whereConditions(const Table& table, const Args& args);
+// The records of `table` that pass every --where of `args` (every record without one), with the
+// line "applied to N of M records that pass --where" on stderr. A condition that does not read,
+// or no record passing, is an expected problem: the command then writes nothing.
+RowSubset whereRows(Context& ctx, const Table& table, const Args& args);
+
+} // namespace aethrian::cli
