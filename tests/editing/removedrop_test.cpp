@@ -22,8 +22,7 @@ TEST(RemoveDropEntries, FlatAndGroupedLists) {
         // flat: the entry and one separator go, the rest stays byte for byte
         {"{{[adena];10;20;70};{[small_shield];1;1;0.5}}", "small_shield", "{{[adena];10;20;70}}",
          1},
-        {"{{[adena];10;20;70};{[small_shield];1;1;0.5}}", "adena", "{{[small_shield];1;1;0.5}}",
-         1},
+        {"{{[adena];10;20;70};{[small_shield];1;1;0.5}}", "adena", "{{[small_shield];1;1;0.5}}", 1},
         {"{{[sword];1;1;2}}", "sword", "{}", 1}, // an emptied list is {}
         // grouped: a group keeps its chance while it keeps an entry
         {"{{{{[adena];10;20;60};{[sword];1;1;40}};70};{{{[bow];1;1;100}};5}}", "sword",

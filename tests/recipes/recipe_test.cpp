@@ -101,7 +101,8 @@ TEST(RecipeReader, EveryKindOfMistakeIsNamedAtItsPlace) {
         {kHead + "round = { column = 4 }\nfill = { column = 4, text = \"x\" }\n",
          "2:1: step 1 needs exactly one operation (change, add-drop, remove-drop, fill, round or "
          "replace), not fill or round\n"},
-        {kHead + "change = { column = 4, multiply = \"5\" }\n", "4:35: multiply must be a number\n"},
+        {kHead + "change = { column = 4, multiply = \"5\" }\n",
+         "4:35: multiply must be a number\n"},
         {kHead + "change = { column = 4, multiply = 5, colour = 1 }\n",
          "4:38: unknown key 'colour' in change (expected column, add, subtract, multiply, divide, "
          "warp, smart or adena-only)\n"},
