@@ -43,9 +43,14 @@ class Reader {
         mistakes_.push_back({positionOf(at), std::move(message)});
     }
     bool failed() const { return !mistakes_.empty(); }
+    // In the order of the text: a table's keys come back sorted by name, not by place.
     void throwIfFailed() {
-        if (failed())
-            throw RecipeError(source_, std::move(mistakes_));
+        if (!failed())
+            return;
+        std::stable_sort(mistakes_.begin(), mistakes_.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.at.line, a.at.column) < std::pair(b.at.line, b.at.column);
+        });
+        throw RecipeError(source_, std::move(mistakes_));
     }
 
     // Every key of `table` must be one of `allowed`; a stray one is named with what fits.
