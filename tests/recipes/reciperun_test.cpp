@@ -224,3 +224,18 @@ TEST_F(RecipeFolder, ReplaceUnderAWhereTouchesOnlyThePassingRecords) {
     ASSERT_EQ(run.steps.size(), 1u);
     EXPECT_EQ(run.steps[0].line(), "step 1: npcdata.txt, 4 of 6 records, 4 cells changed");
 }
+
+TEST_F(RecipeFolder, AStepThatCannotDoWhatItSaysFails) {
+    // A change of a text column, which the command would write back unchanged.
+    write("text.toml", "recipe = 1\n[[step]]\nfile = \"npcdata\"\nchange = { column = \"clan\", "
+                       "multiply = 2 }\n");
+    EXPECT_EQ(cli({"apply", path("text.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1: npcdata.txt: column clan holds no numbers a change changes\n");
+    // A file the folder lacks.
+    fs::remove(path("in/petdata.txt"));
+    write("pet.toml", "recipe = 1\n[[step]]\nnote = \"pets\"\nfile = \"petdata\"\nround = { "
+                      "column = \"hp\" }\n");
+    EXPECT_EQ(cli({"apply", path("pet.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1 (pets): petdata: no petdata file in " + path("in") + "\n");
+    EXPECT_FALSE(fs::exists(path("out")));
+}
