@@ -21,6 +21,10 @@ void checkCli(const std::uint8_t* data, size_t size); // a whole command line on
 // merge(A,B,A)=B and merge(A,B,B)=B without conflicts, and no difference between A and itself.
 void checkMerge(const std::uint8_t* data, size_t size);
 
+// The recipe reader: a recipe reads, or every mistake it reports stands at a line and column
+// inside the text; nothing else escapes.
+void checkRecipe(const std::uint8_t* data, size_t size);
+
 struct Target {
     const char* name;
     void (*check)(const std::uint8_t*, size_t);
