@@ -27,6 +27,35 @@ std::string joined(const std::vector<std::string_view>& words) {
     return out;
 }
 
+// A table's keys and values in one flat list: a step asks for a dozen keys, and a scan of a
+// handful is much cheaper than as many look-ups in the parser's map (a 1,000-step recipe reads
+// in a few milliseconds).
+class Fields {
+  public:
+    explicit Fields(const toml::table& table) : table_(table) {
+        for (auto&& [key, node] : table)
+            items_.push_back({key.str(), &key, &node});
+    }
+    const toml::node* get(std::string_view key) const {
+        for (const Item& i : items_)
+            if (i.name == key)
+                return i.node;
+        return nullptr;
+    }
+    const toml::source_region& source() const { return table_.source(); }
+
+    struct Item {
+        std::string_view name;
+        const toml::key* key;
+        const toml::node* node;
+    };
+    const std::vector<Item>& items() const { return items_; }
+
+  private:
+    const toml::table& table_;
+    std::vector<Item> items_;
+};
+
 const std::vector<std::string_view>& operationKeys() {
     static const std::vector<std::string_view> keys{"change", "add-drop", "remove-drop",
                                                     "fill",   "round",    "replace"};
@@ -54,16 +83,16 @@ class Reader {
     }
 
     // Every key of `table` must be one of `allowed`; a stray one is named with what fits.
-    void onlyKeys(const toml::table& table, const std::vector<std::string_view>& allowed,
+    void onlyKeys(const Fields& table, const std::vector<std::string_view>& allowed,
                   std::string_view where) {
-        for (auto&& [key, node] : table) {
+        for (const Fields::Item& item : table.items()) {
             bool known = false;
             for (std::string_view k : allowed)
-                known = known || key.str() == k;
+                known = known || item.name == k;
             if (!known)
-                mistake(key.source(), "unknown key '" + std::string(key.str()) + "' in " +
-                                          std::string(where) + " (expected " + joined(allowed) +
-                                          ")");
+                mistake(item.key->source(), "unknown key '" + std::string(item.name) + "' in " +
+                                                std::string(where) + " (expected " +
+                                                joined(allowed) + ")");
         }
     }
 
@@ -140,7 +169,7 @@ class Reader {
     }
 
     // A column as the CLI's --column takes it: a header key or a grid position.
-    std::optional<std::string> column(const toml::table& op, std::string_view opName,
+    std::optional<std::string> column(const Fields& op, std::string_view opName,
                                       bool required = true) {
         const toml::node* node = op.get("column");
         if (!node) {
@@ -153,7 +182,7 @@ class Reader {
         return text(node, "column");
     }
 
-    std::optional<std::string> requiredText(const toml::table& op, std::string_view key,
+    std::optional<std::string> requiredText(const Fields& op, std::string_view key,
                                             std::string_view opName) {
         const toml::node* node = op.get(key);
         if (!node) {
@@ -163,17 +192,17 @@ class Reader {
         return text(node, key);
     }
 
-    std::optional<RecipeOperation> change(const toml::table& op);
-    std::optional<RecipeOperation> addDrop(const toml::table& op);
-    std::optional<RecipeOperation> replace(const toml::table& op);
-    std::optional<RecipeStep> step(const toml::table& table, size_t number);
+    std::optional<RecipeOperation> change(const Fields& op);
+    std::optional<RecipeOperation> addDrop(const Fields& op);
+    std::optional<RecipeOperation> replace(const Fields& op);
+    std::optional<RecipeStep> step(const Fields& table, size_t number);
 
   private:
     std::string source_;
     std::vector<RecipeError::Mistake> mistakes_;
 };
 
-std::optional<RecipeOperation> Reader::change(const toml::table& op) {
+std::optional<RecipeOperation> Reader::change(const Fields& op) {
     onlyKeys(op, {"column", "add", "subtract", "multiply", "divide", "warp", "smart", "adena-only"},
              "change");
     ChangeStep step;
@@ -211,7 +240,7 @@ std::optional<RecipeOperation> Reader::change(const toml::table& op) {
     return step;
 }
 
-std::optional<RecipeOperation> Reader::addDrop(const toml::table& op) {
+std::optional<RecipeOperation> Reader::addDrop(const Fields& op) {
     onlyKeys(op, {"item", "min", "max", "chance", "kind", "clan", "min-level", "percent", "seed"},
              "add-drop");
     AddDropStep step;
@@ -243,7 +272,7 @@ std::optional<RecipeOperation> Reader::addDrop(const toml::table& op) {
     return step;
 }
 
-std::optional<RecipeOperation> Reader::replace(const toml::table& op) {
+std::optional<RecipeOperation> Reader::replace(const Fields& op) {
     onlyKeys(op, {"find", "with", "column", "whole-cell", "match-case"}, "replace");
     ReplaceStep step;
     step.find.find = requiredText(op, "find", "replace").value_or("");
@@ -256,7 +285,7 @@ std::optional<RecipeOperation> Reader::replace(const toml::table& op) {
     return step;
 }
 
-std::optional<RecipeStep> Reader::step(const toml::table& table, size_t number) {
+std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
     std::vector<std::string_view> allowed{"note", "file", "where"};
     allowed.insert(allowed.end(), operationKeys().begin(), operationKeys().end());
     onlyKeys(table, allowed, "a step");
@@ -299,8 +328,8 @@ std::optional<RecipeStep> Reader::step(const toml::table& table, size_t number) 
         return std::nullopt;
     }
     const toml::node& opNode = *table.get(found[0]);
-    const toml::table* op = opNode.as_table();
-    if (!op) {
+    const toml::table* opTable = opNode.as_table();
+    if (!opTable) {
         mistake(opNode.source(), std::string(found[0]) +
                                      " must be a table: " + std::string(found[0]) + " = { ... }");
         return std::nullopt;
@@ -308,25 +337,26 @@ std::optional<RecipeStep> Reader::step(const toml::table& table, size_t number) 
     const bool npcOnly = found[0] == "add-drop" || found[0] == "remove-drop";
     if (npcOnly && !step.file.empty() && step.file != "npcdata")
         mistake(opNode.source(), std::string(found[0]) + " works on npcdata only");
+    const Fields op(*opTable);
     std::optional<RecipeOperation> operation;
     if (found[0] == "change") {
-        operation = change(*op);
+        operation = change(op);
     } else if (found[0] == "add-drop") {
-        operation = addDrop(*op);
+        operation = addDrop(op);
     } else if (found[0] == "remove-drop") {
-        onlyKeys(*op, {"item"}, "remove-drop");
-        operation = RemoveDropStep{requiredText(*op, "item", "remove-drop").value_or("")};
+        onlyKeys(op, {"item"}, "remove-drop");
+        operation = RemoveDropStep{requiredText(op, "item", "remove-drop").value_or("")};
     } else if (found[0] == "fill") {
-        onlyKeys(*op, {"column", "text"}, "fill");
+        onlyKeys(op, {"column", "text"}, "fill");
         FillStep fill;
-        fill.column = column(*op, "fill").value_or("");
-        fill.text = requiredText(*op, "text", "fill").value_or("");
+        fill.column = column(op, "fill").value_or("");
+        fill.text = requiredText(op, "text", "fill").value_or("");
         operation = fill;
     } else if (found[0] == "round") {
-        onlyKeys(*op, {"column"}, "round");
-        operation = RoundStep{column(*op, "round").value_or("")};
+        onlyKeys(op, {"column"}, "round");
+        operation = RoundStep{column(op, "round").value_or("")};
     } else {
-        operation = replace(*op);
+        operation = replace(op);
     }
     step.operation = std::move(*operation);
     return step;
@@ -376,7 +406,7 @@ Recipe parseRecipe(std::string_view text, const std::string& source) {
         reader.mistake(e.source(), std::string(e.description()));
         reader.throwIfFailed();
     }
-    reader.onlyKeys(root, {"recipe", "step"}, "the recipe");
+    reader.onlyKeys(Fields(root), {"recipe", "step"}, "the recipe");
     const toml::node* version = root.get("recipe");
     if (!version)
         reader.mistake(root.source(), "the recipe needs its format version first: recipe = 1");
@@ -390,7 +420,7 @@ Recipe parseRecipe(std::string_view text, const std::string& source) {
         } else {
             size_t number = 0;
             for (const toml::node& node : *array)
-                if (auto step = reader.step(*node.as_table(), ++number))
+                if (auto step = reader.step(Fields(*node.as_table()), ++number))
                     recipe.steps.push_back(std::move(*step));
         }
     }
