@@ -131,12 +131,12 @@ TableEdit planReplaceCell(const Table& table, const FindOptions& options,
 }
 
 TableEdit planReplaceAll(const Table& table, const FindOptions& options,
-                         std::string_view replacement) {
+                         std::string_view replacement, const RowSubset& rows) {
     requireReplaceable(options, replacement);
     TableEdit edit;
     edit.label = "Replace all";
     const Scope scope = scopeOf(table, options);
-    for (size_t r = 1; r < table.rowCount(); ++r)
+    for (const size_t r : rows.rowsOf(table))
         for (size_t c = scope.first; c < scope.last; ++c) {
             const std::string& cell = table.cell(r, c);
             if (!cellMatches(cell, options))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/rowsubset.h"
 #include "records/table.h"
 #include "records/tableedit.h"
 
@@ -54,9 +55,10 @@ std::optional<CellPos> findNextCell(const Table& table, const FindOptions& optio
 // Replace: the one cell at `at` when it is in the scope and matches, otherwise nothing.
 TableEdit planReplaceCell(const Table& table, const FindOptions& options,
                           std::string_view replacement, CellPos at);
-// Replace all: every matching cell of the scope as one edit, in one pass over the table.
+// Replace all: every matching cell of the scope in the records `rows` holds (under a filter, the
+// records shown) as one edit, in one pass over the table.
 TableEdit planReplaceAll(const Table& table, const FindOptions& options,
-                         std::string_view replacement);
+                         std::string_view replacement, const RowSubset& rows = {});
 
 // The column that holds the record IDs: "ID" on the NPC, ITEM and pet tables, the "skill_id" key on
 // the skill table; npos when there is none.

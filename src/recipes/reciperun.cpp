@@ -84,16 +84,7 @@ TableEdit planRound(const RoundStep& op, const Table& table, char divider, Log& 
 TableEdit planReplace(const ReplaceStep& op, const Table& table, const RowSubset& rows) {
     FindOptions find = op.find;
     find.column = op.column.empty() ? Table::npos : columnNamed(table, op.column);
-    requireReplaceable(find, op.with);
-    TableEdit all = planReplaceAll(table, find, op.with);
-    if (rows.everyRow())
-        return all;
-    // Replace all visits every record; under a where only the cells of passing records stay.
-    std::vector<char> passing(table.rowCount(), 0);
-    for (size_t r : rows.rowsOf(table))
-        passing[r] = 1;
-    std::erase_if(all.cells, [&](const CellChange& c) { return !passing[c.row]; });
-    return all;
+    return planReplaceAll(table, find, op.with, rows);
 }
 
 } // namespace
