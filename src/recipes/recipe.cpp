@@ -96,13 +96,19 @@ class Reader {
         }
     }
 
-    std::optional<std::string> text(const toml::node* node, std::string_view name) {
+    // The value of `node` when it has TOML's type for T; a mistake saying what was expected when
+    // it has another.
+    template <class T>
+    std::optional<T> typed(const toml::node* node, std::string_view name, const char* expected) {
         if (!node)
             return std::nullopt;
-        if (const auto* s = node->as_string())
-            return s->get();
-        mistake(node->source(), std::string(name) + " must be a text in quotes");
+        if (const auto* v = node->as<T>())
+            return v->get();
+        mistake(node->source(), std::string(name) + expected);
         return std::nullopt;
+    }
+    std::optional<std::string> text(const toml::node* node, std::string_view name) {
+        return typed<std::string>(node, name, " must be a text in quotes");
     }
 
     // A number as the CLI option would be given it: "5", "0.02".
@@ -136,12 +142,7 @@ class Reader {
     }
 
     std::optional<bool> flag(const toml::node* node, std::string_view name) {
-        if (!node)
-            return std::nullopt;
-        if (const auto* b = node->as_boolean())
-            return b->get();
-        mistake(node->source(), std::string(name) + " must be true or false");
-        return std::nullopt;
+        return typed<bool>(node, name, " must be true or false");
     }
 
     // `count` numbers in brackets, or from `least` to `count` of them.
