@@ -105,6 +105,10 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
     if (!step.where.empty())
         rows = rowsPassing(table, stepConditions(step, table), "");
     report.matched = rows.rowsOf(table).size();
+    // A column that left the file is an error even where no record passes: the step's target
+    // vanished, and the warning for an empty match would hide why.
+    for (const std::string& column : namedColumns(step.operation))
+        columnNamed(table, column);
     if (report.matched == 0)
         return {};
     QuietLog log;

@@ -239,3 +239,10 @@ TEST_F(RecipeFolder, AStepThatCannotDoWhatItSaysFails) {
     EXPECT_EQ(lastErr, "step 1 (pets): petdata: no petdata file in " + path("in") + "\n");
     EXPECT_FALSE(fs::exists(path("out")));
 }
+
+TEST_F(RecipeFolder, AnUnknownColumnFailsEvenWhereNoRecordPasses) {
+    write("r.toml", "recipe = 1\n[[step]]\nfile = \"itemdata\"\nwhere = [\"price > 1000000\"]\n"
+                    "round = { column = \"prize\" }\n");
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1: itemdata.txt: No such column: prize\n");
+}

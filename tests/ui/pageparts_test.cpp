@@ -75,6 +75,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvStringGrid3FilterTest0 QLineEdit:JvStringGrid3FilterText0 "
          "QLineEdit:JvStringGrid3FilterUpTo0 QToolButton:JvStringGrid3FilterRemove0 "
          "QToolButton:JvStringGrid3FilterAdd QCheckBox:JvStringGrid3FilterIgnoreCase "
+         "QLineEdit:JvStringGrid3FilterConditions "
          "QLabel:JvStringGrid3FilterCount QToolButton:JvStringGrid3FilterClose"},
         {"ItempchPage",
          "PathBox:Edit43 QPushButton:Button5 QPushButton:Button6 QPlainTextEdit:TntMemo2"},
@@ -99,7 +100,8 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvStringGrid1FilterColumn0 QComboBox:JvStringGrid1FilterTest0 "
          "QLineEdit:JvStringGrid1FilterText0 QLineEdit:JvStringGrid1FilterUpTo0 "
          "QToolButton:JvStringGrid1FilterRemove0 QToolButton:JvStringGrid1FilterAdd "
-         "QCheckBox:JvStringGrid1FilterIgnoreCase QLabel:JvStringGrid1FilterCount "
+         "QCheckBox:JvStringGrid1FilterIgnoreCase QLineEdit:JvStringGrid1FilterConditions "
+         "QLabel:JvStringGrid1FilterCount "
          "QToolButton:JvStringGrid1FilterClose"},
         {"NpcpchPage", "PathBox:Edit42 QPushButton:Button4 QPushButton:Button7 "
                        "QPlainTextEdit:TntMemo1 QPlainTextEdit:TntMemo15 QToolButton:SpeedButton1 "
@@ -112,7 +114,8 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvPetGrid1FilterColumn0 QComboBox:JvPetGrid1FilterTest0 "
          "QLineEdit:JvPetGrid1FilterText0 QLineEdit:JvPetGrid1FilterUpTo0 "
          "QToolButton:JvPetGrid1FilterRemove0 QToolButton:JvPetGrid1FilterAdd "
-         "QCheckBox:JvPetGrid1FilterIgnoreCase QLabel:JvPetGrid1FilterCount "
+         "QCheckBox:JvPetGrid1FilterIgnoreCase QLineEdit:JvPetGrid1FilterConditions "
+         "QLabel:JvPetGrid1FilterCount "
          "QToolButton:JvPetGrid1FilterClose QWidget:Generator QToolButton:ScrollLeftButton "
          "QToolButton:ScrollRightButton"},
         {"SKILLDataComparePage", "PathBox:Edit40 PathBox:Edit39 QLabel:Label40 QLabel:Label39 "
@@ -128,6 +131,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvStringGrid6FilterTest0 QLineEdit:JvStringGrid6FilterText0 "
          "QLineEdit:JvStringGrid6FilterUpTo0 QToolButton:JvStringGrid6FilterRemove0 "
          "QToolButton:JvStringGrid6FilterAdd QCheckBox:JvStringGrid6FilterIgnoreCase "
+         "QLineEdit:JvStringGrid6FilterConditions "
          "QLabel:JvStringGrid6FilterCount QToolButton:JvStringGrid6FilterClose"},
         {"SettingsPageControl",
          "CheckEverythingPage:CheckeverythingPage QPushButton:CheckEverythingRun "
