@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
         runCliSuite(dir, argc >= 3 ? argv[2] : "");
     } else if (mode == "--lint") { // the whole-server check alone
         runLintSuite(dir);
+    } else if (mode == "--recipes") { // the recipes alone
+        runRecipeSuite(dir);
 #ifdef AETHRIAN_BENCH_UI
     } else if (mode == "--filter") { // the editor's row filter alone
         runFilterSuite(dir);

@@ -21,6 +21,7 @@ void runExtraSuites(const std::string& dir) {
     runVcsSuite(dir);
     runCliSuite(dir);
     runLintSuite(dir);
+    runRecipeSuite(dir);
 }
 
 } // namespace aethrian::bench

@@ -96,16 +96,7 @@ ExpectedProblem usageProblem(const std::string& usage) {
 }
 
 size_t resolveColumn(const Table& table, const std::string& spec) {
-    if (allDigits(spec)) {
-        const size_t col = spec.size() > 9 ? Table::npos : std::stoul(spec);
-        if (col < table.colCount())
-            return col;
-    } else {
-        const size_t col = table.findColumn(spec);
-        if (col != Table::npos)
-            return col;
-    }
-    throw ExpectedProblem("No such column: " + spec);
+    return columnNamed(table, spec);
 }
 
 size_t resolveRow(const Table& table, const std::string& spec) {

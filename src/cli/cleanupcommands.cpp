@@ -39,10 +39,10 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, whereOption(), {"-o", 1}});
+    Args args(argv, {{"--kind", 1}, {"--column", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
-    RecordDocument document(RecordFormat::Npc);
+    RecordDocument document(editedFormat(args, ctx));
     const Table& table = document.table();
     document.open(args.positional()[0]);
     const size_t column = resolveColumn(table, args.required("--column"));
@@ -54,11 +54,11 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
+    Args args(argv, {{"--kind", 1}, {"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
-    RecordDocument document(RecordFormat::Npc);
+    RecordDocument document(editedFormat(args, ctx));
     const Table& table = document.table();
     document.open(args.positional()[0]);
     const size_t column = resolveColumn(table, args.required("--column"));

@@ -21,6 +21,7 @@ int runCompare(Context& ctx, const std::vector<std::string>& args);
 // editingcommands.cpp
 int runChange(Context& ctx, const std::vector<std::string>& args);
 int runAddDrop(Context& ctx, const std::vector<std::string>& args);
+int runRemoveDrop(Context& ctx, const std::vector<std::string>& args);
 
 // cleanupcommands.cpp
 int runSort(Context& ctx, const std::vector<std::string>& args);
@@ -50,6 +51,10 @@ int runTextconv(Context& ctx, const std::vector<std::string>& args);
 int runDiff(Context& ctx, const std::vector<std::string>& args);
 int runMerge(Context& ctx, const std::vector<std::string>& args);
 int runGitSetup(Context& ctx, const std::vector<std::string>& args);
+
+// recipecommands.cpp
+int runApply(Context& ctx, const std::vector<std::string>& args);
+int runRecipeCheck(Context& ctx, const std::vector<std::string>& args);
 
 // lintcommand.cpp
 int runLint(Context& ctx, const std::vector<std::string>& args);

@@ -32,13 +32,15 @@ const std::vector<Command>& commands() {
              "records that differ, --show-missing adds the records SECOND lacks, --x-rate (npc "
              "only) shows the ratios of FIRST over SECOND."},
             {"change", runChange,
-             "change FILE --column X [--row R | --where COND...] (--add V|--subtract V|--multiply "
-             "V|--divide V|--warp FROM TO) [--smart LOW HIGH] [--adena-only] -o OUT",
+             "change FILE [--kind npc|item|pet|skill] --column X [--row R | --where COND...] "
+             "(--add V|--subtract V|--multiply V|--divide V|--warp FROM TO) [--smart LOW HIGH] "
+             "[--adena-only] -o OUT",
              "Adds to, subtracts from, multiplies or divides the numbers of column X of the "
-             "npcdata FILE (only row R with --row), or warps them from rate FROM to rate TO, and "
-             "writes the result to OUT. Drop-list columns change their chances; --adena-only "
-             "changes the adena amounts instead; --smart leaves values outside LOW..HIGH as they "
-             "are. With --where (repeatable) only the records that pass every condition change."},
+             "npcdata FILE (or the itemdata, pet data or skilldata file --kind names; only row R "
+             "with --row), or warps them from rate FROM to rate TO, and writes the result to OUT. "
+             "NPC drop-list columns change their chances; --adena-only changes the adena amounts "
+             "instead; --smart leaves values outside LOW..HIGH as they are. With --where "
+             "(repeatable) only the records that pass every condition change."},
             {"add-drop", runAddDrop,
              "add-drop FILE --item NAME [--min V A B] [--max V A B] [--chance V A B] [--min-level "
              "N] "
@@ -49,15 +51,21 @@ const std::vector<Command>& commands() {
              "a draw of P percent (--seed makes the draw repeatable). Each of --min, --max and "
              "--chance is V + A x level + B x level squared. With --where a record must also pass "
              "every condition."},
+            {"remove-drop", runRemoveDrop, "remove-drop FILE --item NAME [--where COND...] -o OUT",
+             "Removes every drop entry naming item NAME from the drop lists of the npcdata FILE "
+             "(only in the records that pass every --where) and writes it to OUT. A group left "
+             "without entries goes with its group chance; an emptied list is written {}."},
             {"sort", runSort, "sort FILE --kind npc|item --column X -o OUT",
              "Sorts the npcdata or itemdata FILE by column X, as the editor's sort does, and "
              "writes it to OUT."},
-            {"round", runRound, "round FILE --column X [--where COND...] -o OUT",
-             "Rounds the numbers of column X of the npcdata FILE to whole numbers (only in the "
-             "records that pass every --where) and writes it to OUT."},
-            {"fill", runFill, "fill FILE --column X --text T [--where COND...] -o OUT",
-             "Sets every cell of column X of the npcdata FILE (only in the records that pass every "
-             "--where) to the text T and writes it to OUT."},
+            {"round", runRound,
+             "round FILE [--kind npc|item|pet|skill] --column X [--where COND...] -o OUT",
+             "Rounds the numbers of column X of the npcdata FILE (or the file --kind names) to "
+             "whole numbers (only in the records that pass every --where) and writes it to OUT."},
+            {"fill", runFill,
+             "fill FILE [--kind npc|item|pet|skill] --column X --text T [--where COND...] -o OUT",
+             "Sets every cell of column X of the npcdata FILE (or the file --kind names; only in "
+             "the records that pass every --where) to the text T and writes it to OUT."},
             {"select", runSelect,
              "select FILE [--where COND...] [--columns F,F,...] [--format tsv|json|count]",
              "Prints the records of the npcdata, itemdata, pet data or skilldata FILE that pass "
@@ -131,6 +139,21 @@ const std::vector<Command>& commands() {
                  "line "
                  "ends; a .gitattributes or configuration file that is a symbolic link is "
                  "refused."},
+                {"apply", runApply,
+                 "apply RECIPE --in DIR (--out DIR | --in-place) [--dry-run] [--check] "
+                 "[--strict]",
+                 "Runs the steps of the TOML RECIPE in order on the record files of DIR (found by "
+                 "their usual names) and writes every changed file under --out at the same path, "
+                 "or back in place, atomically; nothing is written when a step fails (exit 2). "
+                 "One report line per step on stderr; a step that matches no record is a warning, "
+                 "with --strict an error (exit 1, nothing written). --dry-run writes nothing and "
+                 "prints the record diff of each changed file; --check writes nothing and exits 1 "
+                 "naming the files that differ from what applying would write."},
+                {"recipe check", runRecipeCheck, "recipe check RECIPE [--in DIR]",
+                 "Reads the TOML RECIPE and reports every mistake with its line and column, "
+                 "without applying it; with --in, also that every file, column and condition it "
+                 "names exists in the record files of DIR. Exit 0 when it would run, 1 when not, "
+                 "2 on an error."},
                 {"lint", runLint,
                  "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] [--skip CHECK]... "
                  "[--baseline JSON] [--allow-empty]",

@@ -6,11 +6,11 @@
 #include "cli/tablecommands.h"
 #include "cli/where.h"
 #include "editing/adddrop.h"
+#include "editing/removedrop.h"
 #include "editing/valuechange.h"
 
 #include <chrono>
 #include <ostream>
-#include <random>
 
 namespace aethrian::cli {
 
@@ -22,7 +22,8 @@ namespace {
 
 int runChange(Context& ctx, const std::vector<std::string>& argv) {
     constexpr ValueKind number = ValueKind::Number;
-    Args args(argv, {{"--column", 1},
+    Args args(argv, {{"--kind", 1},
+                     {"--column", 1},
                      {"--row", 1},
                      {"--add", 1, false, number},
                      {"--subtract", 1, false, number},
@@ -63,8 +64,9 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
         dialog.high = args.values("--smart")[1];
     }
     dialog.adenaOnly = args.has("--adena-only");
+    const RecordFormat format = editedFormat(args, ctx);
     const std::string out = args.required("-o");
-    RecordDocument document(RecordFormat::Npc);
+    RecordDocument document(format);
     const Table& table = document.table();
     document.open(args.positional()[0]);
     const size_t column = resolveColumn(table, args.required("--column"));
@@ -74,7 +76,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     prepareChange(dialog, ctx.divider);
     const RowSubset rows = whereRows(ctx, table, args);
     CallbackLog log = printLog(ctx);
-    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log, rows));
+    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log, rows, format));
     saveDocumentAs(ctx, document, out);
     return 0;
 }
@@ -122,11 +124,23 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                               ? static_cast<std::uint32_t>(parseInt(args.value("--seed")))
                               : static_cast<std::uint32_t>(
                                     std::chrono::steady_clock::now().time_since_epoch().count());
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> percent(0, 99);
-        document.apply(addDropToDatabase(
-            table, s, ctx.divider, log, [&] { return percent(rng); }, rows));
+        document.apply(addDropToDatabase(table, s, ctx.divider, log, percentDraw(seed), rows));
     }
+    saveDocumentAs(ctx, document, out);
+    return 0;
+}
+
+int runRemoveDrop(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(argv, {{"--item", 1}, whereOption(), {"-o", 1}});
+    args.expectPositional(1, 1, ctx.usage);
+    const std::string item = args.required("--item");
+    const std::string out = args.required("-o");
+    RecordDocument document(RecordFormat::Npc);
+    const Table& table = document.table();
+    document.open(args.positional()[0]);
+    const RowSubset rows = whereRows(ctx, table, args);
+    CallbackLog log = printLog(ctx);
+    document.apply(removeDropFromDatabase(table, item, log, rows));
     saveDocumentAs(ctx, document, out);
     return 0;
 }

@@ -18,6 +18,11 @@ RecordFormat recordFormatByName(const std::string& name, const Context& ctx) {
     throw usageProblem(ctx.usage);
 }
 
+RecordFormat editedFormat(const Args& args, const Context& ctx) {
+    const std::string kind = args.value("--kind", "npc");
+    return kind == "skill" ? RecordFormat::Skill : recordFormatByName(kind, ctx);
+}
+
 Table loadTableFile(const std::string& path, const RecordKind& kind) {
     Table table;
     LoadTableFile(path, kind, table);
@@ -28,13 +33,17 @@ void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& o
     const std::string opened = document.path();
     const size_t otherLines = document.otherLinesUnsaved();
     document.saveAs(out, ctx.divider);
+    ctx.err << otherLinesNote(otherLines, opened, out);
+}
+
+std::string otherLinesNote(size_t otherLines, const std::string& opened, const std::string& out) {
     if (otherLines == 0)
-        return;
+        return "";
     const bool one = otherLines == 1;
-    ctx.err << "note: " << otherLines << (one ? " line of " : " lines of ") << opened
-            << (one ? " is not a record (a comment or a blank line); "
-                    : " are not records (comments or blank lines); ")
-            << out << " does not have " << (one ? "it" : "them") << '\n';
+    return "note: " + std::to_string(otherLines) + (one ? " line of " : " lines of ") + opened +
+           (one ? " is not a record (a comment or a blank line); "
+                : " are not records (comments or blank lines); ") +
+           out + " does not have " + (one ? "it" : "them") + '\n';
 }
 
 CallbackLog printLog(Context& ctx) {

@@ -5,6 +5,8 @@
 #include "app/numbers.h"
 #include "records/recordplace.h"
 
+#include <random>
+
 namespace aethrian {
 
 namespace {
@@ -109,6 +111,11 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
         log.add(line);
     log.add("Items added");
     return edit;
+}
+
+std::function<int()> percentDraw(std::uint32_t seed) {
+    return [rng = std::mt19937(seed),
+            percent = std::uniform_int_distribution<int>(0, 99)]() mutable { return percent(rng); };
 }
 
 } // namespace aethrian

@@ -7,6 +7,7 @@
 #include "records/tableedit.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s,
 // "Add it to the Database": every row of `rows` that wins the draw (`draw()` gives 0..99, one draw
 // per visited row) and passes the level, kind and clan filters. All new texts are computed before
 // any is stored, so an error leaves the table as it was and logs no row as added.
+// The draw of "Add it to the Database" from a seed: 0..99, the same numbers for the same seed, so
+// a command or recipe given a seed writes the same file every time.
+std::function<int()> percentDraw(std::uint32_t seed);
+
 TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char divider, Log& log,
                             const std::function<int()>& draw, const RowSubset& rows = {});
 

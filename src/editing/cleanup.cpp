@@ -86,7 +86,13 @@ void findDropNumberErrors(const Table& table, char divider, Log& log) {
 
 TableEdit roundColumn(const Table& table, size_t column, char divider, Log& log,
                       const RowSubset& rows) {
-    TableEdit edit;
+    return planRoundColumn(table, column, divider, log, rows).edit;
+}
+
+RoundPlan planRoundColumn(const Table& table, size_t column, char divider, Log& log,
+                          const RowSubset& rows) {
+    RoundPlan plan;
+    TableEdit& edit = plan.edit;
     edit.label = "Round column";
     log.add("Rounding to INTEGER...");
     rows.logScope(table, log);
@@ -97,6 +103,7 @@ TableEdit roundColumn(const Table& table, size_t column, char divider, Log& log,
             if (!v) {
                 log.add("Error occured on id:" + old);
                 edit.cells.clear(); // nothing is changed rather than half a column
+                plan.failedRow = r;
                 break;
             }
             std::string now = dotAdd(formatWhole(*v, divider), divider);
@@ -105,7 +112,7 @@ TableEdit roundColumn(const Table& table, size_t column, char divider, Log& log,
         }
     }
     log.add("DONE");
-    return edit;
+    return plan;
 }
 
 TableEdit fillColumn(const Table& table, size_t column, const std::string& text) {

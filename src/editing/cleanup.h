@@ -22,6 +22,14 @@ void findDropNumberErrors(const Table& table, char divider, Log& log);
 // is not a number ("Error occured on id:" + that cell); "DONE" in every case.
 TableEdit roundColumn(const Table& table, size_t column, char divider, Log& log,
                       const RowSubset& rows = {});
+// The same, telling which row held the cell that is not a number (0 when every cell read), for a
+// caller that must not pass an unchanged column off as rounded.
+struct RoundPlan {
+    TableEdit edit;
+    size_t failedRow = 0;
+};
+RoundPlan planRoundColumn(const Table& table, size_t column, char divider, Log& log,
+                          const RowSubset& rows = {});
 
 // Fill with...: the text in the column of every data row.
 TableEdit fillColumn(const Table& table, size_t column, const std::string& text);

@@ -20,6 +20,14 @@ ColumnClass columnClass(size_t c) {
     return numeric ? ColumnClass::Numeric : ColumnClass::Ignored;
 }
 
+ColumnClass columnClass(RecordFormat format, size_t c) {
+    if (format == RecordFormat::Npc)
+        return columnClass(c);
+    // A skill row's fields start right after its Name; item records carry Type and ID first.
+    const size_t firstField = format == RecordFormat::Skill ? 2 : kIdColumn + 1;
+    return c >= firstField ? ColumnClass::Numeric : ColumnClass::Ignored;
+}
+
 void prepareChange(ChangeDialog& d, char divider) {
     for (std::string* text : {&d.by, &d.from, &d.to, &d.low, &d.high})
         *text = dotRem(*text, divider);
@@ -202,7 +210,8 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
 }
 
 TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope scope,
-                         size_t column, char divider, Log& log, const RowSubset& rows) {
+                         size_t column, char divider, Log& log, const RowSubset& rows,
+                         RecordFormat format) {
     TableEdit edit;
     edit.label = "Change values";
     if (column >= table.colCount())
@@ -218,7 +227,7 @@ TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope 
     s.high = parseFloat(d.high, divider);
     s.adenaOnly = d.adenaOnly;
     s.divider = divider;
-    const ColumnClass cls = columnClass(column);
+    const ColumnClass cls = columnClass(format, column);
     if (cls == ColumnClass::Ignored)
         return edit;
     std::vector<size_t> visited;

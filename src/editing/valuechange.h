@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/log.h"
+#include "records/recorddocument.h"
 #include "records/rowsubset.h"
 #include "records/table.h"
 #include "records/tableedit.h"
@@ -48,6 +49,9 @@ struct ChangeScope {
 enum class ColumnClass { Numeric, FlatList, GroupedList, Ignored };
 // The class of an NPC table column, by its position (never by its header).
 ColumnClass columnClass(size_t column);
+// The class of a column of a table of `format`: the NPC table's by position; the ITEM, pet and
+// skill tables hold no drop lists, so each of their fields is a number to change.
+ColumnClass columnClass(RecordFormat format, size_t column);
 
 // Execute's first steps: dotRem of the five texts, the Warp factor, the validation. The two
 // validation messages are thrown as ExpectedProblem; a text that is not a number as OperationError.
@@ -69,6 +73,7 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
 // of the whole column over `rows`, or of the one record's cell. An error part-way plans nothing
 // (the lines logged so far stay).
 TableEdit runValueChange(const Table& table, const ChangeDialog& dialog, ChangeScope scope,
-                         size_t column, char divider, Log& log, const RowSubset& rows = {});
+                         size_t column, char divider, Log& log, const RowSubset& rows = {},
+                         RecordFormat format = RecordFormat::Npc);
 
 } // namespace aethrian

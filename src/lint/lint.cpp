@@ -99,7 +99,7 @@ bool isServerFile(const fs::path& p, fs::file_type own, const fs::path& root,
 
 } // namespace
 
-ServerSearch searchServerFolder(const std::string& dir) {
+ServerSearch searchServerFolder(const std::string& dir, const std::vector<std::string>& kinds) {
     std::error_code ec;
     const fs::file_status status = dir.empty() ? fs::file_status() : fs::status(dir, ec);
     if (dir.empty() || status.type() == fs::file_type::not_found ||
@@ -111,7 +111,7 @@ ServerSearch searchServerFolder(const std::string& dir) {
     if (ec)
         throw cannotRead(dir, ec);
     std::map<std::string, std::string> byName; // "npcdata.txt" -> kind
-    for (const std::string& k : serverFileKinds())
+    for (const std::string& k : kinds)
         byName.emplace(k + ".txt", k);
     struct Best {
         size_t depth;

@@ -44,7 +44,9 @@ struct ServerSearch {
 // does not exist is an expected problem; a folder that cannot be listed (out of descriptors, a
 // path too long) or a server file that cannot be opened (a dangling or looping link, a device) is
 // an OperationError naming it, so a search never passes by seeing less.
-ServerSearch searchServerFolder(const std::string& dir);
+// `kinds` are the base names looked for (the recipes look for their record files, pet data too).
+ServerSearch searchServerFolder(const std::string& dir,
+                                const std::vector<std::string>& kinds = serverFileKinds());
 // searchServerFolder's files; what it refused is left out.
 ServerFiles findServerFiles(const std::string& dir);
 // The kind a file name stands for: the longest kind name it contains, any letter case; "" for none.

@@ -1,5 +1,6 @@
 #include "records/table.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace aethrian {
@@ -126,6 +127,21 @@ size_t Table::findColumn(const std::string& key) const {
             return c;
     }
     return npos;
+}
+
+size_t columnNamed(const Table& table, const std::string& spec) {
+    const bool digits = !spec.empty() && std::all_of(spec.begin(), spec.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        const size_t col = spec.size() > 9 ? Table::npos : std::stoul(spec);
+        if (col < table.colCount())
+            return col;
+    } else {
+        const size_t col = table.findColumn(spec);
+        if (col != Table::npos)
+            return col;
+    }
+    throw ExpectedProblem("No such column: " + spec);
 }
 
 std::string dumpTable(const Table& table) {

@@ -98,4 +98,8 @@ class Table {
 // A canonical text dump (cells joined by "|", rows by "\n") that tests compare against.
 std::string dumpTable(const Table& table);
 
+// A column named as the command line and the recipes name one: a grid position (all digits) or
+// the header key of the first column that carries it. Not in the table: ExpectedProblem.
+size_t columnNamed(const Table& table, const std::string& spec);
+
 } // namespace aethrian

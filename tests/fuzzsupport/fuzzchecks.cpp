@@ -7,10 +7,12 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "cli/command.h"
+#include "editing/removedrop.h"
 #include "editing/valuechange.h"
 #include "generators/clientdump.h"
 #include "rates/compare.h"
 #include "rates/listratio.h"
+#include "recipes/recipe.h"
 #include "records/condition.h"
 #include "records/conditionmatch.h"
 #include "records/droplist.h"
@@ -157,7 +159,18 @@ void checkDropList(const std::uint8_t* data, size_t size) {
     s.adenaOnly = data[1] & 2;
     s.divider = data[1] & 4 ? '.' : ',';
     const std::string_view text = bytes(data + 2, size - 2);
-    scanDropEntries(text);
+    const std::vector<DropEntry> entries = scanDropEntries(text);
+    if (!entries.empty()) {
+        // Removing an item leaves no entry of that name, or refuses the list as it is.
+        const std::string item(entries[data[0] % entries.size()].name);
+        try {
+            const RemovedDrops cut = removeDropEntries(text, item);
+            require(cut.entries > 0 || cut.cell == text, "remove-drop changed a list it left");
+            for (const DropEntry& e : scanDropEntries(cut.cell))
+                require(e.name != item || cut.entries == 0, "remove-drop left its item behind");
+        } catch (const OperationError&) {
+        }
+    }
     VectorLog log;
     for (auto rewrite : {rewriteFlatList, rewriteGroupedList, rewriteNumeric}) {
         try {
@@ -560,6 +573,23 @@ void checkConditions(const std::uint8_t* data, size_t size) {
             "a flag per row, none on the header");
 }
 
+void checkRecipe(const std::uint8_t* data, size_t size) {
+    const std::string_view text = bytes(data, size);
+    try {
+        const Recipe recipe = parseRecipe(text, "r");
+        for (const RecipeStep& step : recipe.steps)
+            require(recipeFileFormat(step.file) != RecordFormat::Derived && !step.title().empty(),
+                    "a recipe step read without its file");
+    } catch (const RecipeError& e) {
+        require(!e.mistakes().empty(), "a recipe refused without a mistake");
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        for (const auto& m : e.mistakes())
+            require(m.at.line >= 1 && m.at.column >= 1 && m.at.line <= lines + 1 &&
+                        !m.message.empty(),
+                    "a recipe mistake without a place in the text");
+    }
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{{"fuzz_decode", checkDecode},
                                          {"fuzz_table", checkTable},
@@ -569,7 +599,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_dumpexport", checkDumpExport},
                                          {"fuzz_cli", checkCli},
                                          {"fuzz_merge", checkMerge},
-                                         {"fuzz_conditions", checkConditions}};
+                                         {"fuzz_conditions", checkConditions},
+                                         {"fuzz_recipe", checkRecipe}};
     return all;
 }
 

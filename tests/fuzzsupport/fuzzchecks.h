@@ -24,6 +24,10 @@ void checkMerge(const std::uint8_t* data, size_t size);
 // evaluates without fault; what does not read places its error inside the text.
 void checkConditions(const std::uint8_t* data, size_t size);
 
+// The recipe reader: a recipe reads, or every mistake it reports stands at a line and column
+// inside the text; nothing else escapes.
+void checkRecipe(const std::uint8_t* data, size_t size);
+
 struct Target {
     const char* name;
     void (*check)(const std::uint8_t*, size_t);

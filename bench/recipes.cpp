@@ -1,0 +1,94 @@
+// Recipes at full size: a 10-step tuning over the generated 20,000-record npcdata and itemdata,
+// against reading, decoding, encoding and writing the same two files; and the reading of a
+// 1,000-step recipe.
+#include "datagen.h"
+#include "harness.h"
+#include "suites.h"
+
+#include "recipes/recipe.h"
+#include "recipes/reciperun.h"
+#include "records/recorddocument.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace aethrian::bench {
+
+namespace {
+
+const char* const kTenSteps = R"(recipe = 1
+[[step]]
+file = "npcdata"
+where = ["level > 60"]
+change = { column = "acquire_exp_rate", multiply = 5 }
+[[step]]
+file = "npcdata"
+change = { column = "acquire_sp", multiply = 3 }
+[[step]]
+file = "npcdata"
+change = { column = "additional_make_multi_list", multiply = 3, adena-only = true }
+[[step]]
+file = "npcdata"
+change = { column = "corpse_make_list", multiply = 2 }
+[[step]]
+file = "npcdata"
+where = ["clan contains orc_clan"]
+add-drop = { item = "snowflake", min = [1], max = [1, 0.02], chance = [5], percent = 50, seed = 7 }
+[[step]]
+file = "npcdata"
+remove-drop = { item = "item_5" }
+[[step]]
+file = "npcdata"
+round = { column = "param_7" }
+[[step]]
+file = "itemdata"
+where = ["weight > 100"]
+change = { column = "weight", divide = 2 }
+[[step]]
+file = "itemdata"
+where = ["type is weapon"]
+fill = { column = "param_1", text = "0" }
+[[step]]
+file = "itemdata"
+replace = { find = "{rhand}", with = "{lrhand}", column = "slot_bit_type", whole-cell = true }
+)";
+
+} // namespace
+
+void runRecipeSuite(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const size_t records = 20000;
+    const fs::path in = fs::path(dir) / "recipe-in";
+    const fs::path out = fs::path(dir) / "recipe-out";
+    fs::create_directories(in);
+    const std::string npc =
+        writeGenerated(in.string(), "npcdata.txt", generateNpcData(records, records, 42));
+    const std::string item =
+        writeGenerated(in.string(), "itemdata.txt", generateItemData(records, 42));
+    const double mb = static_cast<double>(fs::file_size(npc) + fs::file_size(item)) / 1e6;
+    const Measurement floor = measure([&] {
+        fs::create_directories(out);
+        for (const auto& [path, format] :
+             {std::pair{npc, RecordFormat::Npc}, std::pair{item, RecordFormat::Item}}) {
+            RecordDocument document(format);
+            document.open(path);
+            document.saveAs((out / fs::path(path).filename()).string(), ',');
+        }
+    });
+    printRow("floor: read, decode, encode, write npcdata + itemdata", 2 * records, mb, floor,
+             floor.ms);
+    const Recipe recipe = parseRecipe(kTenSteps, "bench.toml");
+    printRow("apply: a 10-step recipe over npcdata + itemdata", 2 * records, mb,
+             measure([&] { writeRecipeRun(runRecipe(recipe, in.string(), ','), out.string()); }),
+             floor.ms);
+    std::printf("  (target: apply within 3x the floor)\n");
+    std::string thousand = "recipe = 1\n";
+    for (int i = 0; i < 100; ++i)
+        thousand += std::string(kTenSteps).substr(11);
+    printRow("read a 1,000-step recipe", 1000, static_cast<double>(thousand.size()) / 1e6,
+             measure([&] { parseRecipe(thousand, "bench.toml"); }), 0);
+    std::printf("  (target: under 5 ms)\n");
+}
+
+} // namespace aethrian::bench

@@ -1,0 +1,100 @@
+#include "app/errors.h"
+#include "cli/args.h"
+#include "cli/commandfns.h"
+#include "cli/tablecommands.h"
+#include "recipes/recipe.h"
+#include "recipes/reciperun.h"
+#include "records/terminaltext.h"
+
+#include <ostream>
+
+namespace aethrian::cli {
+
+namespace {
+
+// Notes, paths and the files' own names come from files someone else may have written.
+void printLine(std::ostream& to, const std::string& line) {
+    to << shownOnTerminal(line) << '\n';
+}
+
+// The report, one line per step; a step that matched nothing is a warning, and under --strict
+// the run's failure: a recipe whose target vanished in a new release must not pass quietly.
+bool reportSteps(Context& ctx, const RecipeRun& run, bool strict) {
+    bool empty = false;
+    for (const RecipeStepReport& step : run.steps) {
+        if (step.matched == 0) {
+            empty = true;
+            printLine(ctx.err, (strict ? "error: " : "warning: ") + step.line());
+        } else {
+            printLine(ctx.err, step.line());
+        }
+    }
+    return !(strict && empty);
+}
+
+} // namespace
+
+int runApply(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(argv, {{"--in", 1},
+                     {"--out", 1},
+                     {"--in-place", 0},
+                     {"--dry-run", 0},
+                     {"--check", 0},
+                     {"--strict", 0}});
+    args.expectPositional(1, 1, ctx.usage);
+    args.atMostOne({"--out", "--in-place"});
+    args.atMostOne({"--dry-run", "--check"});
+    const bool dryRun = args.has("--dry-run");
+    if (!dryRun && !args.has("--out") && !args.has("--in-place"))
+        throw usageProblem(ctx.usage);
+    const std::string in = args.required("--in");
+    const std::string out = args.value("--out");
+    const Recipe recipe = readRecipeFile(args.positional()[0]);
+    const RecipeRun run = runRecipe(recipe, in, ctx.divider);
+    if (dryRun) {
+        for (const RecipeFile& file : run.files) {
+            if (!file.changed)
+                continue;
+            printLine(ctx.out, "--- a/" + file.relative);
+            printLine(ctx.out, "+++ b/" + file.relative);
+            for (const std::string& line : recipeFileDiff(file))
+                printLine(ctx.out, line);
+        }
+    }
+    if (!reportSteps(ctx, run, args.has("--strict")))
+        throw ExpectedProblem("A step matched no record (--strict); nothing written.");
+    if (dryRun)
+        return 0;
+    if (args.has("--check")) {
+        const std::vector<std::string> stale = staleRecipeTargets(run, out);
+        for (const std::string& path : stale)
+            printLine(ctx.out, "stale: " + path);
+        return stale.empty() ? 0 : 1;
+    }
+    writeRecipeRun(run, out);
+    for (const RecipeFile& file : run.files) {
+        const std::string note =
+            otherLinesNote(file.changed ? file.otherLines : 0, file.path, recipeTarget(file, out));
+        if (!note.empty())
+            printLine(ctx.err, note.substr(0, note.size() - 1));
+    }
+    return 0;
+}
+
+int runRecipeCheck(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(argv, {{"--in", 1}});
+    args.expectPositional(1, 1, ctx.usage);
+    const Recipe recipe = readRecipeFile(args.positional()[0]);
+    if (args.has("--in")) {
+        const std::vector<std::string> mistakes = checkRecipeAgainst(recipe, args.value("--in"));
+        for (const std::string& line : mistakes)
+            printLine(ctx.err, line);
+        if (!mistakes.empty())
+            return 1;
+    }
+    ctx.out << recipe.steps.size() << (recipe.steps.size() == 1 ? " step" : " steps")
+            << ", ready to apply\n";
+    return 0;
+}
+
+} // namespace aethrian::cli

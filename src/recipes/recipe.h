@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/errors.h"
+#include "editing/adddrop.h"
+#include "editing/findreplace.h"
+#include "editing/valuechange.h"
+#include "records/recorddocument.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace aethrian {
+
+// A tuning written down: the steps an operator re-applies to every release of the reference
+// files, in order. Read from TOML; every value a step holds is the text the same CLI option would
+// be given, so a step and its command plan the same edit.
+
+// Where something stands in the recipe text, 1-based as editors show it.
+struct RecipePosition {
+    size_t line = 0;
+    size_t column = 0;
+};
+
+// A recipe that does not read or does not hold together: every mistake found, each at its place.
+class RecipeError : public ExpectedProblem {
+  public:
+    struct Mistake {
+        RecipePosition at;
+        std::string message;
+    };
+    RecipeError(const std::string& source, std::vector<Mistake> mistakes);
+    const std::vector<Mistake>& mistakes() const { return mistakes_; }
+
+  private:
+    std::vector<Mistake> mistakes_;
+};
+
+struct ChangeStep {
+    std::string column;
+    ChangeDialog dialog;
+};
+struct AddDropStep {
+    AddDropSettings settings;
+    std::uint32_t seed = 0; // only drawn from when percent is below 100, which requires a seed
+};
+struct RemoveDropStep {
+    std::string item;
+};
+struct FillStep {
+    std::string column;
+    std::string text;
+};
+struct RoundStep {
+    std::string column;
+};
+struct ReplaceStep {
+    std::string column; // "" for every column
+    FindOptions find;   // its column is resolved against the table when the step runs
+    std::string with;
+};
+using RecipeOperation =
+    std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep, ReplaceStep>;
+
+struct RecipeStep {
+    size_t number = 0; // 1 for the first
+    std::string note;
+    std::string file; // npcdata, itemdata, petdata or skilldata
+    std::vector<std::string> where;
+    RecipeOperation operation;
+    RecipePosition at; // the step's table
+
+    // "step 2 (winter event)", or "step 2" without a note.
+    std::string title() const;
+};
+
+struct Recipe {
+    std::vector<RecipeStep> steps;
+};
+
+// The record files a step may name, and the format each is opened as.
+const std::vector<std::string>& recipeFileKinds();
+RecordFormat recipeFileFormat(std::string_view kind);
+// The name of a step's operation as the recipe writes it ("change", "add-drop", ...).
+std::string_view operationName(const RecipeOperation& operation);
+
+// Reads a recipe. Anything that does not fit (a syntax error, an unknown key, a misspelled
+// operation, a value of the wrong type, a chance draw without a seed) throws RecipeError naming
+// every place; `source` names the recipe in the messages.
+Recipe parseRecipe(std::string_view text, const std::string& source);
+Recipe readRecipeFile(const std::string& path);
+
+} // namespace aethrian

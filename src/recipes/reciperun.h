@@ -1,0 +1,69 @@
+#pragma once
+
+#include "recipes/recipe.h"
+#include "records/table.h"
+#include "records/tableedit.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace aethrian {
+
+// What one step did, for the report line.
+struct RecipeStepReport {
+    std::string title; // "step 1 (x5 experience above level 60)"
+    std::string file;  // the file's name inside the folder
+    size_t matched = 0;
+    size_t records = 0;
+    size_t cells = 0;
+
+    // "step 1 (...): npcdata.txt, 1,204 of 20,000 records, 1,204 cells changed", and for a step
+    // that matched nothing "step 3: npcdata.txt, matched no record (of 20,000)".
+    std::string line() const;
+};
+
+// A record file a recipe named: where it was read, where it stands inside the folder, and the
+// whole file a save would write once every step has run.
+struct RecipeFile {
+    std::string kind;
+    std::string path;     // as read
+    std::string relative; // inside the folder, for --out
+    std::string bytes;    // the encoded result; only meaningful when changed
+    bool changed = false;
+    size_t otherLines = 0; // lines of the file that are not records, which a save leaves out
+};
+
+struct RecipeRun {
+    std::vector<RecipeStepReport> steps;
+    std::vector<RecipeFile> files; // in the order the steps first named them
+};
+
+// The edit one step plans on `table` (a file of `format`), over the records its where lets
+// through; fills the report's counts. The operations are the ones the CLI's commands run, so a
+// step and its command plan the same edit. A failure names the cell, as the command's does.
+TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
+                         char divider, RecipeStepReport& report);
+
+// Runs every step in order on the record files found in `folder` (by the whole-server check's
+// name rules), each file opened once, and encodes every changed file: nothing is written. A step
+// that fails ends the run with an OperationError naming the step, the file and the cell.
+RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider);
+
+// Where a changed file goes: under `outFolder` at its relative path, or, when it is "", back
+// where it was read.
+std::string recipeTarget(const RecipeFile& file, const std::string& outFolder);
+// Writes every changed file atomically, only after all of them were encoded (runRecipe did),
+// so a failed step leaves every file as it was. Folders under `outFolder` are made as needed.
+void writeRecipeRun(const RecipeRun& run, const std::string& outFolder);
+// The targets whose bytes differ from what the run would write (a missing one included).
+std::vector<std::string> staleRecipeTargets(const RecipeRun& run, const std::string& outFolder);
+// The record diff (the diff command's lines) of a changed file against the file it was read from.
+std::vector<std::string> recipeFileDiff(const RecipeFile& file);
+
+// What `recipe check --in` adds to the reading: every file a step names is in `folder`, and every
+// column and condition it names is in that file's header. Mistakes come back as lines naming the
+// step; none means the recipe would run.
+std::vector<std::string> checkRecipeAgainst(const Recipe& recipe, const std::string& folder);
+
+} // namespace aethrian

@@ -1,0 +1,248 @@
+#include "cli/command.h"
+#include "recipes/recipe.h"
+#include "recipes/reciperun.h"
+#include "records/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+using namespace aethrian;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExamples = std::string(AETHRIAN_SOURCE_DIR) + "/examples";
+
+// An npcdata of `count` records made from the examples' records, with levels, experience and
+// drop chances spread by a fixed rule, so the operations meet many different numbers.
+std::string generatedNpcData(size_t count) {
+    std::ifstream in(kExamples + "/npcdata.txt");
+    std::vector<std::string> records;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("npc_begin") != std::string::npos)
+            records.push_back(line);
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        std::string line = records[i % records.size()];
+        line = std::regex_replace(line, std::regex("level=[0-9]+"),
+                                  "level=" + std::to_string(1 + i * 7 % 85));
+        line = std::regex_replace(line, std::regex("acquire_exp_rate=[0-9.]+"),
+                                  "acquire_exp_rate=" + std::to_string(i % 13) + "." +
+                                      std::to_string(i % 97));
+        line = std::regex_replace(line, std::regex("\t20+([0-9])\t"),
+                                  "\t" + std::to_string(30000 + i) + "\t");
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+struct SameAsCommand {
+    const char* file;                 // in/<file>.txt
+    const char* step;                 // the step's lines after file =
+    std::vector<std::string> command; // the CLI's words between the file and -o
+};
+
+class RecipeFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("aeth-recipe-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir / "in");
+        for (const char* name : {"npcdata.txt", "itemdata.txt", "petdata.txt", "skilldata.txt"})
+            fs::copy_file(kExamples + "/" + name, dir / "in" / name);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const std::string& rel) const { return (dir / rel).generic_string(); }
+    void write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir / rel).parent_path());
+        std::ofstream(dir / rel, std::ios::binary) << text;
+    }
+    // Runs one command line in-process; its exit code, with stderr kept for the failures.
+    int cli(std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int rc = cli::run(args, out, err);
+        lastErr = err.str();
+        return rc;
+    }
+
+    // Each operation of a recipe writes the file its command writes, byte for byte, with the same
+    // --where.
+    void expectSameFiles(const std::vector<SameAsCommand>& cases) {
+        int n = 0;
+        for (const SameAsCommand& c : cases) {
+            const std::string tag = std::to_string(++n);
+            const std::string name = std::string(c.file) + ".txt";
+            std::vector<std::string> words{c.command[0], path("in/" + name)};
+            words.insert(words.end(), c.command.begin() + 1, c.command.end());
+            words.insert(words.end(), {"-o", path("cmd" + tag + "/" + name)});
+            fs::create_directories(path("cmd" + tag));
+            ASSERT_EQ(cli(words), 0) << c.step << "\n" << lastErr;
+            write("r" + tag + ".toml",
+                  std::string("recipe = 1\n[[step]]\nfile = \"") + c.file + "\"\n" + c.step + "\n");
+            ASSERT_EQ(cli({"apply", path("r" + tag + ".toml"), "--in", path("in"), "--out",
+                           path("rec" + tag)}),
+                      0)
+                << c.step << "\n"
+                << lastErr;
+            // A recipe leaves a file it did not change unwritten; the command writes it all the
+            // same.
+            if (!fs::exists(path("rec" + tag + "/" + name)))
+                EXPECT_EQ(cli({"diff", path("in/" + name), path("cmd" + tag + "/" + name)}), 0)
+                    << c.step;
+            else
+                EXPECT_EQ(readFileBytes(path("rec" + tag + "/" + name)),
+                          readFileBytes(path("cmd" + tag + "/" + name)))
+                    << c.step;
+        }
+    }
+
+    fs::path dir;
+    std::string lastErr;
+};
+
+const std::vector<SameAsCommand>& operationCases() {
+    static const std::vector<SameAsCommand> cases{
+        {"npcdata",
+         "where = [\"level > 10\"]\nchange = { column = \"acquire_exp_rate\", multiply = 5 }",
+         {"change", "--column", "acquire_exp_rate", "--multiply", "5", "--where", "level > 10"}},
+        {"npcdata",
+         "change = { column = \"additional_make_multi_list\", multiply = 3, adena-only = true }",
+         {"change", "--column", "additional_make_multi_list", "--multiply", "3", "--adena-only"}},
+        {"npcdata",
+         "change = { column = 21, warp = [1, 2.5], smart = [0.5, 60] }",
+         {"change", "--column", "21", "--warp", "1", "2.5", "--smart", "0.5", "60"}},
+        {"npcdata",
+         "change = { column = \"corpse_make_list\", divide = 4 }",
+         {"change", "--column", "corpse_make_list", "--divide", "4"}},
+        {"npcdata",
+         "where = [\"level >= 5\"]\nadd-drop = { item = \"snowflake\", min = [1], max = [1, "
+         "0.02], chance = [5, 0, 0.001], percent = 50, seed = 7, min-level = 3 }",
+         {"add-drop", "--item",      "snowflake", "--min",     "1",         "0",
+          "0",        "--max",       "1",         "0.02",      "0",         "--chance",
+          "5",        "0",           "0.001",     "--percent", "50",        "--seed",
+          "7",        "--min-level", "3",         "--where",   "level >= 5"}},
+        {"npcdata",
+         "add-drop = { item = \"gift\", kind = \"warrior\", clan = \"orc\" }",
+         {"add-drop", "--item", "gift", "--kind", "warrior", "--clan", "orc"}},
+        {"npcdata",
+         "where = [\"drops small_shield\"]\nremove-drop = { item = \"small_shield\" }",
+         {"remove-drop", "--item", "small_shield", "--where", "drops small_shield"}},
+        {"npcdata",
+         "where = [\"type is warrior\"]\nfill = { column = \"param_7\", text = \"x y\" }",
+         {"fill", "--column", "param_7", "--text", "x y", "--where", "type is warrior"}},
+        {"npcdata",
+         "round = { column = \"acquire_exp_rate\" }",
+         {"round", "--column", "acquire_exp_rate"}},
+        {"itemdata",
+         "where = [\"price > 50\"]\nchange = { column = \"price\", divide = 3 }",
+         {"change", "--kind", "item", "--column", "price", "--divide", "3", "--where",
+          "price > 50"}},
+        {"itemdata",
+         "round = { column = \"weight\" }",
+         {"round", "--kind", "item", "--column", "weight"}},
+        {"petdata",
+         "fill = { column = \"hp\", text = \"500\" }",
+         {"fill", "--kind", "pet", "--column", "hp", "--text", "500"}},
+        {"petdata",
+         "change = { column = \"hp\", add = 0.5 }",
+         {"change", "--kind", "pet", "--column", "hp", "--add", "0.5"}},
+        {"skilldata",
+         "change = { column = 6, multiply = 2 }",
+         {"change", "--kind", "skill", "--column", "6", "--multiply", "2"}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_F(RecipeFolder, EachOperationWritesWhatItsCommandWrites) {
+    expectSameFiles(operationCases());
+}
+
+TEST_F(RecipeFolder, EachOperationWritesWhatItsCommandWritesOnGeneratedData) {
+    write("in/npcdata.txt", generatedNpcData(400));
+    std::vector<SameAsCommand> npcOnly;
+    for (const SameAsCommand& c : operationCases())
+        if (std::string(c.file) == "npcdata")
+            npcOnly.push_back(c);
+    expectSameFiles(npcOnly);
+}
+
+TEST_F(RecipeFolder, AFailingLastStepWritesNothing) {
+    write("r.toml", R"(recipe = 1
+[[step]]
+note = "exp"
+file = "npcdata"
+change = { column = "acquire_exp_rate", multiply = 5 }
+[[step]]
+file = "itemdata"
+change = { column = "price", multiply = 2 }
+[[step]]
+note = "names are no numbers"
+file = "itemdata"
+round = { column = "item_type" }
+)");
+    const std::string npc = readFileBytes(path("in/npcdata.txt"));
+    const std::string item = readFileBytes(path("in/itemdata.txt"));
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--in-place"}), 2);
+    EXPECT_NE(lastErr.find("step 3 (names are no numbers): itemdata.txt: Not a number: etcitem"),
+              std::string::npos)
+        << lastErr;
+    EXPECT_NE(lastErr.find("column item_type"), std::string::npos) << lastErr;
+    EXPECT_EQ(readFileBytes(path("in/npcdata.txt")), npc);
+    EXPECT_EQ(readFileBytes(path("in/itemdata.txt")), item);
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(RecipeFolder, RunningTwiceGivesTheSameBytesAndOnlyChangedFilesAreWritten) {
+    write("in/npcdata.txt", generatedNpcData(200));
+    write("r.toml", "recipe = 1\n[[step]]\nfile = \"npcdata\"\nadd-drop = { item = \"x\", "
+                    "percent = 30, seed = 99 }\n[[step]]\nfile = \"itemdata\"\nwhere = "
+                    "[\"price > 1000000\"]\nfill = { column = \"price\", text = \"1\" }\n");
+    ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("a")}), 0);
+    ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("b")}), 0);
+    EXPECT_EQ(readFileBytes(path("a/npcdata.txt")), readFileBytes(path("b/npcdata.txt")));
+    EXPECT_FALSE(fs::exists(path("a/itemdata.txt")));
+    EXPECT_NE(lastErr.find("warning: step 2: itemdata.txt, matched no record (of 13)"),
+              std::string::npos)
+        << lastErr;
+}
+
+TEST_F(RecipeFolder, ReplaceUnderAWhereTouchesOnlyThePassingRecords) {
+    Recipe recipe = parseRecipe("recipe = 1\n[[step]]\nfile = \"npcdata\"\nwhere = [\"level > "
+                                "10\"]\nreplace = { find = \"0\", with = \"zero\", column = "
+                                "\"param_22\", whole-cell = true }\n",
+                                "r.toml");
+    const RecipeRun run = runRecipe(recipe, path("in"), ',');
+    ASSERT_EQ(run.steps.size(), 1u);
+    EXPECT_EQ(run.steps[0].line(), "step 1: npcdata.txt, 4 of 6 records, 4 cells changed");
+}
+
+TEST_F(RecipeFolder, AStepThatCannotDoWhatItSaysFails) {
+    // A change of a text column, which the command would write back unchanged.
+    write("text.toml", "recipe = 1\n[[step]]\nfile = \"npcdata\"\nchange = { column = \"clan\", "
+                       "multiply = 2 }\n");
+    EXPECT_EQ(cli({"apply", path("text.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1: npcdata.txt: column clan holds no numbers a change changes\n");
+    // A file the folder lacks.
+    fs::remove(path("in/petdata.txt"));
+    write("pet.toml", "recipe = 1\n[[step]]\nnote = \"pets\"\nfile = \"petdata\"\nround = { "
+                      "column = \"hp\" }\n");
+    EXPECT_EQ(cli({"apply", path("pet.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1 (pets): petdata: no petdata file in " + path("in") + "\n");
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(RecipeFolder, AnUnknownColumnFailsEvenWhereNoRecordPasses) {
+    write("r.toml", "recipe = 1\n[[step]]\nfile = \"itemdata\"\nwhere = [\"price > 1000000\"]\n"
+                    "round = { column = \"prize\" }\n");
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2);
+    EXPECT_EQ(lastErr, "step 1: itemdata.txt: No such column: prize\n");
+}
