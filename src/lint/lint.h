@@ -20,6 +20,9 @@ const std::vector<std::string>& serverFileKinds();
 // kind -> path.
 using ServerFiles = std::map<std::string, std::string>;
 
+// How much a finding matters: a CI run fails on errors (or, when asked, on less).
+enum class Severity { Info, Warning, Error };
+
 struct Finding {
     std::string check;
     std::string kind;    // server file kind of the file it concerns
@@ -28,6 +31,7 @@ struct Finding {
     std::string record;  // record name, "" when there is none
     std::string id;      // record ID, "" when there is none
     std::string message; // the line the editor's check logs
+    Severity severity = Severity::Error;
 };
 
 // What a folder's search found: the files to read, and a finding for each server file it would

@@ -280,6 +280,8 @@ TEST(LintReport, JsonRoundTripsThroughTheBaselineWhateverTheTextsHold) {
     EXPECT_TRUE(newFindings(r, readBaseline(json), suppressed).empty());
     EXPECT_EQ(suppressed, 2u);
     EXPECT_EQ(jsonString("\xF0\x9D\x84\x9E"), "\"\xF0\x9D\x84\x9E\"");
+    // Backspace and form feed as the first reports wrote them, next to an escaped backslash.
+    EXPECT_EQ(jsonString("\b\f\\b\x7f\xc2\x85"), "\"\\u0008\\u000c\\\\b\\u007f\\u0085\"");
 }
 
 namespace {
