@@ -127,7 +127,8 @@ const std::vector<Command>& commands() {
                  "ends; a .gitattributes or configuration file that is a symbolic link is "
                  "refused."},
                 {"lint", runLint,
-                 "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] [--skip CHECK]... "
+                 "lint DIR [FILE...] [--file KIND=PATH]... [--format "
+                 "text|json|sarif|gitlab|github|junit] [--skip CHECK]... "
                  "[--baseline JSON] [--allow-empty]",
                  "Checks a whole server folder in one run: finds its record and side files by "
                  "their usual "

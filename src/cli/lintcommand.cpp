@@ -3,6 +3,7 @@
 #include "cli/commandfns.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
+#include "lint/lintformats.h"
 #include "lint/lintreport.h"
 #include "records/terminaltext.h"
 #include "records/textfile.h"
@@ -22,6 +23,21 @@ class UsageProblem : public ExpectedProblem {
         : ExpectedProblem(shownOnTerminal(what) + '\n' + usageLine(ctx.usage)) {}
 };
 
+std::string reportIn(const std::string& format, const LintReport& report,
+                     const std::vector<Finding>& shown, size_t suppressed) {
+    if (format == "json")
+        return lintJson(report, shown, suppressed);
+    if (format == "sarif")
+        return lintSarif(report, shown);
+    if (format == "gitlab")
+        return lintGitlab(shown);
+    if (format == "github")
+        return lintGithub(shown, lintSummary(report, shown, suppressed));
+    if (format == "junit")
+        return lintJunit(report, shown);
+    return lintText(report, shown, suppressed);
+}
+
 int lint(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--format", 1},
                      {"--skip", 1, true},
@@ -31,7 +47,8 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     if (args.positional().empty())
         throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");
-    if (format != "text" && format != "json")
+    if (format != "text" && format != "json" && format != "sarif" && format != "gitlab" &&
+        format != "github" && format != "junit")
         throw UsageProblem(ctx, "Unknown format: " + format);
     std::set<std::string> skip;
     for (const std::string& name : args.values("--skip")) {
@@ -87,8 +104,7 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     const LintReport report = lintServer(search, skip, ctx.divider);
     size_t suppressed = 0;
     const std::vector<Finding> shown = newFindings(report, baseline, suppressed);
-    ctx.out << (format == "json" ? lintJson(report, shown, suppressed)
-                                 : lintText(report, shown, suppressed));
+    ctx.out << reportIn(format, report, shown, suppressed);
     return shown.empty() ? 0 : 1;
 }
 

@@ -119,6 +119,7 @@ ServerSearch searchServerFolder(const std::string& dir) {
     };
     std::map<std::string, Best> best;
     ServerSearch search;
+    search.root = dir;
     // One folder open at a time, so the depth of a tree does not use up descriptors. Every error
     // ends the search: a folder skipped would let a server pass unchecked.
     std::vector<std::pair<fs::path, size_t>> folders{{fs::path(dir), 0}};
@@ -170,6 +171,15 @@ std::string serverFileKindOf(std::string_view path) {
         if (name.find(k) != std::string::npos && k.size() > found.size())
             found = k;
     return found;
+}
+
+std::string pathInFolder(const std::string& root, const std::string& file) {
+    if (root.empty())
+        return file;
+    const fs::path inside = fs::path(file).lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return file;
+    return inside.generic_string();
 }
 
 bool isLintCheck(std::string_view name) {
@@ -451,12 +461,13 @@ struct Planned {
 
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
                       Progress* progress) {
-    return lintServer(ServerSearch{files, {}}, skip, divider, progress);
+    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress);
 }
 
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
                       Progress* progress) {
     LintReport report;
+    report.root = search.root;
     report.files = search.files;
     report.findings = search.refused;
     Inputs in{search.files, {}, {}};
@@ -518,6 +529,8 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
         report.findings.insert(report.findings.end(), std::make_move_iterator(found[i].begin()),
                                std::make_move_iterator(found[i].end()));
     }
+    for (Finding& f : report.findings)
+        f.severity = defaultSeverity(f);
     // Sorting the findings and freeing the tables (a tenth of the run on a large server) side by
     // side: the findings hold copies, nothing of the tables.
     std::vector<std::unique_ptr<RecordInput>*> tables;

@@ -39,6 +39,7 @@ struct Finding {
 struct ServerSearch {
     ServerFiles files;
     std::vector<Finding> refused;
+    std::string root; // the folder searched, as given
 };
 
 // The server files in `dir` and its sub-folders: a file named "<kind>.txt", any letter case. Where
@@ -54,10 +55,15 @@ ServerFiles findServerFiles(const std::string& dir);
 // The kind a file name stands for: the longest kind name it contains, any letter case; "" for none.
 std::string serverFileKindOf(std::string_view path);
 
+// `file`'s path inside the linted folder `root` ("/" between its parts), or `file` itself when it
+// lies outside or there is no folder.
+std::string pathInFolder(const std::string& root, const std::string& file);
+
 // The checks it runs are the registry's (lint/checkregistry.h), by their stable names.
 bool isLintCheck(std::string_view name);
 
 struct LintReport {
+    std::string root; // the folder linted, as given; "" when the files were named one by one
     ServerFiles files;
     std::vector<std::string> checksRun; // in the order they ran
     std::vector<Finding> findings;      // sorted by file, then line

@@ -179,12 +179,17 @@ std::string lintText(const LintReport& report, const std::vector<Finding>& shown
             out += ":" + std::to_string(f.line);
         out += ": " + f.check + ": " + shownOnTerminal(f.message, true) + "\n";
     }
+    return out + lintSummary(report, shown, suppressed);
+}
+
+std::string lintSummary(const LintReport& report, const std::vector<Finding>& shown,
+                        size_t suppressed) {
     std::string perCheck;
     for (const auto& [check, n] : countsPerCheck(report, shown))
         if (n)
             perCheck += (perCheck.empty() ? "" : ", ") + check + " " + std::to_string(n);
-    out += "lint: " + std::to_string(report.checksRun.size()) + " checks run, " +
-           std::to_string(shown.size()) + " findings";
+    std::string out = "lint: " + std::to_string(report.checksRun.size()) + " checks run, " +
+                      std::to_string(shown.size()) + " findings";
     if (!perCheck.empty())
         out += " (" + perCheck + ")";
     out += ", " + std::to_string(suppressed) + " suppressed by the baseline\n";

@@ -38,6 +38,9 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
 // summary line.
 std::string lintText(const LintReport& report, const std::vector<Finding>& shown,
                      size_t suppressed);
+// The summary line that ends the text report: checks run, findings per check, suppressed.
+std::string lintSummary(const LintReport& report, const std::vector<Finding>& shown,
+                        size_t suppressed);
 // {"files": {kind: path}, "findings": [{check, file, line, record, id, message}],
 //  "summary": {"checks": {check: count}, "total": n, "suppressed": n}}; absent line, record and
 // id are null.
