@@ -3,11 +3,14 @@
 #include "cli/commandfns.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
+#include "lint/lintconfig.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
 #include "records/terminaltext.h"
 #include "records/textfile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <set>
 
@@ -22,6 +25,19 @@ class UsageProblem : public ExpectedProblem {
     UsageProblem(const Context& ctx, const std::string& what)
         : ExpectedProblem(shownOnTerminal(what) + '\n' + usageLine(ctx.usage)) {}
 };
+
+// The file --config names, else the folder's own configuration when it has one, else none.
+LintConfig lintConfigFor(const Args& args, const std::string& dir) {
+    std::string path = args.value("--config", "");
+    if (path.empty()) {
+        const std::string own = (std::filesystem::path(dir) / kLintConfigName).string();
+        std::error_code ec;
+        if (!std::filesystem::exists(own, ec))
+            return {};
+        path = own;
+    }
+    return readLintConfig(readFileBytes(path), path);
+}
 
 std::string reportIn(const std::string& format, const LintReport& report,
                      const std::vector<Finding>& shown, size_t suppressed) {
@@ -43,13 +59,21 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
                      {"--skip", 1, true},
                      {"--baseline", 1},
                      {"--file", 1, true},
-                     {"--allow-empty", 0}});
+                     {"--allow-empty", 0},
+                     {"--config", 1},
+                     {"--fail-on", 1}});
     if (args.positional().empty())
         throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");
     if (format != "text" && format != "json" && format != "sarif" && format != "gitlab" &&
         format != "github" && format != "junit")
         throw UsageProblem(ctx, "Unknown format: " + format);
+    const std::string failOnName = args.value("--fail-on", "error");
+    const Severity failOn = failOnName == "info"      ? Severity::Info
+                            : failOnName == "warning" ? Severity::Warning
+                                                      : Severity::Error;
+    if (failOnName != severityName(failOn))
+        throw UsageProblem(ctx, "--fail-on takes error, warning or info: " + failOnName);
     std::set<std::string> skip;
     for (const std::string& name : args.values("--skip")) {
         if (!isLintCheck(name)) {
@@ -65,6 +89,8 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     if (args.has("--baseline"))
         baseline = readBaseline(readFileBytes(args.value("--baseline")));
     const std::string& dir = args.positional()[0];
+    const LintConfig config = lintConfigFor(args, dir);
+    skip.merge(checksSkippedBy(config));
     ServerSearch search = searchServerFolder(dir);
     ServerFiles& files = search.files;
     // Files named on the command line stand for their kind over what the search found, also
@@ -101,11 +127,15 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         throw OperationError("No server file found in " + dir +
                              ": no file has a usual name such as npcdata.txt (--allow-empty lets "
                              "such a run pass)");
-    const LintReport report = lintServer(search, skip, ctx.divider);
+    LintReport report = lintServer(search, skip, ctx.divider);
+    applyLintConfig(config, report);
     size_t suppressed = 0;
     const std::vector<Finding> shown = newFindings(report, baseline, suppressed);
     ctx.out << reportIn(format, report, shown, suppressed);
-    return shown.empty() ? 0 : 1;
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const Finding& f) { return fails(f.severity, failOn); })
+               ? 1
+               : 0;
 }
 
 } // namespace
