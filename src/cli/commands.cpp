@@ -129,7 +129,8 @@ const std::vector<Command>& commands() {
                 {"lint", runLint,
                  "lint DIR [FILE...] [--file KIND=PATH]... [--format "
                  "text|json|sarif|gitlab|github|junit] [--skip CHECK]... "
-                 "[--baseline JSON] [--config TOML] [--fail-on error|warning|info] [--allow-empty]",
+                 "[--baseline JSON] [--update-baseline JSON] [--config TOML] [--fail-on "
+                 "error|warning|info] [--allow-empty]",
                  "Checks a whole server folder in one run: finds its record and side files by "
                  "their usual names, runs every check whose files are present and prints each "
                  "finding as FILE:LINE: CHECK: MESSAGE, or as JSON, SARIF, a Code Quality report, "
@@ -140,7 +141,9 @@ const std::vector<Command>& commands() {
                  "error remains (or of warning or info with --fail-on), else 0; 2 on an error (a "
                  "folder, file or configuration that cannot be read, or no server file found "
                  "unless --allow-empty is given); --baseline hides the findings of an earlier JSON "
-                 "report."},
+                 "report and counts its entries no longer found; --update-baseline writes this "
+                 "run's findings as the new baseline (only those the --baseline covered, when "
+                 "one is given)."},
             });
         return list;
     }();

@@ -39,8 +39,25 @@ LintConfig lintConfigFor(const Args& args, const std::string& dir) {
     return readLintConfig(readFileBytes(path), path);
 }
 
+// Writes the findings of this run as the baseline `path` and says on stderr how many entries of
+// the `old` one no longer occur. Beside a --baseline, it keeps only the findings that one
+// covered, so a baseline only shrinks unless a run without one asks for all of today's findings.
+// The run is then judged against what was written.
+Baseline updateBaseline(Context& ctx, const std::string& path, const LintReport& report,
+                        const Baseline& old, bool onlyShrink) {
+    size_t covered = 0, gone = 0;
+    (void)newFindings(report, old, covered, &gone);
+    const std::vector<Finding> kept = onlyShrink ? knownFindings(report, old) : report.findings;
+    const std::string json = lintJson(report, kept, 0);
+    writeFileAtomic(path, json);
+    ctx.err << "Baseline " << shownOnTerminal(path) << ": " << kept.size() << " findings written, "
+            << gone << " entries of the old one no longer found\n";
+    return readBaseline(json);
+}
+
 std::string reportIn(const std::string& format, const LintReport& report,
-                     const std::vector<Finding>& shown, size_t suppressed) {
+                     const std::vector<Finding>& shown, size_t suppressed,
+                     std::optional<size_t> stale) {
     if (format == "json")
         return lintJson(report, shown, suppressed);
     if (format == "sarif")
@@ -48,16 +65,17 @@ std::string reportIn(const std::string& format, const LintReport& report,
     if (format == "gitlab")
         return lintGitlab(shown);
     if (format == "github")
-        return lintGithub(shown, lintSummary(report, shown, suppressed));
+        return lintGithub(shown, lintSummary(report, shown, suppressed, stale));
     if (format == "junit")
         return lintJunit(report, shown);
-    return lintText(report, shown, suppressed);
+    return lintText(report, shown, suppressed, stale);
 }
 
 int lint(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--format", 1},
                      {"--skip", 1, true},
                      {"--baseline", 1},
+                     {"--update-baseline", 1},
                      {"--file", 1, true},
                      {"--allow-empty", 0},
                      {"--config", 1},
@@ -88,6 +106,12 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     Baseline baseline;
     if (args.has("--baseline"))
         baseline = readBaseline(readFileBytes(args.value("--baseline")));
+    // The baseline to replace: the one given, else the file's own (a file that is not a report
+    // is refused, not overwritten).
+    const std::string update = args.value("--update-baseline", "");
+    Baseline old = baseline;
+    if (!update.empty() && !args.has("--baseline") && fileExists(update))
+        old = readBaseline(readFileBytes(update));
     const std::string& dir = args.positional()[0];
     const LintConfig config = lintConfigFor(args, dir);
     skip.merge(checksSkippedBy(config));
@@ -129,9 +153,13 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
                              "such a run pass)");
     LintReport report = lintServer(search, skip, ctx.divider);
     applyLintConfig(config, report);
-    size_t suppressed = 0;
-    const std::vector<Finding> shown = newFindings(report, baseline, suppressed);
-    ctx.out << reportIn(format, report, shown, suppressed);
+    if (!update.empty())
+        baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"));
+    size_t suppressed = 0, stale = 0;
+    const std::vector<Finding> shown = newFindings(report, baseline, suppressed, &stale);
+    const bool withBaseline = args.has("--baseline") || !update.empty();
+    ctx.out << reportIn(format, report, shown, suppressed,
+                        withBaseline ? std::optional<size_t>(stale) : std::nullopt);
     return std::any_of(shown.begin(), shown.end(),
                        [&](const Finding& f) { return fails(f.severity, failOn); })
                ? 1

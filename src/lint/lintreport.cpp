@@ -135,11 +135,11 @@ Baseline readBaseline(std::string_view json) {
     return baseline;
 }
 
-std::vector<Finding> newFindings(const LintReport& report, const Baseline& baseline,
-                                 size_t& suppressed) {
-    suppressed = 0;
+// Splits the findings into those the baseline covers and the new ones; returns how many entries
+// of the baseline were left unused.
+size_t splitByBaseline(const LintReport& report, const Baseline& baseline,
+                       std::vector<Finding>& known, std::vector<Finding>& fresh) {
     std::map<std::string, size_t> left = baseline.counts;
-    std::vector<Finding> shown;
     for (const Finding& f : report.findings) {
         // As the report names the file: by its kind when it is one of the files read (a
         // refused link is not), else by its path.
@@ -149,12 +149,31 @@ std::vector<Finding> newFindings(const LintReport& report, const Baseline& basel
         auto it = left.find(key(f.check, file, jsonText(f.record), jsonText(f.message)));
         if (it != left.end() && it->second > 0) {
             --it->second;
-            ++suppressed;
+            known.push_back(f);
             continue;
         }
-        shown.push_back(f);
+        fresh.push_back(f);
     }
+    size_t unused = 0;
+    for (const auto& entry : left)
+        unused += entry.second;
+    return unused;
+}
+
+std::vector<Finding> newFindings(const LintReport& report, const Baseline& baseline,
+                                 size_t& suppressed, size_t* stale) {
+    std::vector<Finding> known, shown;
+    const size_t unused = splitByBaseline(report, baseline, known, shown);
+    suppressed = known.size();
+    if (stale)
+        *stale = unused;
     return shown;
+}
+
+std::vector<Finding> knownFindings(const LintReport& report, const Baseline& baseline) {
+    std::vector<Finding> known, fresh;
+    splitByBaseline(report, baseline, known, fresh);
+    return known;
 }
 
 std::map<std::string, size_t> countsPerCheck(const LintReport& report,
@@ -167,8 +186,8 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
     return counts;
 }
 
-std::string lintText(const LintReport& report, const std::vector<Finding>& shown,
-                     size_t suppressed) {
+std::string lintText(const LintReport& report, const std::vector<Finding>& shown, size_t suppressed,
+                     std::optional<size_t> stale) {
     std::string out;
     // Names and messages come from the server's files: escaped, so none can move the cursor,
     // retitle the terminal or start a line of its own. A message keeps its tabs, which quote a
@@ -179,11 +198,11 @@ std::string lintText(const LintReport& report, const std::vector<Finding>& shown
             out += ":" + std::to_string(f.line);
         out += ": " + f.check + ": " + shownOnTerminal(f.message, true) + "\n";
     }
-    return out + lintSummary(report, shown, suppressed);
+    return out + lintSummary(report, shown, suppressed, stale);
 }
 
 std::string lintSummary(const LintReport& report, const std::vector<Finding>& shown,
-                        size_t suppressed) {
+                        size_t suppressed, std::optional<size_t> stale) {
     std::string perCheck;
     for (const auto& [check, n] : countsPerCheck(report, shown))
         if (n)
@@ -192,8 +211,10 @@ std::string lintSummary(const LintReport& report, const std::vector<Finding>& sh
                       std::to_string(shown.size()) + " findings";
     if (!perCheck.empty())
         out += " (" + perCheck + ")";
-    out += ", " + std::to_string(suppressed) + " suppressed by the baseline\n";
-    return out;
+    out += ", " + std::to_string(suppressed) + " suppressed by the baseline";
+    if (stale)
+        out += ", " + std::to_string(*stale) + " of its entries no longer found";
+    return out + "\n";
 }
 
 std::string lintJson(const LintReport& report, const std::vector<Finding>& shown,

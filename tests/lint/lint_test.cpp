@@ -350,8 +350,13 @@ TEST(LintReport, BaselineIgnoresLinesAndFolderButCountsEachKnownFindingOnce) {
                     {"npcgrp", "npcdata", "new/npcdata.txt", 7, "b", "2", "m"},
                     {"npcpos-npcs", "npcdata", "new/npcdata.txt", 2, "a", "1", "m"}};
     size_t suppressed = 0;
-    const std::vector<Finding> shown = newFindings(now, readBaseline(earlier), suppressed);
+    size_t stale = 0;
+    const std::vector<Finding> shown = newFindings(now, readBaseline(earlier), suppressed, &stale);
     EXPECT_EQ(suppressed, 1u);
+    EXPECT_EQ(stale, 1u); // b's entry names a file no longer read
+    const std::vector<Finding> known = knownFindings(now, readBaseline(earlier));
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known[0].line, 2u);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].line, 5u); // the second of two equal findings is new
     EXPECT_EQ(
