@@ -151,7 +151,7 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         throw OperationError("No server file found in " + dir +
                              ": no file has a usual name such as npcdata.txt (--allow-empty lets "
                              "such a run pass)");
-    LintReport report = lintServer(search, skip, ctx.divider);
+    LintReport report = lintServer(search, skip, ctx.divider, nullptr, config.outliers);
     applyLintConfig(config, report);
     if (!update.empty())
         baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"));

@@ -224,7 +224,19 @@ const std::vector<CheckEntry>& checkRegistry() {
          .run = skillFind<findInSkillLines>,
          .action = "FindallinsideSkillname1",
          .title = "Find all inside Skillname",
-         .summary = "Skills that the client's skillname lacks."}};
+         .summary = "Skills that the client's skillname lacks."},
+        {.name = "outliers",
+         .inputs = {"npcdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { findOutliers(npc(in), in.outliers, *in.log); },
+         .command = "outliers",
+         .help = "Lists the NPCs of NPCDATA whose experience, skill points or adena stand far "
+                 "from the median of the NPCs of their type within two levels (a typo such as a "
+                 "zero too many).",
+         .summary = "NPC experience, skill points and adena far from those of NPCs like them.",
+         .severityOf = [](std::string_view) { return Severity::Warning; }}};
     return checks;
 }
 

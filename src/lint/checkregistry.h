@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/outliers.h"
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/lint.h"
@@ -28,6 +29,7 @@ struct CheckRun {
     const SkillToolOutput* out = nullptr;         // the skill finds' boxes and results
     std::function<void(size_t, size_t)> progress; // a long check's position, for a label
     char divider = ',';
+    OutlierSettings outliers; // the configuration's thresholds
 };
 
 // What the index a check reports with stands for: a row of the subject's table, or a line of its

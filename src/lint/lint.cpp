@@ -388,7 +388,8 @@ class Runner {
 };
 
 // Runs one check of the lint on the inputs it needs, its findings going to `runner`.
-void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider) {
+void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider,
+              const OutlierSettings& outliers) {
     if (!check.run) {
         // field-order: what the loads of the record files found out of order.
         for (const auto& [kind, rec] : in.records)
@@ -415,6 +416,7 @@ void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char di
                    run.log = &log;
                    run.out = &out;
                    run.divider = divider;
+                   run.outliers = outliers;
                    check.run(check, run);
                });
 }
@@ -460,12 +462,12 @@ struct Planned {
 } // namespace
 
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress) {
-    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress);
+                      Progress* progress, const OutlierSettings& outliers) {
+    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress, outliers);
 }
 
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress) {
+                      Progress* progress, const OutlierSettings& outliers) {
     LintReport report;
     report.root = search.root;
     report.files = search.files;
@@ -506,7 +508,7 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
             }
             ran[item] = kRan;
             Runner runner(in, found[item]);
-            runCheck(*toRun[item].check, in, runner, divider);
+            runCheck(*toRun[item].check, in, runner, divider, outliers);
         },
         [&] {
             if (!progress)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/progress.h"
+#include "checks/outliers.h"
 
 #include <cstddef>
 #include <map>
@@ -74,10 +75,11 @@ struct LintReport {
 // A file that cannot be read ends the whole run (OperationError / ExpectedProblem; a path that is
 // not a regular file is refused before it is opened); a check that ends with an error on the data
 // (a number that does not read) reports that error as its finding.
+// `outliers` holds the outliers check's thresholds.
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr);
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
 // The same over a search's files, its refusals joining the findings.
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr);
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
 
 } // namespace aethrian

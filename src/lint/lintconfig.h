@@ -26,15 +26,6 @@ struct PathIgnore {
     std::set<std::string> ignore;
 };
 
-// When an NPC's value counts as an outlier among its neighbours (NPCs of its type within
-// `levelBand` levels).
-struct OutlierSettings {
-    size_t minNeighbours = 8; // fewer neighbours than this: never a finding
-    double madFactor = 6;     // distance from their median, in median absolute deviations
-    double minRatio = 3;      // and at least this factor from the median
-    long long levelBand = 2;  // levels on either side
-};
-
 struct LintConfig {
     std::optional<std::set<std::string>> select; // the checks that run; every one when absent
     std::set<std::string> ignore;

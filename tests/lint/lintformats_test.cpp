@@ -121,7 +121,7 @@ TEST_F(ExamplesCopy, FingerprintsStayWhenRecordsAreInsertedAboveAndAreUnique) {
     const std::set<std::string> nowSet(now.begin(), now.end());
     for (const std::string& fp : old)
         EXPECT_TRUE(nowSet.count(fp)) << fp;
-    EXPECT_EQ(now.size(), old.size() + 1); // lost_one
+    EXPECT_EQ(now.size(), old.size() + 2); // lost_one, by monsters-exist and npcpos-npcs
     // Equal findings (one NPC placed twice, say) are told apart.
     const std::vector<Finding> twice{before.findings[0], before.findings[0]};
     const std::vector<std::string> fps = findingFingerprints(twice);
