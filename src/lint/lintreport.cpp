@@ -3,10 +3,6 @@
 #include "app/errors.h"
 #include "lint/jsonout.h"
 #include "records/terminaltext.h"
-#include "records/textdecode.h"
-
-#include <memory>
-#include <utility>
 
 namespace aethrian {
 
