@@ -31,8 +31,9 @@ LintConfig lintConfigFor(const Args& args, const std::string& dir) {
     std::string path = args.value("--config", "");
     if (path.empty()) {
         const std::string own = (std::filesystem::path(dir) / kLintConfigName).string();
+        // A link that leads nowhere is a configuration that cannot be read, not none.
         std::error_code ec;
-        if (!std::filesystem::exists(own, ec))
+        if (!std::filesystem::exists(std::filesystem::symlink_status(own, ec)))
             return {};
         path = own;
     }
