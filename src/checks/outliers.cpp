@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace aethrian {
 namespace {
 
 constexpr size_t kQuantities = 4;
+constexpr long long kLeast = std::numeric_limits<long long>::min();
+constexpr long long kMost = std::numeric_limits<long long>::max();
 constexpr const char* kQuantityNames[kQuantities] = {"acquire_exp_rate", "acquire_sp",
                                                      "adena minimum", "adena maximum"};
 
@@ -74,9 +77,13 @@ class TypeBands {
             size_t sameEnd = at;
             while (sameEnd < end && npcs[sameEnd].level == level)
                 ++sameEnd;
-            while (npcs[lo].level < level - settings_.levelBand)
+            // Saturated: a level read from the file may be as large as a 64-bit number goes.
+            const long long band = settings_.levelBand;
+            const long long from = level < kLeast + band ? kLeast : level - band;
+            const long long to = level > kMost - band ? kMost : level + band;
+            while (npcs[lo].level < from)
                 ++lo;
-            while (hi < end && npcs[hi].level <= level + settings_.levelBand)
+            while (hi < end && npcs[hi].level <= to)
                 ++hi;
             for (size_t q = 0; q < kQuantities; ++q)
                 judgeLevel(npcs, lo, hi, at, sameEnd, q);

@@ -1,11 +1,14 @@
 #include "app/log.h"
 #include "checks/outliers.h"
+#include "records/npccolumns.h"
 #include "records/recordkind.h"
 #include "records/table.h"
 #include "records/tableio.h"
 #include "records/textlines.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace aethrian;
 
@@ -101,4 +104,21 @@ TEST(Outliers, TooFewNeighboursNeverFlagAndThresholdsAreSettings) {
     // A higher ratio lets the typo pass.
     s.minRatio = 200;
     EXPECT_EQ(outliers(npcs, s).size(), 0u);
+    // Levels and bands at the ends of the 64-bit range form bands without overflowing.
+    s = {};
+    s.levelBand = std::numeric_limits<long long>::max();
+    npcs = warriorBand(9);
+    npcs.push_back({"warrior", 0, "35000"});
+    Table t = npcTable(npcs);
+    t.cell(1, kLevelColumn) = "-9223372036854775808";
+    t.cell(2, kLevelColumn) = "9223372036854775807";
+    t.cell(3, kIdColumn) = "typo";
+    t.cell(3, t.findColumn("acquire_exp_rate")) = "3500000";
+    VectorLog log;
+    findOutliers(t, s, log);
+    ASSERT_EQ(log.lines.size(), 1u);
+    // The lowest level is more than the band below 40; the highest is within it.
+    EXPECT_NE(log.lines[0].find("of 8 warrior NPCs of levels 0 to 9223372036854775807"),
+              std::string::npos)
+        << log.lines[0];
 }
