@@ -4,12 +4,14 @@
 #include "harness.h"
 #include "suites.h"
 
+#include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "records/tableio.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace aethrian::bench {
 
@@ -112,6 +114,22 @@ void runLintSuite(const std::string& scratch) {
     printRow("lint a whole server", records, mb,
              measure([&] { lintServer(findServerFiles(dir), {}, ','); }), floor);
     std::printf("  (target: lint at most 3x the floor)\n");
+    // The outliers check alone, on NPCs whose drop lists keep their adena entries (the server
+    // above renames them), so it judges all four of its values.
+    const std::string npcDir = scratch + "/npc-only";
+    std::filesystem::create_directories(npcDir);
+    const std::string npcText = generateNpcData(records, records, 42);
+    writeGenerated(npcDir, "npcdata.txt", npcText);
+    const double npcFloor = floorMs(npcDir + "/npcdata.txt");
+    const double npcMb = static_cast<double>(npcText.size()) / 1e6;
+    std::set<std::string> others;
+    for (const CheckEntry& c : checkRegistry())
+        if (c.name != std::string_view("outliers"))
+            others.insert(c.name);
+    printRow("floor: read + decode npcdata", records, npcMb, Measurement{npcFloor, 0}, npcFloor);
+    printRow("lint npcdata, outliers check alone", records, npcMb,
+             measure([&] { lintServer(findServerFiles(npcDir), others, ','); }), npcFloor);
+    std::filesystem::remove_all(npcDir);
     if (std::getenv("AETHRIAN_BENCH_KEEP"))
         std::filesystem::rename(dir, std::getenv("AETHRIAN_BENCH_KEEP"));
     std::filesystem::remove_all(dir);

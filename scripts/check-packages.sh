@@ -2,7 +2,7 @@
 # Checks the two Debian packages that `make package` left in the given build folder as a user
 # would meet them: lintian finds no error or warning, the unpacked files hold both programs, a
 # valid desktop file and metainfo, the icon and both manual pages, the command-line package
-# names no Qt library, and the unpacked aethrian-cli runs on the examples.
+# names no Qt library but toml++'s, and the unpacked aethrian-cli runs on the examples.
 set -euo pipefail
 build="${1:-build-release}"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,6 +22,11 @@ lintian --fail-on error,warning "$cli_deb" "$editor_deb"
 
 if dpkg-deb -f "$cli_deb" Depends | grep -qi 'qt'; then
   echo "aethrian-cli depends on Qt: $(dpkg-deb -f "$cli_deb" Depends)" >&2
+  exit 1
+fi
+# The lint's configuration reader is toml++'s shared library; the JSON library is header-only.
+if ! dpkg-deb -f "$cli_deb" Depends | grep -q 'libtomlplusplus3'; then
+  echo "aethrian-cli does not depend on libtomlplusplus3: $(dpkg-deb -f "$cli_deb" Depends)" >&2
   exit 1
 fi
 version=$(dpkg-deb -f "$cli_deb" Version)

@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev clang-format
   git
+  # the CLI cases read the SARIF, Code Quality and JUnit reports back with its json and xml modules
+  python3
   # make package: manual pages, CPack's shlibdeps and ELF detection, and the checks .ci/run makes
   help2man dpkg-dev file lintian desktop-file-utils appstream
 )

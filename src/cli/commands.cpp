@@ -155,20 +155,23 @@ const std::vector<Command>& commands() {
                  "names exists in the record files of DIR. Exit 0 when it would run, 1 when not, "
                  "2 on an error."},
                 {"lint", runLint,
-                 "lint DIR [FILE...] [--file KIND=PATH]... [--format text|json] [--skip CHECK]... "
-                 "[--baseline JSON] [--allow-empty]",
+                 "lint DIR [FILE...] [--file KIND=PATH]... [--format "
+                 "text|json|sarif|gitlab|github|junit] [--skip CHECK]... "
+                 "[--baseline JSON] [--update-baseline JSON] [--config TOML] [--fail-on "
+                 "error|warning|info] [--allow-empty]",
                  "Checks a whole server folder in one run: finds its record and side files by "
-                 "their usual "
-                 "names, runs every check whose files are present and prints each finding as "
-                 "FILE:LINE: CHECK: MESSAGE (or JSON), control characters in names and messages "
-                 "shown as "
-                 "\\xNN. A link out of DIR is not read: the finding outside-folder names it. Exit "
-                 "0 "
-                 "without findings, 1 with, 2 on an error (a folder or file that cannot be read, "
-                 "or no "
-                 "server file found unless --allow-empty is given); --baseline hides the findings "
-                 "of an "
-                 "earlier JSON report."},
+                 "their usual names, runs every check whose files are present and prints each "
+                 "finding as FILE:LINE: CHECK: MESSAGE, or as JSON, SARIF, a Code Quality report, "
+                 "workflow commands or JUnit XML; control characters in names and messages are "
+                 "shown escaped. A link out of DIR is not read: the finding outside-folder names "
+                 "it. DIR/aethrian-lint.toml (or --config) chooses the checks (select, ignore, "
+                 "[[per-path]] ignores) and their [severity]. Exit 1 when a finding of severity "
+                 "error remains (or of warning or info with --fail-on), else 0; 2 on an error (a "
+                 "folder, file or configuration that cannot be read, or no server file found "
+                 "unless --allow-empty is given); --baseline hides the findings of an earlier JSON "
+                 "report and counts its entries no longer found; --update-baseline writes this "
+                 "run's findings as the new baseline (only those the --baseline covered, when "
+                 "one is given)."},
             });
         return list;
     }();

@@ -3,10 +3,14 @@
 #include "cli/commandfns.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
+#include "lint/lintconfig.h"
+#include "lint/lintformats.h"
 #include "lint/lintreport.h"
 #include "records/terminaltext.h"
 #include "records/textfile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <set>
 
@@ -22,17 +26,73 @@ class UsageProblem : public ExpectedProblem {
         : ExpectedProblem(shownOnTerminal(what) + '\n' + usageLine(ctx.usage)) {}
 };
 
+// The file --config names, else the folder's own configuration when it has one, else none.
+LintConfig lintConfigFor(const Args& args, const std::string& dir) {
+    std::string path = args.value("--config", "");
+    if (path.empty()) {
+        const std::string own = (std::filesystem::path(dir) / kLintConfigName).string();
+        // A link that leads nowhere is a configuration that cannot be read, not none.
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(own, ec)))
+            return {};
+        path = own;
+    }
+    return readLintConfig(readFileBytes(path), path);
+}
+
+// Writes the findings of this run as the baseline `path` and says on stderr how many entries of
+// the `old` one no longer occur. Beside a --baseline, it keeps only the findings that one
+// covered, so a baseline only shrinks unless a run without one asks for all of today's findings.
+// The run is then judged against what was written.
+Baseline updateBaseline(Context& ctx, const std::string& path, const LintReport& report,
+                        const Baseline& old, bool onlyShrink) {
+    size_t covered = 0, gone = 0;
+    (void)newFindings(report, old, covered, &gone);
+    const std::vector<Finding> kept = onlyShrink ? knownFindings(report, old) : report.findings;
+    const std::string json = lintJson(report, kept, 0);
+    writeFileAtomic(path, json);
+    ctx.err << "Baseline " << shownOnTerminal(path) << ": " << kept.size() << " findings written, "
+            << gone << " entries of the old one no longer found\n";
+    return readBaseline(json);
+}
+
+std::string reportIn(const std::string& format, const LintReport& report,
+                     const std::vector<Finding>& shown, size_t suppressed,
+                     std::optional<size_t> stale) {
+    if (format == "json")
+        return lintJson(report, shown, suppressed);
+    if (format == "sarif")
+        return lintSarif(report, shown);
+    if (format == "gitlab")
+        return lintGitlab(shown);
+    if (format == "github")
+        return lintGithub(shown, lintSummary(report, shown, suppressed, stale));
+    if (format == "junit")
+        return lintJunit(report, shown);
+    return lintText(report, shown, suppressed, stale);
+}
+
 int lint(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--format", 1},
                      {"--skip", 1, true},
                      {"--baseline", 1},
+                     {"--update-baseline", 1},
                      {"--file", 1, true},
-                     {"--allow-empty", 0}});
+                     {"--allow-empty", 0},
+                     {"--config", 1},
+                     {"--fail-on", 1}});
     if (args.positional().empty())
         throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");
-    if (format != "text" && format != "json")
+    if (format != "text" && format != "json" && format != "sarif" && format != "gitlab" &&
+        format != "github" && format != "junit")
         throw UsageProblem(ctx, "Unknown format: " + format);
+    const std::string failOnName = args.value("--fail-on", "error");
+    const Severity failOn = failOnName == "info"      ? Severity::Info
+                            : failOnName == "warning" ? Severity::Warning
+                                                      : Severity::Error;
+    if (failOnName != severityName(failOn))
+        throw UsageProblem(ctx, "--fail-on takes error, warning or info: " + failOnName);
     std::set<std::string> skip;
     for (const std::string& name : args.values("--skip")) {
         if (!isLintCheck(name)) {
@@ -47,7 +107,15 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     Baseline baseline;
     if (args.has("--baseline"))
         baseline = readBaseline(readFileBytes(args.value("--baseline")));
+    // The baseline to replace: the one given, else the file's own (a file that is not a report
+    // is refused, not overwritten).
+    const std::string update = args.value("--update-baseline", "");
+    Baseline old = baseline;
+    if (!update.empty() && !args.has("--baseline") && fileExists(update))
+        old = readBaseline(readFileBytes(update));
     const std::string& dir = args.positional()[0];
+    const LintConfig config = lintConfigFor(args, dir);
+    skip.merge(checksSkippedBy(config));
     ServerSearch search = searchServerFolder(dir);
     ServerFiles& files = search.files;
     // Files named on the command line stand for their kind over what the search found, also
@@ -84,12 +152,19 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         throw OperationError("No server file found in " + dir +
                              ": no file has a usual name such as npcdata.txt (--allow-empty lets "
                              "such a run pass)");
-    const LintReport report = lintServer(search, skip, ctx.divider);
-    size_t suppressed = 0;
-    const std::vector<Finding> shown = newFindings(report, baseline, suppressed);
-    ctx.out << (format == "json" ? lintJson(report, shown, suppressed)
-                                 : lintText(report, shown, suppressed));
-    return shown.empty() ? 0 : 1;
+    LintReport report = lintServer(search, skip, ctx.divider, nullptr, config.outliers);
+    applyLintConfig(config, report);
+    if (!update.empty())
+        baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"));
+    size_t suppressed = 0, stale = 0;
+    const std::vector<Finding> shown = newFindings(report, baseline, suppressed, &stale);
+    const bool withBaseline = args.has("--baseline") || !update.empty();
+    ctx.out << reportIn(format, report, shown, suppressed,
+                        withBaseline ? std::optional<size_t>(stale) : std::nullopt);
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const Finding& f) { return fails(f.severity, failOn); })
+               ? 1
+               : 0;
 }
 
 } // namespace

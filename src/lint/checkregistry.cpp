@@ -38,22 +38,36 @@ void skillFind(const CheckEntry& self, const CheckRun& in) {
          in.name(self.inputs[1]));
 }
 
+// A poor drop is a choice that may be meant; a wrong amount never is.
+Severity poorDropsAreWarnings(std::string_view message) {
+    return message.find("have poor drops") != std::string_view::npos ? Severity::Warning
+                                                                     : Severity::Error;
+}
+
 } // namespace
 
 const std::vector<CheckEntry>& checkRegistry() {
     using S = CheckSubject;
     static const std::vector<CheckEntry> checks{
-        {.name = "field-order", .inputs = {}, .subject = "", .subjectIs = S::Rows, .run = nullptr},
+        {.name = "field-order",
+         .inputs = {},
+         .subject = "",
+         .subjectIs = S::Rows,
+         .run = nullptr,
+         .summary =
+             "Record lines whose fields stand in another order than the file's first record."},
         {.name = "npc-duplicates",
          .inputs = {"npcdata"},
          .subject = "npcdata",
          .subjectIs = S::Rows,
-         .run = duplicates},
+         .run = duplicates,
+         .summary = "NPCs that share a name or an ID with another NPC."},
         {.name = "item-duplicates",
          .inputs = {"itemdata"},
          .subject = "itemdata",
          .subjectIs = S::Rows,
-         .run = duplicates},
+         .run = duplicates,
+         .summary = "Items that share a name or an ID with another item."},
         {.name = "drop-numbers",
          .inputs = {"npcdata"},
          .subject = "npcdata",
@@ -62,7 +76,10 @@ const std::vector<CheckEntry>& checkRegistry() {
                    const CheckRun& in) { findDropNumberErrors(npc(in), in.divider, *in.log); },
          .command = "drop-numbers",
          .help = "Lists the drop entries of NPCDATA with an amount below 1 (wrong values) or a "
-                 "chance below 0.1 (poor drops)."},
+                 "chance below 0.1 (poor drops).",
+         .summary = "Drop entries with an amount below 1 (errors) or a chance below 0.1 (poor "
+                    "drops, warnings).",
+         .severityOf = poorDropsAreWarnings},
         {.name = "items-exist",
          .inputs = {"npcdata", "itemdata"},
          .subject = "npcdata",
@@ -72,7 +89,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .action = "CheckifallitemsexistsinITEMData1",
          .title = "Check if all items exists in ITEMData",
          .command = "items-exist",
-         .help = "Lists the items that the drop lists of NPCDATA name but ITEMDATA lacks."},
+         .help = "Lists the items that the drop lists of NPCDATA name but ITEMDATA lacks.",
+         .summary = "Items named in NPC drop lists that the item file lacks."},
         {.name = "items-not-dropped",
          .inputs = {"itemdata", "npcdata"},
          .subject = "itemdata",
@@ -82,7 +100,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .action = "Showitemsnotused1",
          .title = "Show items not dropped/spoiled (check on NPCData)",
          .command = "not-dropped",
-         .help = "Lists the items of ITEMDATA that no NPC of NPCDATA drops."},
+         .help = "Lists the items of ITEMDATA that no NPC of NPCDATA drops.",
+         .summary = "Items that no NPC drops."},
         {.name = "monsters-exist",
          .inputs = {"npcpos", "npcdata"},
          .subject = "npcpos",
@@ -95,7 +114,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .title = "Check if all monsters exists",
          .command = "monsters",
          .help = "Lists the NPCs that the npcpos file NPCPOS names but no NPC name of NPCDATA "
-                 "contains (a part of a longer name counts as present)."},
+                 "contains (a part of a longer name counts as present).",
+         .summary = "NPCs placed in npcpos that no NPC name contains."},
         {.name = "npcpos-npcs",
          .inputs = {"npcpos", "npcdata"},
          .subject = "npcpos",
@@ -110,7 +130,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .command = "npcpos",
          .help = "Lists the NPCs that the npcpos file NPCPOS names but NPCDATA lacks, comparing "
                  "whole names.",
-         .commandArgs = {"npcdata", "npcpos"}},
+         .commandArgs = {"npcdata", "npcpos"},
+         .summary = "NPCs placed in npcpos that the NPC file lacks."},
         {.name = "npcgrp",
          .inputs = {"npcdata", "npcgrp"},
          .subject = "npcdata",
@@ -119,7 +140,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .action = "CheckpresenceinsideNPCPOS1",
          .title = "Check presence inside Client:npcgrp",
          .command = "npcgrp",
-         .help = "Lists the NPCs of NPCDATA that the client dump NPCGRP lacks."},
+         .help = "Lists the NPCs of NPCDATA that the client dump NPCGRP lacks.",
+         .summary = "NPCs that the client's npcgrp lacks."},
         {.name = "npcname",
          .inputs = {"npcdata", "npcname"},
          .subject = "npcdata",
@@ -128,7 +150,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .action = "CheckpresenceinsideClientnpcname1",
          .title = "Check presence inside Client:npcname",
          .command = "npcname",
-         .help = "Lists the NPCs of NPCDATA that the client dump NPCNAME lacks."},
+         .help = "Lists the NPCs of NPCDATA that the client dump NPCNAME lacks.",
+         .summary = "NPCs that the client's npcname lacks."},
         {.name = "itemname",
          .inputs = {"itemdata", "itemname"},
          .subject = "itemdata",
@@ -137,7 +160,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .action = "CheckpresenceinsideClientitemname1",
          .title = "Check presence inside Client:itemname",
          .command = "itemname",
-         .help = "Lists the items of ITEMDATA that the client dump ITEMNAME lacks."},
+         .help = "Lists the items of ITEMDATA that the client dump ITEMNAME lacks.",
+         .summary = "Items that the client's itemname lacks."},
         {.name = "grp",
          .inputs = {"itemdata", "weapongrp", "armorgrp", "etcitemgrp"},
          .subject = "itemdata",
@@ -153,7 +177,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .command = "grp",
          .help = "Lists the items of ITEMDATA that none of the client dumps WEAPONGRP, ARMORGRP "
                  "and ETCITEMGRP holds.",
-         .sidesAsOne = true},
+         .sidesAsOne = true,
+         .summary = "Items that none of the client's weapongrp, armorgrp and etcitemgrp holds."},
         {.name = "npc-pch",
          .inputs = {"npcdata", "npc_pch"},
          .subject = "npcdata",
@@ -163,7 +188,8 @@ const std::vector<CheckEntry>& checkRegistry() {
          .title = "Check presence inside NPC_PCH",
          .command = "npc-pch",
          .help = "Lists the NPCs of NPCDATA whose name the index file NPC_PCH lacks or holds "
-                 "more than once."},
+                 "more than once.",
+         .summary = "NPCs whose name the NPC index file lacks or holds more than once."},
         {.name = "item-pch",
          .inputs = {"itemdata", "item_pch"},
          .subject = "itemdata",
@@ -173,28 +199,44 @@ const std::vector<CheckEntry>& checkRegistry() {
          .title = "Check presence inside ITEM_PCH",
          .command = "item-pch",
          .help = "Lists the items of ITEMDATA whose name the index file ITEM_PCH lacks or holds "
-                 "more than once."},
+                 "more than once.",
+         .summary = "Items whose name the item index file lacks or holds more than once."},
         {.name = "skill-pch",
          .inputs = {"skilldata", "skill_pch"},
          .subject = "skilldata",
          .subjectIs = S::Lines,
          .run = skillFind<findInSkillPch>,
          .action = "FindallinsideSkillPCH1",
-         .title = "Find all inside Skill_PCH"},
+         .title = "Find all inside Skill_PCH",
+         .summary = "Skills whose name the skill index file lacks."},
         {.name = "skillgrp",
          .inputs = {"skilldata", "skillgrp"},
          .subject = "skilldata",
          .subjectIs = S::Lines,
          .run = skillFind<findInSkillLines>,
          .action = "FindallinsideSkillgrp1",
-         .title = "Find all inside Skillgrp"},
+         .title = "Find all inside Skillgrp",
+         .summary = "Skills that the client's skillgrp lacks."},
         {.name = "skillname",
          .inputs = {"skilldata", "skillname"},
          .subject = "skilldata",
          .subjectIs = S::Lines,
          .run = skillFind<findInSkillLines>,
          .action = "FindallinsideSkillname1",
-         .title = "Find all inside Skillname"}};
+         .title = "Find all inside Skillname",
+         .summary = "Skills that the client's skillname lacks."},
+        {.name = "outliers",
+         .inputs = {"npcdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { findOutliers(npc(in), in.outliers, *in.log); },
+         .command = "outliers",
+         .help = "Lists the NPCs of NPCDATA whose experience, skill points or adena stand far "
+                 "from the median of the NPCs of their type within two levels (a typo such as a "
+                 "zero too many).",
+         .summary = "NPC experience, skill points and adena far from those of NPCs like them.",
+         .severityOf = [](std::string_view) { return Severity::Warning; }}};
     return checks;
 }
 
@@ -203,6 +245,19 @@ const CheckEntry* findCheck(std::string_view name) {
         if (name == c.name)
             return &c;
     return nullptr;
+}
+
+std::string checkSummary(std::string_view name) {
+    if (const CheckEntry* c = findCheck(name))
+        return c->summary;
+    if (name == "outside-folder")
+        return "Server files that are links leading out of the linted folder, which are not read.";
+    return {};
+}
+
+Severity defaultSeverity(const Finding& finding) {
+    const CheckEntry* c = findCheck(finding.check);
+    return c && c->severityOf ? c->severityOf(finding.message) : Severity::Error;
 }
 
 const CheckEntry* findCheckByAction(std::string_view action) {

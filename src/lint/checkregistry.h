@@ -1,7 +1,9 @@
 #pragma once
 
+#include "checks/outliers.h"
 #include "checks/presence.h"
 #include "checks/skilltools.h"
+#include "lint/lint.h"
 
 #include <functional>
 #include <string>
@@ -27,6 +29,7 @@ struct CheckRun {
     const SkillToolOutput* out = nullptr;         // the skill finds' boxes and results
     std::function<void(size_t, size_t)> progress; // a long check's position, for a label
     char divider = ',';
+    OutlierSettings outliers; // the configuration's thresholds
 };
 
 // What the index a check reports with stands for: a row of the subject's table, or a line of its
@@ -54,12 +57,21 @@ struct CheckEntry {
     std::vector<const char*> commandArgs = {};
     // Reads its side texts as one (the merged grp check): refused only when all are empty.
     bool sidesAsOne = false;
+    // What it finds, in one line, for the reports that describe each check (SARIF's rules).
+    const char* summary = "";
+    // The severity of one of its findings by its message; nullptr: every finding is an error.
+    Severity (*severityOf)(std::string_view message) = nullptr;
 };
 
 // In the order the lint runs them and the CLI lists them.
 const std::vector<CheckEntry>& checkRegistry();
 // The entry of that stable name, nullptr for none.
 const CheckEntry* findCheck(std::string_view name);
+// What a check finds in one line, also for the findings that come from no entry
+// ("outside-folder").
+std::string checkSummary(std::string_view name);
+// A finding's severity before any configuration: its check's, by its message.
+Severity defaultSeverity(const Finding& finding);
 // The entry of that menu item, nullptr for none.
 const CheckEntry* findCheckByAction(std::string_view action);
 // The command's arguments by kind.

@@ -119,6 +119,7 @@ ServerSearch searchServerFolder(const std::string& dir, const std::vector<std::s
     };
     std::map<std::string, Best> best;
     ServerSearch search;
+    search.root = dir;
     // One folder open at a time, so the depth of a tree does not use up descriptors. Every error
     // ends the search: a folder skipped would let a server pass unchecked.
     std::vector<std::pair<fs::path, size_t>> folders{{fs::path(dir), 0}};
@@ -170,6 +171,15 @@ std::string serverFileKindOf(std::string_view path) {
         if (name.find(k) != std::string::npos && k.size() > found.size())
             found = k;
     return found;
+}
+
+std::string pathInFolder(const std::string& root, const std::string& file) {
+    if (root.empty())
+        return file;
+    const fs::path inside = fs::path(file).lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..")
+        return file;
+    return inside.generic_string();
 }
 
 bool isLintCheck(std::string_view name) {
@@ -378,7 +388,8 @@ class Runner {
 };
 
 // Runs one check of the lint on the inputs it needs, its findings going to `runner`.
-void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider) {
+void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider,
+              const OutlierSettings& outliers) {
     if (!check.run) {
         // field-order: what the loads of the record files found out of order.
         for (const auto& [kind, rec] : in.records)
@@ -405,6 +416,7 @@ void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char di
                    run.log = &log;
                    run.out = &out;
                    run.divider = divider;
+                   run.outliers = outliers;
                    check.run(check, run);
                });
 }
@@ -450,13 +462,14 @@ struct Planned {
 } // namespace
 
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress) {
-    return lintServer(ServerSearch{files, {}}, skip, divider, progress);
+                      Progress* progress, const OutlierSettings& outliers) {
+    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress, outliers);
 }
 
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress) {
+                      Progress* progress, const OutlierSettings& outliers) {
     LintReport report;
+    report.root = search.root;
     report.files = search.files;
     report.findings = search.refused;
     Inputs in{search.files, {}, {}};
@@ -495,7 +508,7 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
             }
             ran[item] = kRan;
             Runner runner(in, found[item]);
-            runCheck(*toRun[item].check, in, runner, divider);
+            runCheck(*toRun[item].check, in, runner, divider, outliers);
         },
         [&] {
             if (!progress)
@@ -518,6 +531,8 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
         report.findings.insert(report.findings.end(), std::make_move_iterator(found[i].begin()),
                                std::make_move_iterator(found[i].end()));
     }
+    for (Finding& f : report.findings)
+        f.severity = defaultSeverity(f);
     // Sorting the findings and freeing the tables (a tenth of the run on a large server) side by
     // side: the findings hold copies, nothing of the tables.
     std::vector<std::unique_ptr<RecordInput>*> tables;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/progress.h"
+#include "checks/outliers.h"
 
 #include <cstddef>
 #include <map>
@@ -20,6 +21,9 @@ const std::vector<std::string>& serverFileKinds();
 // kind -> path.
 using ServerFiles = std::map<std::string, std::string>;
 
+// How much a finding matters: a CI run fails on errors (or, when asked, on less).
+enum class Severity { Info, Warning, Error };
+
 struct Finding {
     std::string check;
     std::string kind;    // server file kind of the file it concerns
@@ -28,6 +32,7 @@ struct Finding {
     std::string record;  // record name, "" when there is none
     std::string id;      // record ID, "" when there is none
     std::string message; // the line the editor's check logs
+    Severity severity = Severity::Error;
 };
 
 // What a folder's search found: the files to read, and a finding for each server file it would
@@ -35,6 +40,7 @@ struct Finding {
 struct ServerSearch {
     ServerFiles files;
     std::vector<Finding> refused;
+    std::string root; // the folder searched, as given
 };
 
 // The server files in `dir` and its sub-folders: a file named "<kind>.txt", any letter case. Where
@@ -52,10 +58,15 @@ ServerFiles findServerFiles(const std::string& dir);
 // The kind a file name stands for: the longest kind name it contains, any letter case; "" for none.
 std::string serverFileKindOf(std::string_view path);
 
+// `file`'s path inside the linted folder `root` ("/" between its parts), or `file` itself when it
+// lies outside or there is no folder.
+std::string pathInFolder(const std::string& root, const std::string& file);
+
 // The checks it runs are the registry's (lint/checkregistry.h), by their stable names.
 bool isLintCheck(std::string_view name);
 
 struct LintReport {
+    std::string root; // the folder linted, as given; "" when the files were named one by one
     ServerFiles files;
     std::vector<std::string> checksRun; // in the order they ran
     std::vector<Finding> findings;      // sorted by file, then line
@@ -66,10 +77,11 @@ struct LintReport {
 // A file that cannot be read ends the whole run (OperationError / ExpectedProblem; a path that is
 // not a regular file is refused before it is opened); a check that ends with an error on the data
 // (a number that does not read) reports that error as its finding.
+// `outliers` holds the outliers check's thresholds.
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr);
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
 // The same over a search's files, its refusals joining the findings.
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr);
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
 
 } // namespace aethrian

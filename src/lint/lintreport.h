@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,13 @@ struct Baseline {
 Baseline readBaseline(std::string_view json);
 
 // The findings the baseline does not cover, each covered finding using up one entry, so two
-// equal findings where the baseline had one leave one. `suppressed` receives how many it hid.
+// equal findings where the baseline had one leave one. `suppressed` receives how many it hid;
+// `stale`, when given, how many entries of the baseline no finding used (fixed since).
 std::vector<Finding> newFindings(const LintReport& report, const Baseline& baseline,
-                                 size_t& suppressed);
+                                 size_t& suppressed, size_t* stale = nullptr);
+
+// The findings the baseline covers: what a baseline keeps when it may only shrink.
+std::vector<Finding> knownFindings(const LintReport& report, const Baseline& baseline);
 
 // Counts per check, for every check that ran.
 std::map<std::string, size_t> countsPerCheck(const LintReport& report,
@@ -36,8 +41,12 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
 
 // "FILE:LINE: CHECK: MESSAGE" per finding ("FILE: CHECK: MESSAGE" when it names no line), then the
 // summary line.
-std::string lintText(const LintReport& report, const std::vector<Finding>& shown,
-                     size_t suppressed);
+std::string lintText(const LintReport& report, const std::vector<Finding>& shown, size_t suppressed,
+                     std::optional<size_t> stale = std::nullopt);
+// The summary line that ends the text report: checks run, findings per check, suppressed, and,
+// for a run with a baseline, its stale entries.
+std::string lintSummary(const LintReport& report, const std::vector<Finding>& shown,
+                        size_t suppressed, std::optional<size_t> stale = std::nullopt);
 // {"files": {kind: path}, "findings": [{check, file, line, record, id, message}],
 //  "summary": {"checks": {check: count}, "total": n, "suppressed": n}}; absent line, record and
 // id are null.

@@ -103,6 +103,9 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
         c.run(c, run);
         const std::set<std::string, std::less<>> named(c.inputs.begin(), c.inputs.end());
         EXPECT_EQ(read, named);
-        EXPECT_FALSE(log.lines.empty() && results == 0) << "the check reported nothing";
+        if (c.name == std::string_view("outliers")) // no band of the examples holds 9 NPCs
+            EXPECT_TRUE(log.lines.empty());
+        else
+            EXPECT_FALSE(log.lines.empty() && results == 0) << "the check reported nothing";
     }
 }

@@ -245,10 +245,10 @@ TEST_F(LintFolder, OnlyChecksWithTheirInputsRunAndSkippedOnesDoNot) {
     const LintReport all = lintServer(files, {}, ',');
     EXPECT_EQ(all.checksRun,
               (std::vector<std::string>{"field-order", "npc-duplicates", "drop-numbers",
-                                        "monsters-exist", "npcpos-npcs"}));
+                                        "monsters-exist", "npcpos-npcs", "outliers"}));
     const LintReport some = lintServer(files, {"monsters-exist", "field-order"}, ',');
-    EXPECT_EQ(some.checksRun,
-              (std::vector<std::string>{"npc-duplicates", "drop-numbers", "npcpos-npcs"}));
+    EXPECT_EQ(some.checksRun, (std::vector<std::string>{"npc-duplicates", "drop-numbers",
+                                                        "npcpos-npcs", "outliers"}));
     ASSERT_EQ(some.findings.size(), 1u);
     EXPECT_EQ(some.findings[0].line, 1u);
     EXPECT_EQ(some.findings[0].record, "ghost");
@@ -280,6 +280,8 @@ TEST(LintReport, JsonRoundTripsThroughTheBaselineWhateverTheTextsHold) {
     EXPECT_TRUE(newFindings(r, readBaseline(json), suppressed).empty());
     EXPECT_EQ(suppressed, 2u);
     EXPECT_EQ(jsonString("\xF0\x9D\x84\x9E"), "\"\xF0\x9D\x84\x9E\"");
+    // Backspace and form feed as the first reports wrote them, next to an escaped backslash.
+    EXPECT_EQ(jsonString("\b\f\\b\x7f\xc2\x85"), "\"\\u0008\\u000c\\\\b\\u007f\\u0085\"");
 }
 
 namespace {
@@ -348,8 +350,13 @@ TEST(LintReport, BaselineIgnoresLinesAndFolderButCountsEachKnownFindingOnce) {
                     {"npcgrp", "npcdata", "new/npcdata.txt", 7, "b", "2", "m"},
                     {"npcpos-npcs", "npcdata", "new/npcdata.txt", 2, "a", "1", "m"}};
     size_t suppressed = 0;
-    const std::vector<Finding> shown = newFindings(now, readBaseline(earlier), suppressed);
+    size_t stale = 0;
+    const std::vector<Finding> shown = newFindings(now, readBaseline(earlier), suppressed, &stale);
     EXPECT_EQ(suppressed, 1u);
+    EXPECT_EQ(stale, 1u); // b's entry names a file no longer read
+    const std::vector<Finding> known = knownFindings(now, readBaseline(earlier));
+    ASSERT_EQ(known.size(), 1u);
+    EXPECT_EQ(known[0].line, 2u);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].line, 5u); // the second of two equal findings is new
     EXPECT_EQ(

@@ -1,0 +1,217 @@
+#include "lint/lintconfig.h"
+
+#include "app/errors.h"
+#include "lint/checkregistry.h"
+
+#include <fnmatch.h>
+#include <toml++/toml.h>
+
+#include <algorithm>
+
+namespace aethrian {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& source, const toml::source_region& at,
+                       const std::string& what) {
+    throw ExpectedProblem(source + ":" + std::to_string(at.begin.line) + ":" +
+                          std::to_string(at.begin.column) + ": " + what);
+}
+
+// Names the configuration may use: the registry's checks and the search's own finding.
+bool isCheckName(std::string_view name) {
+    return isLintCheck(name) || name == "outside-folder";
+}
+
+class ConfigReader {
+  public:
+    explicit ConfigReader(const std::string& source) : source_(source) {}
+
+    LintConfig read(const toml::table& doc) {
+        LintConfig config;
+        for (const auto& [key, node] : doc) {
+            const std::string name(key.str());
+            if (name == "select")
+                config.select = checkList(node, name);
+            else if (name == "ignore")
+                config.ignore = checkList(node, name);
+            else if (name == "per-path")
+                config.perPath = perPath(node);
+            else if (name == "severity")
+                config.severity = severities(node);
+            else if (name == "outliers")
+                config.outliers = outliers(node);
+            else if (name == "rule")
+                // Read by the next version; until then a rule must not pass as checked.
+                fail(source_, node.source(), "custom rules are not supported yet");
+            else
+                fail(source_, key.source(), "unknown key \"" + name + "\"");
+        }
+        return config;
+    }
+
+  private:
+    const toml::table& tableOf(const toml::node& node, const std::string& what) const {
+        const toml::table* t = node.as_table();
+        if (!t)
+            fail(source_, node.source(), "\"" + what + "\" is not a table");
+        return *t;
+    }
+
+    std::string checkName(const toml::node& node, const std::string& what) const {
+        const auto* s = node.as_string();
+        if (!s)
+            fail(source_, node.source(),
+                 "\"" + what + "\" holds something other than a check name");
+        if (!isCheckName(s->get()))
+            fail(source_, node.source(), "unknown check \"" + s->get() + "\" in \"" + what + "\"");
+        return s->get();
+    }
+
+    std::set<std::string> checkList(const toml::node& node, const std::string& what) const {
+        const toml::array* list = node.as_array();
+        if (!list)
+            fail(source_, node.source(), "\"" + what + "\" is not a list of check names");
+        std::set<std::string> names;
+        for (const toml::node& item : *list)
+            names.insert(checkName(item, what));
+        return names;
+    }
+
+    std::vector<PathIgnore> perPath(const toml::node& node) const {
+        const toml::array* list = node.as_array();
+        if (!list || !list->is_array_of_tables())
+            fail(source_, node.source(), "\"per-path\" is not a list of [[per-path]] tables");
+        std::vector<PathIgnore> rules;
+        for (const toml::node& item : *list) {
+            const toml::table& t = *item.as_table();
+            PathIgnore rule;
+            bool hasPath = false;
+            for (const auto& [key, value] : t) {
+                if (key.str() == "path") {
+                    const auto* s = value.as_string();
+                    if (!s || s->get().empty())
+                        fail(source_, value.source(), "\"path\" is not a path pattern");
+                    rule.pattern = s->get();
+                    hasPath = true;
+                } else if (key.str() == "ignore") {
+                    rule.ignore = checkList(value, "ignore");
+                } else {
+                    fail(source_, key.source(),
+                         "unknown key \"" + std::string(key.str()) + "\" in [[per-path]]");
+                }
+            }
+            if (!hasPath)
+                fail(source_, t.source(), "a [[per-path]] table has no \"path\"");
+            rules.push_back(std::move(rule));
+        }
+        return rules;
+    }
+
+    std::map<std::string, Severity> severities(const toml::node& node) const {
+        std::map<std::string, Severity> out;
+        for (const auto& [key, value] : tableOf(node, "severity")) {
+            const std::string check(key.str());
+            if (!isCheckName(check))
+                fail(source_, key.source(), "unknown check \"" + check + "\" in [severity]");
+            const auto* s = value.as_string();
+            const std::string level = s ? s->get() : std::string();
+            if (level == "error")
+                out[check] = Severity::Error;
+            else if (level == "warning")
+                out[check] = Severity::Warning;
+            else if (level == "info")
+                out[check] = Severity::Info;
+            else
+                fail(source_, value.source(),
+                     "the severity of " + check + " is not \"error\", \"warning\" or \"info\"");
+        }
+        return out;
+    }
+
+    double number(const toml::node& value, const std::string& key, double least) const {
+        const std::optional<double> v = value.is_number() ? value.value<double>() : std::nullopt;
+        if (!v || !(*v >= least))
+            fail(source_, value.source(),
+                 "\"" + key + "\" is not a number of at least " + tomlNumber(least));
+        return *v;
+    }
+
+    static std::string tomlNumber(double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (!s.empty() && s.back() == '.')
+            s.pop_back();
+        return s;
+    }
+
+    long long whole(const toml::node& value, const std::string& key, long long least) const {
+        const auto* i = value.as_integer();
+        if (!i || i->get() < least)
+            fail(source_, value.source(),
+                 "\"" + key + "\" is not a whole number of at least " + std::to_string(least));
+        return i->get();
+    }
+
+    OutlierSettings outliers(const toml::node& node) const {
+        OutlierSettings s;
+        for (const auto& [key, value] : tableOf(node, "outliers")) {
+            const std::string name(key.str());
+            if (name == "min-neighbours")
+                s.minNeighbours = static_cast<size_t>(whole(value, name, 1));
+            else if (name == "level-band")
+                s.levelBand = whole(value, name, 0);
+            else if (name == "mad-factor")
+                s.madFactor = number(value, name, 0);
+            else if (name == "min-ratio")
+                s.minRatio = number(value, name, 1);
+            else
+                fail(source_, key.source(), "unknown key \"" + name + "\" in [outliers]");
+        }
+        return s;
+    }
+
+    const std::string& source_;
+};
+
+bool matches(const std::string& pattern, const std::string& path) {
+    return ::fnmatch(pattern.c_str(), path.c_str(), 0) == 0;
+}
+
+} // namespace
+
+LintConfig readLintConfig(std::string_view text, const std::string& source) {
+    toml::table doc;
+    try {
+        doc = toml::parse(text, source);
+    } catch (const toml::parse_error& e) {
+        fail(source, e.source(), std::string(e.description()));
+    }
+    return ConfigReader(source).read(doc);
+}
+
+std::set<std::string> checksSkippedBy(const LintConfig& config) {
+    std::set<std::string> skipped = config.ignore;
+    if (config.select)
+        for (const CheckEntry& c : checkRegistry())
+            if (!config.select->count(c.name))
+                skipped.insert(c.name);
+    return skipped;
+}
+
+void applyLintConfig(const LintConfig& config, LintReport& report) {
+    const std::set<std::string> skipped = checksSkippedBy(config);
+    std::erase_if(report.findings, [&](const Finding& f) {
+        if (skipped.count(f.check) || (config.select && !config.select->count(f.check)))
+            return true;
+        const std::string inside = pathInFolder(report.root, f.file);
+        return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {
+            return p.ignore.count(f.check) && matches(p.pattern, inside);
+        });
+    });
+    for (Finding& f : report.findings)
+        if (const auto it = config.severity.find(f.check); it != config.severity.end())
+            f.severity = it->second;
+}
+
+} // namespace aethrian
