@@ -93,16 +93,6 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
                                                       : Severity::Error;
     if (failOnName != severityName(failOn))
         throw UsageProblem(ctx, "--fail-on takes error, warning or info: " + failOnName);
-    std::set<std::string> skip;
-    for (const std::string& name : args.values("--skip")) {
-        if (!isLintCheck(name)) {
-            std::string known;
-            for (const CheckEntry& c : checkRegistry())
-                known += std::string(known.empty() ? "" : ", ") + c.name;
-            throw UsageProblem(ctx, "Unknown check: " + name + " (checks: " + known + ")");
-        }
-        skip.insert(name);
-    }
     // The baseline is read before the server, so a wrong one costs nothing.
     Baseline baseline;
     if (args.has("--baseline"))
@@ -115,6 +105,21 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         old = readBaseline(readFileBytes(update));
     const std::string& dir = args.positional()[0];
     const LintConfig config = lintConfigFor(args, dir);
+    // --skip takes the built-in checks and the configuration's own rules.
+    std::set<std::string> skip;
+    for (const std::string& name : args.values("--skip")) {
+        const bool rule = std::any_of(config.rules.begin(), config.rules.end(),
+                                      [&](const CustomRule& r) { return r.name == name; });
+        if (!isLintCheck(name) && !rule) {
+            std::string known;
+            for (const CheckEntry& c : checkRegistry())
+                known += std::string(known.empty() ? "" : ", ") + c.name;
+            for (const CustomRule& r : config.rules)
+                known += ", " + r.name;
+            throw UsageProblem(ctx, "Unknown check: " + name + " (checks: " + known + ")");
+        }
+        skip.insert(name);
+    }
     skip.merge(checksSkippedBy(config));
     ServerSearch search = searchServerFolder(dir);
     ServerFiles& files = search.files;
@@ -152,7 +157,8 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
         throw OperationError("No server file found in " + dir +
                              ": no file has a usual name such as npcdata.txt (--allow-empty lets "
                              "such a run pass)");
-    LintReport report = lintServer(search, skip, ctx.divider, nullptr, config.outliers);
+    LintReport report =
+        lintServer(search, skip, ctx.divider, nullptr, config.outliers, config.rules);
     applyLintConfig(config, report);
     if (!update.empty())
         baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"));

@@ -1,6 +1,7 @@
 #include "lint/lint.h"
 
 #include "lint/checkregistry.h"
+#include "lint/customrule.h"
 
 #include "app/busy.h"
 #include "app/errors.h"
@@ -462,12 +463,14 @@ struct Planned {
 } // namespace
 
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress, const OutlierSettings& outliers) {
-    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress, outliers);
+                      Progress* progress, const OutlierSettings& outliers,
+                      const std::vector<CustomRule>& rules) {
+    return lintServer(ServerSearch{files, {}, {}}, skip, divider, progress, outliers, rules);
 }
 
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress, const OutlierSettings& outliers) {
+                      Progress* progress, const OutlierSettings& outliers,
+                      const std::vector<CustomRule>& rules) {
     LintReport report;
     report.root = search.root;
     report.files = search.files;
@@ -531,8 +534,29 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
         report.findings.insert(report.findings.end(), std::make_move_iterator(found[i].begin()),
                                std::make_move_iterator(found[i].end()));
     }
-    for (Finding& f : report.findings)
-        f.severity = defaultSeverity(f);
+    // The operator's rules: each read against its table's header first, so a rule that names a
+    // field the file lacks stops the run instead of finding nothing.
+    std::map<std::string, Severity> ruleSeverity;
+    for (const CustomRule& rule : rules) {
+        if (report.halted || (progress && progress->halted())) {
+            report.halted = true;
+            break;
+        }
+        if (skip.count(rule.name) || !in.records.count(rule.file))
+            continue;
+        const PreparedRule prepared = prepareRule(rule, in.table(rule.file));
+        Runner runner(in, report.findings);
+        runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows,
+                   [&](FindingLog& log, const SkillToolOutput&) {
+                       runRule(prepared, in.table(rule.file), log);
+                   });
+        report.checksRun.push_back(rule.name);
+        ruleSeverity[rule.name] = rule.severity;
+    }
+    for (Finding& f : report.findings) {
+        const auto own = ruleSeverity.find(f.check);
+        f.severity = own != ruleSeverity.end() ? own->second : defaultSeverity(f);
+    }
     // Sorting the findings and freeing the tables (a tenth of the run on a large server) side by
     // side: the findings hold copies, nothing of the tables.
     std::vector<std::unique_ptr<RecordInput>*> tables;

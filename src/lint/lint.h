@@ -65,6 +65,18 @@ std::string pathInFolder(const std::string& root, const std::string& file);
 // The checks it runs are the registry's (lint/checkregistry.h), by their stable names.
 bool isLintCheck(std::string_view name);
 
+// A check an operator writes in the lint's configuration: every record of `file` that passes all
+// of `where` is one finding, its message made from `message` with "{field}" replaced by the
+// record's cell ("{name} ({id}) gives {acquire_exp_rate} experience").
+struct CustomRule {
+    std::string name; // the check name its findings carry; never a built-in one
+    std::string file; // npcdata, itemdata or skilldata
+    std::vector<std::string> where;
+    std::string message;
+    Severity severity = Severity::Error;
+    std::string origin; // "aethrian-lint.toml:12:1", where the rule was written
+};
+
 struct LintReport {
     std::string root; // the folder linted, as given; "" when the files were named one by one
     ServerFiles files;
@@ -78,10 +90,14 @@ struct LintReport {
 // not a regular file is refused before it is opened); a check that ends with an error on the data
 // (a number that does not read) reports that error as its finding.
 // `outliers` holds the outliers check's thresholds.
+// `rules` are the configuration's own checks, run after the built-in ones on the tables they name
+// (one not in `skip` whose file is present), their findings carrying the rule's name and severity.
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {},
+                      const std::vector<CustomRule>& rules = {});
 // The same over a search's files, its refusals joining the findings.
 LintReport lintServer(const ServerSearch& search, const std::set<std::string>& skip, char divider,
-                      Progress* progress = nullptr, const OutlierSettings& outliers = {});
+                      Progress* progress = nullptr, const OutlierSettings& outliers = {},
+                      const std::vector<CustomRule>& rules = {});
 
 } // namespace aethrian

@@ -19,7 +19,7 @@ namespace {
 }
 
 // Names the configuration may use: the registry's checks and the search's own finding.
-bool isCheckName(std::string_view name) {
+bool isBuiltInCheck(std::string_view name) {
     return isLintCheck(name) || name == "outside-folder";
 }
 
@@ -29,6 +29,9 @@ class ConfigReader {
 
     LintConfig read(const toml::table& doc) {
         LintConfig config;
+        // The rules first, wherever they stand: the other tables may name them.
+        if (const toml::node* rules = doc.get("rule"))
+            config.rules = customRules(*rules);
         for (const auto& [key, node] : doc) {
             const std::string name(key.str());
             if (name == "select")
@@ -42,8 +45,7 @@ class ConfigReader {
             else if (name == "outliers")
                 config.outliers = outliers(node);
             else if (name == "rule")
-                // Read by the next version; until then a rule must not pass as checked.
-                fail(source_, node.source(), "custom rules are not supported yet");
+                continue;
             else
                 fail(source_, key.source(), "unknown key \"" + name + "\"");
         }
@@ -51,6 +53,84 @@ class ConfigReader {
     }
 
   private:
+    bool isCheckName(std::string_view name) const {
+        return isBuiltInCheck(name) || ruleNames_.count(std::string(name)) != 0;
+    }
+
+    std::string text(const toml::node& value, const std::string& key) const {
+        const auto* s = value.as_string();
+        if (!s)
+            fail(source_, value.source(), "\"" + key + "\" is not a text");
+        return s->get();
+    }
+
+    std::vector<CustomRule> customRules(const toml::node& node) {
+        const toml::array* list = node.as_array();
+        if (!list)
+            fail(source_, node.source(), "\"rule\" is not a list of [[rule]] tables");
+        std::vector<CustomRule> rules;
+        for (const toml::node& item : *list) {
+            const toml::table& t = tableOf(item, "rule");
+            CustomRule rule;
+            rule.origin = source_ + ":" + std::to_string(t.source().begin.line) + ":" +
+                          std::to_string(t.source().begin.column);
+            bool hasMessage = false;
+            for (const auto& [key, value] : t) {
+                const std::string k(key.str());
+                if (k == "name") {
+                    rule.name = text(value, k);
+                    if (rule.name.empty())
+                        fail(source_, value.source(), "a rule's name is empty");
+                    if (isBuiltInCheck(rule.name))
+                        fail(source_, value.source(),
+                             "\"" + rule.name + "\" is a built-in check's name, not a new one");
+                    if (!ruleNames_.insert(rule.name).second)
+                        fail(source_, value.source(), "two rules are named \"" + rule.name + "\"");
+                } else if (k == "file") {
+                    rule.file = text(value, k);
+                    if (!isCustomRuleFile(rule.file))
+                        fail(source_, value.source(),
+                             "a rule's \"file\" is npcdata, itemdata or skilldata, not \"" +
+                                 rule.file + "\"");
+                } else if (k == "where") {
+                    const toml::array* conditions = value.as_array();
+                    if (!conditions)
+                        fail(source_, value.source(), "\"where\" is not a list of conditions");
+                    for (const toml::node& c : *conditions)
+                        rule.where.push_back(text(c, "where"));
+                } else if (k == "message") {
+                    rule.message = text(value, k);
+                    hasMessage = true;
+                } else if (k == "severity") {
+                    rule.severity = severityNamed(value, "the rule");
+                } else {
+                    fail(source_, key.source(), "unknown key \"" + k + "\" in [[rule]]");
+                }
+            }
+            for (const char* required : {"name", "file"})
+                if (!t.contains(required))
+                    fail(source_, t.source(),
+                         std::string("a [[rule]] table has no \"") + required + "\"");
+            if (!hasMessage)
+                fail(source_, t.source(), "a [[rule]] table has no \"message\"");
+            rules.push_back(std::move(rule));
+        }
+        return rules;
+    }
+
+    Severity severityNamed(const toml::node& value, const std::string& whose) const {
+        const auto* s = value.as_string();
+        const std::string level = s ? s->get() : std::string();
+        if (level == "error")
+            return Severity::Error;
+        if (level == "warning")
+            return Severity::Warning;
+        if (level == "info")
+            return Severity::Info;
+        fail(source_, value.source(),
+             "the severity of " + whose + " is not \"error\", \"warning\" or \"info\"");
+    }
+
     const toml::table& tableOf(const toml::node& node, const std::string& what) const {
         const toml::table* t = node.as_table();
         if (!t)
@@ -114,17 +194,7 @@ class ConfigReader {
             const std::string check(key.str());
             if (!isCheckName(check))
                 fail(source_, key.source(), "unknown check \"" + check + "\" in [severity]");
-            const auto* s = value.as_string();
-            const std::string level = s ? s->get() : std::string();
-            if (level == "error")
-                out[check] = Severity::Error;
-            else if (level == "warning")
-                out[check] = Severity::Warning;
-            else if (level == "info")
-                out[check] = Severity::Info;
-            else
-                fail(source_, value.source(),
-                     "the severity of " + check + " is not \"error\", \"warning\" or \"info\"");
+            out[check] = severityNamed(value, check);
         }
         return out;
     }
@@ -172,6 +242,7 @@ class ConfigReader {
     }
 
     const std::string& source_;
+    std::set<std::string> ruleNames_;
 };
 
 bool matches(const std::string& pattern, const std::string& path) {
@@ -201,8 +272,12 @@ std::set<std::string> checksSkippedBy(const LintConfig& config) {
 
 void applyLintConfig(const LintConfig& config, LintReport& report) {
     const std::set<std::string> skipped = checksSkippedBy(config);
+    std::set<std::string> rules;
+    for (const CustomRule& r : config.rules)
+        rules.insert(r.name);
     std::erase_if(report.findings, [&](const Finding& f) {
-        if (skipped.count(f.check) || (config.select && !config.select->count(f.check)))
+        if (skipped.count(f.check) ||
+            (config.select && !config.select->count(f.check) && !rules.count(f.check)))
             return true;
         const std::string inside = pathInFolder(report.root, f.file);
         return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lint/customrule.h"
 #include "lint/lint.h"
 
 #include <cstddef>
@@ -32,6 +33,9 @@ struct LintConfig {
     std::vector<PathIgnore> perPath;
     std::map<std::string, Severity> severity; // a check's severity over its default
     OutlierSettings outliers;
+    // The operator's own checks ([[rule]] tables), in the order written. They run unless ignored;
+    // `select` chooses among the built-in checks.
+    std::vector<CustomRule> rules;
 };
 
 // Reads a configuration's text; `source` names it in errors. Anything wrong (TOML that does not

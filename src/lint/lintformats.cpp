@@ -60,13 +60,18 @@ const char* sarifLevel(Severity s) {
     return s == Severity::Error ? "error" : s == Severity::Warning ? "warning" : "note";
 }
 
-// Every check of the registry, then those that come from no entry but found something.
-std::vector<std::string> describedChecks(const std::vector<Finding>& shown) {
+// Every check of the registry, then those that come from no entry (the configuration's rules)
+// that ran or found something.
+std::vector<std::string> describedChecks(const LintReport& report,
+                                         const std::vector<Finding>& shown) {
     std::vector<std::string> names;
     std::set<std::string> seen;
     for (const CheckEntry& c : checkRegistry())
         if (seen.insert(c.name).second)
             names.push_back(c.name);
+    for (const std::string& c : report.checksRun)
+        if (seen.insert(c).second)
+            names.push_back(c);
     for (const Finding& f : shown)
         if (seen.insert(f.check).second)
             names.push_back(f.check);
@@ -207,7 +212,7 @@ std::string lintSarif(const LintReport& report, const std::vector<Finding>& show
     driver["version"] = kVersion;
     driver["informationUri"] = kInformationUri;
     driver["rules"] = Json::array();
-    for (const std::string& name : describedChecks(shown))
+    for (const std::string& name : describedChecks(report, shown))
         driver["rules"].push_back(sarifRule(name));
     Json results = Json::array();
     const std::vector<std::string> fingerprints = findingFingerprints(shown);

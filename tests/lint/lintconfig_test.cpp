@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace aethrian;
 
 namespace {
@@ -77,7 +79,23 @@ TEST(LintConfig, EveryMistakeNamesItsLineAndColumn) {
          "cfg.toml:2:14: \"mad-factor\" is not a number of at least 0"},
         {"[outliers]\nmin-neighbours = 0",
          "cfg.toml:2:18: \"min-neighbours\" is not a whole number of at least 1"},
-        {"[[rule]]\nname = \"exp-typo\"", "cfg.toml:1:1: custom rules are not supported yet"},
+        {"[[rule]]\nname = \"exp-typo\"", "cfg.toml:1:1: a [[rule]] table has no \"file\""},
+        {"[[rule]]\nname = \"x\"\nfile = \"npcdata\"",
+         "cfg.toml:1:1: a [[rule]] table has no \"message\""},
+        {"[[rule]]\nname = \"npcgrp\"",
+         "cfg.toml:2:8: \"npcgrp\" is a built-in check's name, not a new one"},
+        {"[[rule]]\nname = \"x\"\nfile = \"npcdata\"\nmessage = \"m\"\n[[rule]]\nname = \"x\"",
+         "cfg.toml:6:8: two rules are named \"x\""},
+        {"[[rule]]\nname = \"x\"\nfile = \"npcpos\"",
+         "cfg.toml:3:8: a rule's \"file\" is npcdata, itemdata or skilldata, not \"npcpos\""},
+        {"[[rule]]\nname = \"x\"\nwhere = \"level > 1\"",
+         "cfg.toml:3:9: \"where\" is not a list of conditions"},
+        {"[[rule]]\nname = \"x\"\nwher = []", "cfg.toml:3:1: unknown key \"wher\" in [[rule]]"},
+        {"[[rule]]\nname = \"x\"\nseverity = \"high\"",
+         "cfg.toml:3:12: the severity of the rule is not \"error\", \"warning\" or \"info\""},
+        {"rule = 1", "cfg.toml:1:8: \"rule\" is not a list of [[rule]] tables"},
+        {"ignore = [\"mine\"]\n[[rule]]\nname = \"other\"\nfile = \"npcdata\"\nmessage = \"m\"",
+         "cfg.toml:1:11: unknown check \"mine\" in \"ignore\""},
         {"select = [\"npcgrp\"", "cfg.toml:1:19: "},
         {"a = 1\na = 2", "cfg.toml:2:5: "},
     };
@@ -119,4 +137,75 @@ npcname = "info"
     applyLintConfig(c, r);
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(r.findings[0].check, "npcname");
+}
+
+// The configuration's own rules run on the examples as checks of their own: one finding per record
+// that passes, at its line, with the fields put into the message and the rule's severity; an
+// ignored rule does not run; a rule naming a field its file lacks stops the run, naming the rule.
+TEST(LintConfig, CustomRulesFindTheRecordsThatPassAtTheirLines) {
+    const std::string kExamples = std::string(AETHRIAN_SOURCE_DIR) + "/examples";
+    const LintConfig config = readLintConfig(R"(
+ignore = ["quiet"]
+[[rule]]
+name = "exp-typo"
+file = "npcdata"
+where = ["acquire_exp_rate > 3", "type is warrior"]
+message = "{name} ({id}) gives {acquire_exp_rate} experience, {level"
+[[rule]]
+name = "exp-typo-fixed"
+file = "npcdata"
+where = ["acquire_exp_rate > 3", "type is warrior"]
+message = "{name} ({id}) gives {acquire_exp_rate}"
+severity = "warning"
+[[rule]]
+name = "quiet"
+file = "itemdata"
+message = "{name}"
+[[rule]]
+name = "absent"
+file = "skilldata"
+message = "never: the files below have no skilldata"
+)",
+                                             "cfg.toml");
+    const ServerFiles files{{"npcdata", kExamples + "/npcdata.txt"},
+                            {"itemdata", kExamples + "/itemdata.txt"}};
+    try {
+        lintServer(files, checksSkippedBy(config), ',', nullptr, {}, config.rules);
+        ADD_FAILURE() << "a message with an unclosed field ran";
+    } catch (const OperationError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cfg.toml:3:1: rule \"exp-typo\": the message has a '{' without its '}'");
+    }
+    std::vector<CustomRule> rules(config.rules.begin() + 1, config.rules.end());
+    LintReport r = lintServer(files, checksSkippedBy(config), ',', nullptr, {}, rules);
+    applyLintConfig(config, r);
+    EXPECT_NE(std::find(r.checksRun.begin(), r.checksRun.end(), "exp-typo-fixed"),
+              r.checksRun.end());
+    EXPECT_EQ(std::find(r.checksRun.begin(), r.checksRun.end(), "quiet"), r.checksRun.end());
+    EXPECT_EQ(std::find(r.checksRun.begin(), r.checksRun.end(), "absent"), r.checksRun.end());
+    std::vector<std::string> found;
+    for (const Finding& f : r.findings)
+        if (f.check == "exp-typo-fixed") {
+            EXPECT_EQ(f.severity, Severity::Warning);
+            found.push_back(std::to_string(f.line) + " " + f.record + " " + f.id + ": " +
+                            f.message);
+        }
+    EXPECT_EQ(found, (std::vector<std::string>{"2 orc_grunt 20001: orc_grunt (20001) gives 4.2",
+                                               "5 blue_wolf 20004: blue_wolf (20004) gives 3.5",
+                                               "7 blue_wolf 20006: blue_wolf (20006) gives 3.5"}));
+
+    rules = readLintConfig("[[rule]]\nname = \"r\"\nfile = \"npcdata\"\nwhere = [\"levl > 1\"]\n"
+                           "message = \"m\"",
+                           "own.toml")
+                .rules;
+    try {
+        lintServer(files, {}, ',', nullptr, {}, rules);
+        ADD_FAILURE() << "a rule on a field the file lacks ran";
+    } catch (const OperationError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("own.toml:1:1: rule \"r\": \"levl > 1\": at column "
+                                              "0: unknown field 'levl'",
+                                              0),
+                  0u)
+            << e.what();
+    }
 }

@@ -1,0 +1,75 @@
+#include "lint/customrule.h"
+
+#include "app/errors.h"
+#include "app/log.h"
+#include "records/conditionmatch.h"
+
+namespace aethrian {
+
+namespace {
+
+[[noreturn]] void ruleProblem(const CustomRule& rule, const std::string& what) {
+    throw OperationError(rule.origin + ": rule \"" + rule.name + "\": " + what);
+}
+
+} // namespace
+
+bool isCustomRuleFile(const std::string& kind) {
+    return kind == "npcdata" || kind == "itemdata" || kind == "skilldata";
+}
+
+PreparedRule prepareRule(const CustomRule& rule, const Table& table) {
+    PreparedRule prepared;
+    prepared.rule = &rule;
+    for (const std::string& text : rule.where) {
+        try {
+            prepared.conditions.push_back(parseCondition(text, table));
+        } catch (const ExpectedProblem& e) {
+            ruleProblem(rule, "\"" + text + "\": " + e.what());
+        }
+        if (const std::string why = ConditionMatcher::problem(prepared.conditions.back());
+            !why.empty())
+            ruleProblem(rule, "\"" + text + "\": " + why);
+    }
+    const std::string& m = rule.message;
+    size_t from = 0;
+    for (size_t open = m.find('{'); open != std::string::npos; open = m.find('{', from)) {
+        const size_t close = m.find('}', open);
+        if (close == std::string::npos)
+            ruleProblem(rule, "the message has a '{' without its '}'");
+        const std::string field = m.substr(open + 1, close - open - 1);
+        int column = Condition::kAnyColumn;
+        try {
+            column = resolveField(field, table);
+        } catch (const ExpectedProblem& e) {
+            ruleProblem(rule, "the message's {" + field + "}: " + e.what());
+        }
+        if (column == Condition::kAnyColumn)
+            ruleProblem(rule, "the message's {" + field + "} names no single field");
+        prepared.texts.push_back(m.substr(from, open - from));
+        prepared.columns.push_back(static_cast<size_t>(column));
+        from = close + 1;
+    }
+    prepared.texts.push_back(m.substr(from));
+    return prepared;
+}
+
+void runRule(const PreparedRule& rule, const Table& table, Log& log) {
+    ConditionMatcher matcher(table);
+    const std::vector<char> passes = matcher.match(rule.conditions);
+    // A rule cut short (an expression past its limits) must not read as "no record found".
+    if (!matcher.failure().empty())
+        throw OperationError("the rule's conditions could not be applied: " + matcher.failure());
+    for (size_t row = 1; row < passes.size(); ++row) {
+        if (!passes[row])
+            continue;
+        std::string message = rule.texts[0];
+        for (size_t i = 0; i < rule.columns.size(); ++i) {
+            message += table.cell(row, rule.columns[i]);
+            message += rule.texts[i + 1];
+        }
+        log.addAbout(row, message);
+    }
+}
+
+} // namespace aethrian
