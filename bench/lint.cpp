@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace aethrian::bench {
 
@@ -114,6 +116,32 @@ void runLintSuite(const std::string& scratch) {
     printRow("lint a whole server", records, mb,
              measure([&] { lintServer(findServerFiles(dir), {}, ','); }), floor);
     std::printf("  (target: lint at most 3x the floor)\n");
+    // Ten rules of the kinds operators write: numeric typos, text tests, a regular expression, a
+    // drop list, over both record tables.
+    std::vector<CustomRule> rules;
+    const auto rule = [&](const char* file, std::vector<std::string> where, const char* message) {
+        CustomRule r;
+        r.name = "rule-" + std::to_string(rules.size() + 1);
+        r.file = file;
+        r.where = std::move(where);
+        r.message = message;
+        r.origin = "bench";
+        rules.push_back(std::move(r));
+    };
+    rule("npcdata", {"acquire_exp_rate > 1e9"},
+         "{name} ({id}) gives {acquire_exp_rate} experience");
+    rule("npcdata", {"acquire_sp > 15", "level < 10"}, "{name} gives {acquire_sp} SP");
+    rule("npcdata", {"level in 70..80", "acquire_exp_rate < 1"}, "{name} at {level}");
+    rule("npcdata", {"name ~ ^npc_1[0-9]*7$"}, "{name}");
+    rule("npcdata", {"clan contains/i ORC", "level > 60"}, "{name} of {clan}");
+    rule("npcdata", {"drops sword_17"}, "{name} drops sword_17");
+    rule("npcdata", {"any contains/i sword_99"}, "{name}");
+    rule("itemdata", {"weight > 1000"}, "{name} weighs {weight}");
+    rule("itemdata", {"crystal_type is none", "weight < 10"}, "{name}");
+    rule("itemdata", {"name !~ ^item_"}, "{name}");
+    printRow("lint a whole server, 10 custom rules", records, mb,
+             measure([&] { lintServer(findServerFiles(dir), {}, ',', nullptr, {}, rules); }),
+             floor);
     // The outliers check alone, on NPCs whose drop lists keep their adena entries (the server
     // above renames them), so it judges all four of its values.
     const std::string npcDir = scratch + "/npc-only";
