@@ -46,18 +46,19 @@ const LoadReport& RecordDocument::open(const std::string& path, LoadObserver* pr
     LoadReport report = format_ == RecordFormat::Skill
                             ? LoadSkillTableFile(path, loaded, progress)
                             : LoadTableFile(path, recordKindOf(format_), loaded, progress);
-    replace(std::move(loaded));
+    // Path and report first: the observers told of the new table find the document whole.
     path_ = path;
     report_ = std::move(report);
     otherLinesUnsaved_ = report_.otherLines;
+    replace(std::move(loaded));
     return report_;
 }
 
 void RecordDocument::reset(Table table, std::string path) {
-    replace(std::move(table));
     path_ = std::move(path);
     report_ = {};
     otherLinesUnsaved_ = 0;
+    replace(std::move(table));
 }
 
 // Swaps the new table in between the observers' two calls; the history starts afresh and clean.

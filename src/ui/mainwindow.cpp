@@ -6,9 +6,11 @@
 #include "ui/dialogs/adddropdialog.h"
 #include "ui/dialogs/changesdialog.h"
 #include "ui/dialogs/exportwindow.h"
+#include "ui/editcommands.h"
 #include "ui/findcommands.h"
 #include "ui/generatorcommands.h"
 #include "ui/memory.h"
+#include "ui/menubar.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/navigation.h"
@@ -136,6 +138,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     new CheckCommands(this);
     new GeneratorCommands(this);
     new FindCommands(this);
+    new MenuBar(this, new EditCommands(this));
     new TableStatus(this);
     navigator_ = new Navigator(this);
     connect(action(QStringLiteral("GoToItem1")), &QAction::triggered, navigator_,
