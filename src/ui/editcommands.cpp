@@ -7,7 +7,6 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
-#include "ui/widgets/tableview.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -83,14 +82,10 @@ QAction* EditCommands::add(const char* name, const QString& caption, const QKeyS
     auto* action = new QAction(caption, window_);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(key);
-    // Only while a table (or its frozen columns) has the focus: elsewhere the keys are the focused
-    // widget's own.
+    // Only while a table has the focus: elsewhere the keys are the focused widget's own.
     action->setShortcutContext(Qt::WidgetShortcut);
-    for (const TableTarget& t : targets_) {
+    for (const TableTarget& t : targets_)
         t.view->addAction(action);
-        if (auto* view = qobject_cast<TableView*>(t.view))
-            view->frozenView()->addAction(action);
-    }
     connect(action, &QAction::triggered, this,
             [this, run] { runGuarded(window_, [&] { (this->*run)(); }); });
     actions_.push_back(action);

@@ -117,6 +117,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);
     haltBtn_ = button(names.halt, QStringLiteral("X"), group);
     haltBtn_->setFixedWidth(24);
+    haltBtn_->setToolTip(QStringLiteral("Stop the load in progress"));
     TableView* tableView = makeTableView(names.grid, names.table, model_, group);
     view_ = tableView;
     setFirstColumnWidths(view_, {35, 136, 99, 101});
@@ -152,7 +153,8 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
                           .saveButton = saveBtn_,
                           .saveCaption = QStringLiteral("Save as"),
                           .divider = setup_.divider,
-                          .askFieldOrder = true});
+                          .askFieldOrder = true,
+                          .sizeLabel = sizeLabel_});
     auto* lastBar = new QHBoxLayout;
     lastBar->addWidget(lastReadCaption);
     lastBar->addWidget(lastRead_);
@@ -192,6 +194,20 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     saveAction->setObjectName(names.grid + QStringLiteral("SaveAction"));
     saveAction->setShortcut(QKeySequence::Save);
     saveAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // F6 moves between the page's parts: the table, the log and the path box.
+    auto* nextPart = new QAction(QStringLiteral("Next part"), this);
+    nextPart->setObjectName(names.grid + QStringLiteral("NextPart"));
+    nextPart->setShortcut(QKeySequence(Qt::Key_F6));
+    nextPart->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(nextPart);
+    connect(nextPart, &QAction::triggered, this, [this] {
+        QWidget* const parts[] = {view_, log_, pathBox_};
+        int at = 0;
+        for (int i = 0; i < 3; ++i)
+            if (parts[i]->hasFocus() || parts[i]->isAncestorOf(focusWidget()))
+                at = i;
+        parts[(at + 1) % 3]->setFocus(Qt::ShortcutFocusReason);
+    });
     addAction(undoAction);
     addAction(redoAction);
     addAction(saveAction);
