@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLogValueAxis>
@@ -159,4 +161,34 @@ TEST_F(ReviewTest, RatesChartHasALogarithmicRatioAxisAndEscapeClosesIt) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&chart));
     QTest::keyClick(&chart, Qt::Key_Escape);
     EXPECT_FALSE(chart.isVisible());
+}
+
+TEST_F(ReviewTest, CheckEverythingSortsOnAHeaderClickAndStretchesTheMessage) {
+    seams().folderDialog = [](const QString&) {
+        return QString::fromStdString(std::string(AETHRIAN_SOURCE_DIR) + "/examples");
+    };
+    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    auto* view = find<QTableView>(QStringLiteral("CheckEverythingResults"));
+    QAbstractItemModel* model = view->model();
+    ASSERT_GT(model->rowCount(), 3);
+    EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+    const auto column = [&](int c) {
+        QStringList texts;
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, c).data().toString();
+        return texts;
+    };
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(3) + 5, 5));
+    QStringList records = column(3);
+    QStringList sorted = records;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
+    EXPECT_EQ(records, sorted);
+    // The second click reverses the order; a finding still leads to its record.
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(3) + 5, 5));
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(column(3).first(), sorted.first());
 }
