@@ -39,6 +39,15 @@ void selectRecords(const TableTarget& t, size_t first, size_t last, int column) 
     t.view->scrollTo(top);
 }
 
+// The table on screen when it takes edits now; a table being loaded refuses them.
+const TableTarget* editableTarget(const std::vector<TableTarget>& targets) {
+    const TableTarget* t = currentTarget(targets);
+    if (t && !t->model->editable())
+        throw ExpectedProblem(t->name.toStdString() +
+                              " is being loaded: it takes edits once the load is done");
+    return t;
+}
+
 QString records(size_t n) {
     return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
 }
@@ -104,12 +113,13 @@ void EditCommands::copy() {
 }
 
 void EditCommands::cut() {
+    editableTarget(targets_); // nothing is copied from a table that cannot be emptied
     copy();
     clearCells();
 }
 
 void EditCommands::clearCells() {
-    const TableTarget* t = currentTarget(targets_);
+    const TableTarget* t = editableTarget(targets_);
     if (!t)
         return;
     const ShownBlock block = shownSelection(t->view);
@@ -118,7 +128,7 @@ void EditCommands::clearCells() {
 }
 
 void EditCommands::paste() {
-    const TableTarget* t = currentTarget(targets_);
+    const TableTarget* t = editableTarget(targets_);
     if (!t)
         return;
     const QModelIndex current = t->view->currentIndex();
@@ -142,7 +152,7 @@ void EditCommands::paste() {
 }
 
 void EditCommands::insertRecord() {
-    const TableTarget* t = currentTarget(targets_);
+    const TableTarget* t = editableTarget(targets_);
     if (!t)
         return;
     const QModelIndex current = t->view->currentIndex();
@@ -154,7 +164,7 @@ void EditCommands::insertRecord() {
 }
 
 void EditCommands::duplicateRecords() {
-    const TableTarget* t = currentTarget(targets_);
+    const TableTarget* t = editableTarget(targets_);
     if (!t)
         return;
     const std::vector<size_t> rows = shownSelection(t->view).rows;
@@ -168,7 +178,7 @@ void EditCommands::duplicateRecords() {
 }
 
 void EditCommands::deleteRecords() {
-    const TableTarget* t = currentTarget(targets_);
+    const TableTarget* t = editableTarget(targets_);
     if (!t)
         return;
     const std::vector<size_t> rows = shownSelection(t->view).rows;

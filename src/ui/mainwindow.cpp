@@ -29,6 +29,7 @@
 #include "ui/tablestatus.h"
 #include "ui/viewcommands.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -470,6 +471,11 @@ void MainWindow::forgetRecentFiles() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A file being read on a worker thread is waited for: the window's tables outlive the read.
+    if (workerRunning()) {
+        event->ignore();
+        return;
+    }
     // Each table with unsaved edits is shown and offered in turn: Save, Discard, or Cancel keeping
     // the window open.
     const auto mayClose = [this](QWidget* page, const RecordDocument& document, auto&& ask) {

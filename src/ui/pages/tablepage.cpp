@@ -10,6 +10,7 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
+#include "ui/worker.h"
 
 #include <QAction>
 #include <QEvent>
@@ -234,15 +235,23 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
 }
 
 void TablePage::LoadbtnClick() {
+    // The window answers during a load: a second request for this page waits for the first.
+    if (loading_)
+        return;
     runGuarded(this, [this] {
         const std::string path = file_.pathToLoad();
         if (path.empty())
             return;
         halt_ = false;
         emit loadStarted();
+        // The table being replaced takes no edits while the new one is read.
+        loading_ = true;
+        model_->setEditable(false);
         struct Finish {
             TablePage* page;
             ~Finish() {
+                page->loading_ = false;
+                page->model_->setEditable(true);
                 emit page->loadFinished();
                 if (page->setup_.pumpAfterLoad)
                     pumpEvents();
@@ -256,7 +265,13 @@ void TablePage::LoadbtnClick() {
         sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
         // The document reads into a fresh table first: a failed or refused load leaves the shown
         // table as it was.
-        const LoadReport& report = model_->document().open(path, &busy);
+        // It is read on a worker thread, apart, and put in place whole once it is read.
+        LoadedRecords loaded;
+        const RecordFormat format = model_->document().format();
+        runOnWorker(busy, [&](LoadObserver& progress) {
+            loaded = RecordDocument::read(format, path, &progress);
+        });
+        const LoadReport& report = model_->document().adopt(std::move(loaded));
         setFirstColumnWidths(view_, {35});
         fitColumnWidths(view_);
         if (report.records > 0) // a file without records leaves the last name shown
