@@ -40,28 +40,33 @@ void dropIdentity(std::vector<size_t>& order) {
 
 } // namespace
 
-TableEdit planInsertRecord(const Table& table, size_t afterRow) {
-    if (afterRow >= table.rowCount())
-        afterRow = table.recordCount();
+namespace {
+
+// `rows` appended, then moved to stand right after table row `afterRow`.
+TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::Row> rows,
+                      size_t afterRow) {
     TableEdit edit;
-    edit.label = "Insert record";
-    edit.appended.emplace_back(table.colCount());
+    edit.label = std::move(label);
     const size_t records = table.recordCount();
-    edit.order = moveTailTo(records + 1, records, afterRow);
+    edit.order = moveTailTo(records + rows.size(), records, afterRow);
+    edit.appended = std::move(rows);
     dropIdentity(edit.order);
     return edit;
 }
 
+} // namespace
+
+TableEdit planInsertRecord(const Table& table, size_t afterRow) {
+    return insertAfter(table, "Insert record", {Table::Row(table.colCount())},
+                       std::min(afterRow, table.recordCount()));
+}
+
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows) {
     requireRecords(table, rows);
-    TableEdit edit;
-    edit.label = "Duplicate records";
+    std::vector<Table::Row> copies;
     for (size_t r : rows)
-        edit.appended.push_back(table.row(r));
-    const size_t records = table.recordCount();
-    edit.order = moveTailTo(records + rows.size(), records, rows.back());
-    dropIdentity(edit.order);
-    return edit;
+        copies.push_back(table.row(r));
+    return insertAfter(table, "Duplicate records", std::move(copies), rows.back());
 }
 
 TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows) {

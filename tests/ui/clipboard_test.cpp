@@ -28,10 +28,7 @@ class ClipboardTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        find<PathBox>(QStringLiteral("Edit32"))
-            ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-        find<QPushButton>(QStringLiteral("Loadbtn"))->click();
-        window->showPage(window->npcEditor());
+        loadNpcExample();
         view = find<QTableView>(QStringLiteral("JvStringGrid1"));
         original = dumpTable(npc());
     }
