@@ -2,6 +2,7 @@
 // table being replaced refuses edits, and the new table appears whole.
 #include "uifixture.h"
 
+#include "records/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/pathbox.h"
@@ -10,7 +11,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
@@ -78,4 +81,31 @@ TEST_F(WindowTest, ALoadReadsOnAWorkerWhileTheOldTableRefusesEdits) {
     EXPECT_FALSE(model.document().canUndo());
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("typed"), Qt::EditRole));
     EXPECT_EQ(model.table().cell(1, 1), "typed");
+}
+
+TEST_F(WindowTest, AHaltedComparisonSaysHowFarItCameAndChangesNoFile) {
+    const std::string first = examplePath("itemdata.txt");
+    const std::string before = readFileBytes(first);
+    find<PathBox>(QStringLiteral("Edit37"))->setText(QString::fromStdString(first));
+    find<PathBox>(QStringLiteral("Edit36"))->setText(QString::fromStdString(first));
+    auto* status = find<QLabel>(QStringLiteral("JvStringGrid4Status"));
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    const int whole = window->workspace().itemCompareModel.rowCount();
+    EXPECT_TRUE(status->text().isEmpty());
+    // HALT! pressed as soon as the window handles events during the comparison.
+    QTimer::singleShot(0, window.get(),
+                       [&] { find<QPushButton>(QStringLiteral("JvMultilineButton5"))->click(); });
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    const QRegularExpression said(QStringLiteral(
+        "^Compare halted after (\\d+) of (\\d+) records: the results shown are partial$"));
+    const QRegularExpressionMatch m = said.match(status->text());
+    ASSERT_TRUE(m.hasMatch()) << status->text().toStdString();
+    EXPECT_LT(m.captured(1).toInt(), m.captured(2).toInt());
+    EXPECT_LT(window->workspace().itemCompareModel.rowCount(), whole);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(readFileBytes(first), before);
+    // A whole run clears the line again.
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_EQ(window->workspace().itemCompareModel.rowCount(), whole);
 }
