@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
 #ifdef AETHRIAN_BENCH_UI
     } else if (mode == "--filter") { // the editor's row filter alone
         runFilterSuite(dir);
+    } else if (mode == "--window") { // the window's event loop during a load
+        runWindowSuite(dir);
 #endif
     } else {
         recordFileSuite(dir);

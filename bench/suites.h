@@ -32,5 +32,7 @@ void runLintSuite(const std::string& dir);
 void runRecipeSuite(const std::string& dir);
 // The editor's row filter (only when the editor is built).
 void runFilterSuite(const std::string& dir);
+// The window's event loop during a load (only when the editor is built).
+void runWindowSuite(const std::string& dir);
 
 } // namespace aethrian::bench

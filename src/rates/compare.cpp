@@ -378,12 +378,18 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
         else
             run.show(p, first, second);
     };
+    for (size_t i = 0; i < first.size(); ++i)
+        if (first[i].find(begin) != npos)
+            ++result.records;
     for (size_t i = 0; i < first.size(); ++i) {
         const std::string_view a = first[i];
         if (a.find(begin) == npos)
             continue;
-        if (progress && progress->halted())
+        if (progress && progress->halted()) {
+            result.halted = true;
             break;
+        }
+        ++result.compared;
         if (!second) {
             take({i, 0, Pairing::Alone});
             run.steps(1, member.stepLimitAlone);

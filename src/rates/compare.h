@@ -48,6 +48,11 @@ struct CompareResult {
     // without a second record have none). In x-rate mode a ratio cell no longer shows both values,
     // so this is what tells a retuned value from an equal one.
     std::vector<std::vector<bool>> differs;
+    // The first file's records, how many of them were compared, and whether a halt ended the
+    // run early (the window's comparison only: a run without progress cannot be halted).
+    size_t records = 0;
+    size_t compared = 0;
+    bool halted = false;
     bool cellDiffers(size_t row, size_t col) const {
         return row < differs.size() && col < differs[row].size() && differs[row][col];
     }

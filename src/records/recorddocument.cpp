@@ -41,23 +41,34 @@ std::string_view RecordDocument::missingFileMessage() const {
 }
 
 const LoadReport& RecordDocument::open(const std::string& path, LoadObserver* progress) {
-    requireFile(format_);
-    Table loaded;
-    LoadReport report = format_ == RecordFormat::Skill
-                            ? LoadSkillTableFile(path, loaded, progress)
-                            : LoadTableFile(path, recordKindOf(format_), loaded, progress);
-    replace(std::move(loaded));
-    path_ = path;
-    report_ = std::move(report);
+    return adopt(read(format_, path, progress));
+}
+
+LoadedRecords RecordDocument::read(RecordFormat format, const std::string& path,
+                                   LoadObserver* progress) {
+    requireFile(format);
+    LoadedRecords loaded;
+    loaded.path = path;
+    loaded.report = format == RecordFormat::Skill
+                        ? LoadSkillTableFile(path, loaded.table, progress)
+                        : LoadTableFile(path, recordKindOf(format), loaded.table, progress);
+    return loaded;
+}
+
+const LoadReport& RecordDocument::adopt(LoadedRecords loaded) {
+    // Path and report first: the observers told of the new table find the document whole.
+    path_ = std::move(loaded.path);
+    report_ = std::move(loaded.report);
     otherLinesUnsaved_ = report_.otherLines;
+    replace(std::move(loaded.table));
     return report_;
 }
 
 void RecordDocument::reset(Table table, std::string path) {
-    replace(std::move(table));
     path_ = std::move(path);
     report_ = {};
     otherLinesUnsaved_ = 0;
+    replace(std::move(table));
 }
 
 // Swaps the new table in between the observers' two calls; the history starts afresh and clean.

@@ -31,6 +31,14 @@ class DocumentObserver {
     virtual void historyChanged() {}
 };
 
+// A record file read apart from any document, so the reading can run on another thread and the
+// result be put in place at once (RecordDocument::adopt).
+struct LoadedRecords {
+    std::string path;
+    Table table;
+    LoadReport report;
+};
+
 // One record file as the editor and the command line hold it: the file's format and path, its
 // table, the undo history with the point where the table matched the file, and what the load
 // found (lines that are not records, fields out of order, a NUL). Operations plan an edit from
@@ -54,6 +62,11 @@ class RecordDocument {
     // failed read leaves the document as it was. A missing file throws ExpectedProblem with the
     // format's message, an unreadable one OperationError.
     const LoadReport& open(const std::string& path, LoadObserver* progress = nullptr);
+    // The reading part of open(): touches no document, so it may run on any thread.
+    static LoadedRecords read(RecordFormat format, const std::string& path,
+                              LoadObserver* progress = nullptr);
+    // The rest of open(): the read file in place, with a fresh history.
+    const LoadReport& adopt(LoadedRecords loaded);
     // Puts a table the program built in place, with a fresh history and no load report.
     void reset(Table table, std::string path = {});
 

@@ -14,21 +14,25 @@ std::vector<size_t> inverse(const std::vector<size_t>& order) {
 } // namespace
 
 void applyEdit(Table& table, const TableEdit& edit) {
+    for (const auto& row : edit.appended)
+        table.appendRow(row);
     if (!edit.order.empty())
         table.permuteRows(edit.order);
     for (const auto& c : edit.cells)
         table.setCell(c.row, c.col, c.after);
-    for (const auto& row : edit.appended)
-        table.appendRow(row);
+    for (size_t i = 0; i < edit.removed.size(); ++i)
+        table.removeLastRow();
 }
 
 void revertEdit(Table& table, const TableEdit& edit) {
-    for (size_t i = 0; i < edit.appended.size(); ++i)
-        table.removeLastRow();
+    for (const auto& row : edit.removed)
+        table.appendRow(row);
     for (auto it = edit.cells.rbegin(); it != edit.cells.rend(); ++it)
         table.setCell(it->row, it->col, it->before);
     if (!edit.order.empty())
         table.permuteRows(inverse(edit.order));
+    for (size_t i = 0; i < edit.appended.size(); ++i)
+        table.removeLastRow();
 }
 
 void UndoStack::push(TableEdit edit) {

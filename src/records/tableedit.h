@@ -17,20 +17,26 @@ struct CellChange {
 };
 
 // What one user action changed in a table, enough to swap it back and forth: cell texts, a
-// reordering of the data rows, rows appended at the end, or a change of the column count.
-// It stores what changed, never a copy of the table.
+// reordering of the data rows, rows appended at the end, rows removed from the end. It stores
+// what changed, never a copy of the table. A record inserted in the middle is a row appended and
+// then moved into place by the order; records deleted are moved to the end by the order and
+// removed there, their texts kept in `removed` for the undo.
 struct TableEdit {
     std::string label;                // "Change values", "Sort", ...
     std::vector<CellChange> cells;    // applied in order; undone in reverse
     std::vector<size_t> order;        // when not empty: new data row i was old data row order[i]
     std::vector<Table::Row> appended; // rows added at the end by the action
+    std::vector<Table::Row> removed;  // the last rows once ordered, as they were, dropped
 
-    bool empty() const { return cells.empty() && order.empty() && appended.empty(); }
+    bool empty() const {
+        return cells.empty() && order.empty() && appended.empty() && removed.empty();
+    }
 };
 
-// The one place an edit is carried out: table operations only plan. Apply runs the row order,
-// then the cells (in the new places), then appends; revert runs them backwards. Redo of an edit
-// that appended rows appends them again.
+// The one place an edit is carried out: table operations only plan. Apply appends, runs the row
+// order (over the rows with the appended ones), then the cells (in the new places), then drops
+// the removed rows from the end; revert runs them backwards. Redo of an edit that appended rows
+// appends them again.
 void applyEdit(Table& table, const TableEdit& edit);
 void revertEdit(Table& table, const TableEdit& edit);
 

@@ -6,9 +6,11 @@
 #include "ui/dialogs/adddropdialog.h"
 #include "ui/dialogs/changesdialog.h"
 #include "ui/dialogs/exportwindow.h"
+#include "ui/editcommands.h"
 #include "ui/findcommands.h"
 #include "ui/generatorcommands.h"
 #include "ui/memory.h"
+#include "ui/menubar.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/navigation.h"
@@ -27,6 +29,7 @@
 #include "ui/tablestatus.h"
 #include "ui/viewcommands.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -136,6 +139,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     new CheckCommands(this);
     new GeneratorCommands(this);
     new FindCommands(this);
+    new MenuBar(this, new EditCommands(this));
     new TableStatus(this);
     navigator_ = new Navigator(this);
     connect(action(QStringLiteral("GoToItem1")), &QAction::triggered, navigator_,
@@ -467,6 +471,11 @@ void MainWindow::forgetRecentFiles() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A file being read on a worker thread is waited for: the window's tables outlive the read.
+    if (workerRunning()) {
+        event->ignore();
+        return;
+    }
     // Each table with unsaved edits is shown and offered in turn: Save, Discard, or Cancel keeping
     // the window open.
     const auto mayClose = [this](QWidget* page, const RecordDocument& document, auto&& ask) {

@@ -88,11 +88,11 @@ QString showFileDialog(QWidget* parent, const FileRequest& request) {
         dialog.setFileMode(QFileDialog::AnyFile);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setFileMode(request.many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return dialog.selectedFiles().join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -110,8 +110,14 @@ QString chooseFile(QWidget* parent, const FileRequest& given) {
         request.suggestedPath = lastFolder(key);
     const QString chosen = showFileDialog(parent, request);
     if (!chosen.isEmpty())
-        rememberFolder(key, QFileInfo(chosen).absolutePath());
+        rememberFolder(key, QFileInfo(chosen.section(QLatin1Char('\n'), 0, 0)).absolutePath());
     return chosen;
+}
+
+QStringList chooseFiles(QWidget* parent, FileRequest request) {
+    request.many = true;
+    const QString chosen = chooseFile(parent, request);
+    return chosen.isEmpty() ? QStringList() : chosen.split(QLatin1Char('\n'));
 }
 
 QString chooseFolder(QWidget* parent, const QString& title) {

@@ -31,6 +31,7 @@ struct FileRequest {
     QString suggestedPath; // a file: the dialog opens in its folder with its name filled in; a
                            // folder: opens there; "" = in the folder this dialog last used
     QString dialog;        // names the dialog whose last folder is remembered; "" = by its kind
+    bool many = false;     // several existing files may be chosen (see chooseFiles)
 };
 
 // The answer to "Discard unsaved changes?" when a table is about to be closed or replaced.
@@ -58,6 +59,8 @@ bool askYesNo(QWidget* parent, const QString& text);
 // `text` with the buttons Save, Discard and Cancel; `detail` says which file the edits belong to.
 SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QString& detail);
 QString chooseFile(QWidget* parent, const FileRequest& request);
+// Several files to open; the file dialog seam answers them one a line.
+QStringList chooseFiles(QWidget* parent, FileRequest request);
 // An existing folder, "" when cancelled.
 QString chooseFolder(QWidget* parent, const QString& title);
 std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,

@@ -62,11 +62,33 @@ void ServerFolder::fill(const std::string& dir) {
         const auto it = found_.find(kind);
         if (it == found_.end())
             continue;
+        // The box names the file an edited table is saved to: it stays until the edits are saved.
+        const std::string page = pageName(box);
+        if (holdsUnsavedEdits(box)) {
+            log.add("  " + page + " (" + kind + "): kept " + box->path() +
+                    ", the table holds unsaved edits; found " + it->second);
+            continue;
+        }
         box->setText(q(it->second));
-        log.add("  " + box->objectName().toStdString() + " (" + kind + "): " + it->second);
+        log.add("  " + page + " (" + kind + "): " + it->second);
     }
     if (const auto it = found_.find("npc_pch"); it != found_.end())
         log.add("  npc_pch (no path box, read by Check everything): " + it->second);
+}
+
+// The page a box belongs to, as its accessible name tells it ("NPCData Editor file").
+std::string ServerFolder::pageName(const PathBox* box) {
+    QString name = box->accessibleName();
+    if (name.endsWith(QStringLiteral(" file")))
+        name.chop(5);
+    return name.toStdString();
+}
+
+bool ServerFolder::holdsUnsavedEdits(const PathBox* box) const {
+    Workspace& w = window_->workspace();
+    return (box == window_->npcEditor()->pathBox() && w.npc.modified()) ||
+           (box == window_->itemEditor()->pathBox() && w.item.modified()) ||
+           (box == window_->skillEditor()->pathBox() && w.skill.modified());
 }
 
 ServerFiles ServerFolder::files() const {

@@ -29,6 +29,9 @@ class ServerFolder : public QObject {
     void openFiles(const QStringList& paths);
 
   private:
+    static std::string pageName(const PathBox* box);
+    bool holdsUnsavedEdits(const PathBox* box) const;
+
     MainWindow* window_;
     std::vector<std::pair<std::string, PathBox*>> boxes_;
     ServerFiles found_;

@@ -29,23 +29,23 @@ TEST(UndoStack, MixedEditsUndoAndRedoCellForCell) {
     std::vector<std::string> snapshots{original};
 
     // A cell edit, a column rewrite, a sort and an appended row, each one action.
-    TableEdit cell{"edit", {{1, 1, "n1", "x"}}, {}, {}};
+    TableEdit cell{"edit", {{1, 1, "n1", "x"}}, {}, {}, {}};
     applyEdit(t, cell);
     stack.push(cell);
     snapshots.push_back(dumpTable(t));
 
     TableEdit column{
-        "multiply", {{1, 4, "10", "20"}, {2, 4, "20", "40"}, {3, 4, "30", "60"}}, {}, {}};
+        "multiply", {{1, 4, "10", "20"}, {2, 4, "20", "40"}, {3, 4, "30", "60"}}, {}, {}, {}};
     applyEdit(t, column);
     stack.push(column);
     snapshots.push_back(dumpTable(t));
 
-    TableEdit sort{"sort", {}, {2, 0, 1}, {}};
+    TableEdit sort{"sort", {}, {2, 0, 1}, {}, {}};
     applyEdit(t, sort);
     stack.push(sort);
     snapshots.push_back(dumpTable(t));
 
-    TableEdit add{"dual", {}, {}, {{"", "dual", "weapon", "99", "1"}}};
+    TableEdit add{"dual", {}, {}, {{"", "dual", "weapon", "99", "1"}}, {}};
     applyEdit(t, add);
     stack.push(add);
     snapshots.push_back(dumpTable(t));
@@ -66,14 +66,14 @@ TEST(UndoStack, NewActionDropsRedoAndCapacityIsBounded) {
     Table t = sample();
     UndoStack stack(3);
     for (int i = 0; i < 5; ++i) {
-        TableEdit e{"edit", {{1, 4, t.cell(1, 4), std::to_string(i)}}, {}, {}};
+        TableEdit e{"edit", {{1, 4, t.cell(1, 4), std::to_string(i)}}, {}, {}, {}};
         applyEdit(t, e);
         stack.push(e);
     }
     EXPECT_EQ(stack.size(), 3u);
     stack.undo(t);
     EXPECT_EQ(t.cell(1, 4), "3");
-    TableEdit other{"edit", {{2, 4, t.cell(2, 4), "z"}}, {}, {}};
+    TableEdit other{"edit", {{2, 4, t.cell(2, 4), "z"}}, {}, {}, {}};
     applyEdit(t, other);
     stack.push(other);
     EXPECT_FALSE(stack.canRedo());
@@ -86,7 +86,7 @@ TEST(UndoStack, CleanPointFollowsUndoRedoSaveAndLostHistory) {
     Table t = sample();
     UndoStack stack(3);
     const auto edit = [&](const char* text) {
-        TableEdit e{"edit", {{1, 4, t.cell(1, 4), text}}, {}, {}};
+        TableEdit e{"edit", {{1, 4, t.cell(1, 4), text}}, {}, {}, {}};
         applyEdit(t, e);
         stack.push(e);
     };

@@ -42,7 +42,7 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
     EXPECT_EQ(window->workspace().npc.table().text(1, 1),
               ""); // the empty start row: nothing loaded
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
-    EXPECT_TRUE(log.filter(QStringLiteral("Edit48 (npcpos): ")).size() == 1)
+    EXPECT_TRUE(log.filter(QStringLiteral("  Npcpos (npcpos): ")).size() == 1)
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("npc_pch")).size() == 1);
 

@@ -65,7 +65,8 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
         {"ITEMDataComparePage",
          "PathBox:Edit37 PathBox:Edit36 QLabel:Label31 QLabel:Label30 QPushButton:ITEMcomp "
          "QPushButton:JvMultilineButton5 QCheckBox:CheckBox4 QCheckBox:CheckBox5 "
-         "QListWidget:ListBox5 TableView:JvStringGrid4 QTableView:JvStringGrid4Frozen"},
+         "QLabel:JvStringGrid4Status QListWidget:ListBox5 TableView:JvStringGrid4 "
+         "QTableView:JvStringGrid4Frozen"},
         {"ITEMDataEditorPage",
          "QLabel:Label28 QPushButton:JvStringGrid3Undo QPushButton:JvStringGrid3Redo "
          "QPushButton:JvStringGrid3Save QPushButton:SaveITEMbtn LogList:Listbox3 "
@@ -90,7 +91,8 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
         {"NPCDataComparePage",
          "PathBox:Edit33 PathBox:Edit34 QLabel:Label19 QLabel:Label20 QPushButton:compBTN "
          "QPushButton:JvMultilineButton1 QCheckBox:CheckBox1 QCheckBox:CheckBox2 "
-         "QCheckBox:CheckBox3 QPushButton:JvStringGrid2RatesByLevel QListWidget:ListBox2 "
+         "QCheckBox:CheckBox3 QPushButton:JvStringGrid2RatesByLevel QLabel:JvStringGrid2Status "
+         "QListWidget:ListBox2 "
          "TableView:JvStringGrid2 QTableView:JvStringGrid2Frozen"},
         {"NPCDataEditorPage",
          "QLabel:Label24 QPushButton:JvStringGrid1Undo QPushButton:JvStringGrid1Redo "
@@ -118,10 +120,11 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QLabel:JvPetGrid1FilterCount "
          "QToolButton:JvPetGrid1FilterClose QWidget:Generator QToolButton:ScrollLeftButton "
          "QToolButton:ScrollRightButton"},
-        {"SKILLDataComparePage", "PathBox:Edit40 PathBox:Edit39 QLabel:Label40 QLabel:Label39 "
-                                 "QPushButton:JvMultilineButton8 QPushButton:JvMultilineButton9 "
-                                 "QCheckBox:CheckBox6 QCheckBox:CheckBox7 QListWidget:ListBox8 "
-                                 "TableView:JvStringGrid5 QTableView:JvStringGrid5Frozen"},
+        {"SKILLDataComparePage",
+         "PathBox:Edit40 PathBox:Edit39 QLabel:Label40 QLabel:Label39 "
+         "QPushButton:JvMultilineButton8 QPushButton:JvMultilineButton9 "
+         "QCheckBox:CheckBox6 QCheckBox:CheckBox7 QLabel:JvStringGrid5Status QListWidget:ListBox8 "
+         "TableView:JvStringGrid5 QTableView:JvStringGrid5Frozen"},
         {"SKILLDataEditorPage",
          "QLabel:Label43 QPushButton:JvStringGrid6Undo QPushButton:JvStringGrid6Redo "
          "QPushButton:JvStringGrid6Save QPushButton:JvMultilineButton10 LogList:JvListBox1 "

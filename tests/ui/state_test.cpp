@@ -4,6 +4,7 @@
 #include "uifixture.h"
 
 #include "editing/cleanup.h"
+#include "editing/recordedits.h"
 #include "records/table.h"
 #include "records/tablesort.h"
 #include "ui/models/tablemodel.h"
@@ -168,12 +169,34 @@ TEST(EditorHistory, RandomActionsAgreeWithAReferenceOfSnapshots) {
         for (int n = 0; n < 400; ++n) {
             const Table before = table;
             told = {};
-            const size_t row = 1 + rng() % table.recordCount();
+            const size_t records = table.recordCount();
+            const size_t row = records == 0 ? 0 : 1 + rng() % records;
             const size_t col = 1 + rng() % (kCols - 1);
-            const unsigned what = rng() % 12;
+            // A table without records only takes a new one.
+            const unsigned what = records == 0 ? 12 : rng() % 15;
             std::string step;
             bool pushes = false;
-            if (what <= 2) {
+            // Some records from `row` on, as a selection (or a filter) gives them.
+            std::vector<size_t> some;
+            for (size_t r = row; records > 0 && r <= records; r += 1 + rng() % 2)
+                if (some.empty() || rng() % 2)
+                    some.push_back(r);
+            if (what == 12) {
+                const size_t after = rng() % (records + 1);
+                step = "insert a record after row " + std::to_string(after);
+                pushes = true;
+                document.apply(planInsertRecord(table, after));
+            } else if (what == 13) {
+                step = "duplicate " + std::to_string(some.size()) + " records from row " +
+                       std::to_string(row);
+                pushes = true;
+                document.apply(planDuplicateRecords(table, some));
+            } else if (what == 14) {
+                step = "delete " + std::to_string(some.size()) + " records from row " +
+                       std::to_string(row);
+                pushes = true;
+                document.apply(planDeleteRecords(table, some));
+            } else if (what <= 2) {
                 // A typed cell: a new text is one step, the text it holds is none.
                 std::string text = what == 2 ? table.cell(row, col) : randomText(rng);
                 step = "type '" + text + "' into row " + std::to_string(row) + " column " +

@@ -2,8 +2,11 @@
 
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/pages/tablepage.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 
@@ -13,6 +16,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+inline std::string examplePath(const std::string& name) {
+    return std::string(AETHRIAN_SOURCE_DIR) + "/examples/" + name;
+}
 
 // A main window whose message boxes, questions and file dialogs are answered by the test.
 class WindowTest : public ::testing::Test {
@@ -55,6 +62,13 @@ class WindowTest : public ::testing::Test {
         return w;
     }
     std::string path(const std::string& name) const { return (dir / name).string(); }
+    // Loads the example npcdata into the NPCData Editor and shows it.
+    void loadNpcExample() {
+        find<QLineEdit>(QStringLiteral("Edit32"))
+            ->setText(QString::fromStdString(examplePath("npcdata.txt")));
+        find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+        window->showPage(window->npcEditor());
+    }
 
     std::unique_ptr<aethrian::ui::MainWindow> window;
     std::filesystem::path dir;
@@ -65,7 +79,3 @@ class WindowTest : public ::testing::Test {
     QString nextFile;
     std::vector<aethrian::ui::FileRequest> requests;
 };
-
-inline std::string examplePath(const std::string& name) {
-    return std::string(AETHRIAN_SOURCE_DIR) + "/examples/" + name;
-}

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -116,6 +117,10 @@ ChangesDialog::ChangesDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
 
 void ChangesDialog::openFor(bool cellScope) {
     cellScope_ = cellScope;
+    // The numbers are shown with the divider they will be read with, from the first opening on.
+    for (QLineEdit* box : {by_, from_, to_, low_, high_})
+        box->setText(
+            QString::fromStdString(dotRem(box->text().toStdString(), workspace_->divider)));
     show();
     raise();
 }
@@ -168,9 +173,17 @@ void ChangesDialog::Button1Click() {
             return;
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.document().apply(runValueChange(
-            model.table(), d, cellScope_ ? ChangeScope::record(row) : ChangeScope::wholeColumn(),
-            col, workspace_->divider, log, npcPage_->shownRows()));
+        try {
+            model.document().apply(
+                runValueChange(model.table(), d,
+                               cellScope_ ? ChangeScope::record(row) : ChangeScope::wholeColumn(),
+                               col, workspace_->divider, log, npcPage_->shownRows()));
+        } catch (...) {
+            // The change plans everything before it applies: a failure leaves the table whole,
+            // and the log says so under the line that announced the change.
+            log.add("stopped: nothing was changed");
+            throw;
+        }
     });
 }
 

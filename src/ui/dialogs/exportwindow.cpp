@@ -13,11 +13,13 @@ void ExportTextBox::mouseDoubleClickEvent(QMouseEvent*) {
 
 ExportWindow::ExportWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm6"));
-    setWindowTitle(QStringLiteral("Export text (doubleclick to Copy To Clipboard)"));
+    // Short enough for a title bar of any width; the box's tooltip says the rest.
+    setWindowTitle(QStringLiteral("Export text"));
     resize(674, 530);
     setModal(false);
     text_ = new ExportTextBox(this);
     text_->setObjectName(QStringLiteral("ExportMemo"));
+    text_->setToolTip(QStringLiteral("Double-click to copy the whole text to the clipboard"));
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -14,6 +14,8 @@
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
+#include <algorithm>
+
 namespace aethrian::ui {
 
 namespace {
@@ -59,6 +61,33 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void FindingsModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= ColumnCount)
+        return;
+    const auto key = [column](const Finding& f) -> const std::string& {
+        switch (column) {
+        case Check:
+            return f.check;
+        case File:
+            return f.file;
+        case Record:
+            return f.record;
+        default:
+            return f.message;
+        }
+    };
+    const auto less = [&](const Finding& a, const Finding& b) {
+        return column == Line ? a.line < b.line : key(a) < key(b);
+    };
+    emit layoutAboutToBeChanged();
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(findings_.begin(), findings_.end(), less);
+    else
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [&](const Finding& a, const Finding& b) { return less(b, a); });
+    emit layoutChanged();
 }
 
 QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -20,6 +20,9 @@ class FindingsModel : public QAbstractTableModel {
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A header click: the findings in the column's order (lines by number), ties kept in the
+    // check's order. A column below 0 leaves them as they are.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   private:
     std::vector<Finding> findings_;

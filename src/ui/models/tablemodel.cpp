@@ -108,25 +108,40 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     return editable_ ? base | Qt::ItemIsEditable : base;
 }
 
+namespace {
+
+// A new row order, or rows both added and dropped, is announced as a reset: the views cannot be
+// told of it row by row.
+bool needsReset(const TableEdit& edit) {
+    return !edit.order.empty() || (!edit.appended.empty() && !edit.removed.empty());
+}
+
+} // namespace
+
 void TableModel::editAboutToRun(const TableEdit& edit, bool back) {
-    if (!edit.order.empty()) {
+    if (needsReset(edit)) {
         beginResetModel();
-    } else if (!edit.appended.empty()) {
-        const int count = static_cast<int>(edit.appended.size());
-        if (back)
-            beginRemoveRows({}, rowCount() - count, rowCount() - 1);
-        else
-            beginInsertRows({}, rowCount(), rowCount() + count - 1);
+        return;
     }
+    // Rows come and go only at the end: appended rows forwards, removed rows backwards.
+    const bool adds = back ? !edit.removed.empty() : !edit.appended.empty();
+    const bool drops = back ? !edit.appended.empty() : !edit.removed.empty();
+    const int count = static_cast<int>(edit.appended.size() + edit.removed.size());
+    if (adds)
+        beginInsertRows({}, rowCount(), rowCount() + count - 1);
+    else if (drops)
+        beginRemoveRows({}, rowCount() - count, rowCount() - 1);
 }
 
 void TableModel::editRan(const TableEdit& edit, bool back) {
-    if (!edit.order.empty()) {
+    if (needsReset(edit)) {
         endResetModel();
         return;
     }
-    if (!edit.appended.empty())
-        back ? endRemoveRows() : endInsertRows();
+    if (back ? !edit.removed.empty() : !edit.appended.empty())
+        endInsertRows();
+    else if (back ? !edit.appended.empty() : !edit.removed.empty())
+        endRemoveRows();
     announceCells(edit);
 }
 

@@ -40,6 +40,10 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
+namespace {
+constexpr int kMessageColumn = 4;
+}
+
 CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folder, QWidget* parent)
     : QWidget(parent), window_(window), folder_(folder) {
     runBtn_ = new QPushButton(QStringLiteral("Check everything"), this);
@@ -60,7 +64,11 @@ CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folde
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The message takes the room the other columns leave; a header click sorts the findings.
     view_->horizontalHeader()->setStretchLastSection(true);
+    view_->horizontalHeader()->setSectionResizeMode(kMessageColumn, QHeaderView::Stretch);
+    view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view_->setSortingEnabled(true);
     auto* bar = new QHBoxLayout;
     bar->addWidget(runBtn_);
     bar->addWidget(haltBtn_);
@@ -98,6 +106,8 @@ void CheckEverythingPage::run() {
                              .arg(q(text)));
         model_->setFindings(std::move(report.findings));
         view_->resizeColumnsToContents();
+        const QHeaderView* header = view_->horizontalHeader();
+        model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/pages/comparepage.h"
 
 #include "app/errors.h"
+#include "app/numbers.h"
 #include "rates/rateschecker.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
@@ -86,6 +87,9 @@ ComparePage::ComparePage(const CompareMember& member, const ComparePageNames& na
         boxes->addLayout(xRateRow);
     }
     boxes->addWidget(legend);
+    status_ = new QLabel(this);
+    status_->setObjectName(names.grid + QStringLiteral("Status"));
+    boxes->addWidget(status_);
 
     auto* results = new QGroupBox(QStringLiteral("Results"), this);
     TableView* tableView = makeTableView(names.grid, names.table, model_, results);
@@ -166,7 +170,13 @@ void ComparePage::runClick() {
                                           (i == 0 ? firstSize_ : secondSize_)
                                               ->setText(QString::fromStdString(sizeText(bytes)));
                                       });
-        // Rows found before an error or a halt are shown all the same.
+        // Rows found before an error or a halt are shown all the same, a halt's as partial.
+        status_->setText(run.result.halted
+                             ? QStringLiteral("Compare halted after %1 of %2 records: the results "
+                                              "shown are partial")
+                                   .arg(QString::fromStdString(withThousands(run.result.compared)),
+                                        QString::fromStdString(withThousands(run.result.records)))
+                             : QString());
         const bool ratios = options.xRate && run.paired;
         showResult(std::move(run.result));
         if (ratesButton_) {

@@ -47,6 +47,8 @@ class ComparePage : public QWidget {
     // "Rates by level" (NPC page only): enabled after an x-rate comparison that found rows; opens
     // the chart of the results. Null on the other pages.
     QPushButton* ratesButton() const { return ratesButton_; }
+    // The page's status line: how far a halted comparison came.
+    QLabel* statusLine() const { return status_; }
     RatesChart* ratesChart() const { return ratesChart_; }
     void showRatesByLevel();
 
@@ -67,6 +69,7 @@ class ComparePage : public QWidget {
     QCheckBox* xRate_ = nullptr;
     QTableView* view_;
     QListWidget* notFound_;
+    QLabel* status_; // says when a halt left the results partial
     QPushButton* ratesButton_ = nullptr;
     RatesChart* ratesChart_ = nullptr;
     bool halt_ = false;

@@ -1,12 +1,23 @@
 #include "ui/pages/documentfile.h"
 
 #include "app/errors.h"
+#include "app/numbers.h"
+#include "records/tableio.h"
 #include "records/textfile.h"
 #include "ui/messages.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/pathbox.h"
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
 namespace aethrian::ui {
+
+namespace {
+constexpr int kSavedMessageMs = 10000;
+}
 
 std::string DocumentFile::pathToLoad() {
     const std::string path = parts_.pathBox->usePath();
@@ -70,7 +81,21 @@ bool DocumentFile::writeTo(const QString& file) {
         parts_.document->saveAs(file.toStdString(), *parts_.divider, &busy);
         saved = true;
     });
+    if (saved)
+        reportSaved(file);
     return saved;
+}
+
+// Says where the save wrote and how much: the size label and the window's status bar.
+void DocumentFile::reportSaved(const QString& file) {
+    const std::uint64_t bytes = fileSize(file.toStdString());
+    if (parts_.sizeLabel)
+        parts_.sizeLabel->setText(QString::fromStdString(sizeText(bytes)));
+    if (auto* window = qobject_cast<QMainWindow*>(parts_.page->window()))
+        window->statusBar()->showMessage(
+            QStringLiteral("Saved %1 (%2 bytes)")
+                .arg(QFileInfo(file).fileName(), QString::fromStdString(withThousands(bytes))),
+            kSavedMessageMs);
 }
 
 bool confirmDroppingOtherLines(QWidget* parent, size_t count) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +24,7 @@ struct DocumentFileParts {
     const char* divider = nullptr; // the Settings page's, which saves write numbers with
     // Whether a save asks before writing records whose fields were out of order in the file.
     bool askFieldOrder = false;
+    QLabel* sizeLabel = nullptr; // follows the size of the file saved to, where the page has one
 };
 
 // The load and save of a page's document, the same on the editor pages and the pet page: the path
@@ -49,6 +51,7 @@ class DocumentFile {
   private:
     bool confirm();
     bool writeTo(const QString& file);
+    void reportSaved(const QString& file);
 
     DocumentFileParts parts_;
 };

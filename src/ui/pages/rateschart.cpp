@@ -1,5 +1,6 @@
 #include "ui/pages/rateschart.h"
 
+#include <QAction>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
@@ -9,6 +10,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QPainter>
 #include <QPen>
 #include <QVBoxLayout>
@@ -60,8 +62,12 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Level"));
     x->setLabelFormat(QStringLiteral("%d"));
-    auto* y = new QValueAxis;
-    y->setTitleText(QStringLiteral("Ratio (x)"));
+    // Ratios on a logarithmic axis: 0.5x and 2x stand as far from 1x, and a few NPCs at 170x do
+    // not flatten the band where most ratios lie.
+    auto* y = new QLogValueAxis;
+    y->setBase(2);
+    y->setLabelFormat(QStringLiteral("%gx"));
+    y->setTitleText(QStringLiteral("Ratio (x, logarithmic)"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (int i = 0; i < 3; ++i) {
@@ -101,6 +107,11 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     resize(860, 520);
+    auto* close = new QAction(this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setShortcutContext(Qt::WindowShortcut);
+    addAction(close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
 }
 
 void RatesChart::show(std::vector<LevelRates> rates) {
@@ -108,29 +119,37 @@ void RatesChart::show(std::vector<LevelRates> rates) {
     places_ = ratePoints(rates_);
     label_->hide();
     labelSeries_ = -1;
-    double minX = 0, maxX = 1, maxY = 1;
+    double minX = 0, maxX = 1, minY = 1, maxY = 1;
     bool any = false;
+    for (int i = 0; i < 3; ++i)
+        for (const RatePoint& place : places_[i]) {
+            minX = any ? std::min(minX, place.level) : place.level;
+            maxX = any ? std::max(maxX, place.level) : place.level;
+            if (place.ratio > 0)
+                minY = std::min(minY, place.ratio);
+            maxY = std::max(maxY, place.ratio);
+            any = true;
+        }
+    // A ratio of 0 (a value dropped to nothing) has no place on a logarithmic axis: its mark
+    // stands on the axis' lower edge, which the hover text tells apart by its real ratio.
+    const double floorY = minY / 2;
     for (int i = 0; i < 3; ++i) {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(places_[i].size()));
         placeAt_[i].clear();
         for (const RatePoint& place : places_[i]) {
-            placeAt_[i].insert({place.level, place.ratio}, points.size());
-            points.append(QPointF(place.level, place.ratio));
-            minX = any ? std::min(minX, place.level) : place.level;
-            maxX = any ? std::max(maxX, place.level) : place.level;
-            maxY = std::max(maxY, place.ratio);
-            any = true;
+            const double y = place.ratio > 0 ? place.ratio : floorY;
+            placeAt_[i].insert({place.level, y}, points.size());
+            points.append(QPointF(place.level, y));
         }
         series_[i]->replace(points);
     }
     // A margin around the marks, and the 1x line always in view.
     auto* x = static_cast<QValueAxis*>(view_->chart()->axes(Qt::Horizontal).first());
-    auto* y = static_cast<QValueAxis*>(view_->chart()->axes(Qt::Vertical).first());
+    auto* y = static_cast<QLogValueAxis*>(view_->chart()->axes(Qt::Vertical).first());
     x->setRange(std::max(0.0, minX - 1), maxX + 1);
     x->applyNiceNumbers(); // whole levels at round ticks
-    y->setRange(0, maxY * 1.1);
-    y->applyNiceNumbers();
+    y->setRange(floorY / 1.25, maxY * 1.25);
     QWidget::show();
     raise();
 }

@@ -10,6 +10,7 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
+#include "ui/worker.h"
 
 #include <QAction>
 #include <QEvent>
@@ -117,6 +118,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);
     haltBtn_ = button(names.halt, QStringLiteral("X"), group);
     haltBtn_->setFixedWidth(24);
+    haltBtn_->setToolTip(QStringLiteral("Stop the load in progress"));
     TableView* tableView = makeTableView(names.grid, names.table, model_, group);
     view_ = tableView;
     setFirstColumnWidths(view_, {35, 136, 99, 101});
@@ -152,7 +154,8 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
                           .saveButton = saveBtn_,
                           .saveCaption = QStringLiteral("Save as"),
                           .divider = setup_.divider,
-                          .askFieldOrder = true});
+                          .askFieldOrder = true,
+                          .sizeLabel = sizeLabel_});
     auto* lastBar = new QHBoxLayout;
     lastBar->addWidget(lastReadCaption);
     lastBar->addWidget(lastRead_);
@@ -192,6 +195,20 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     saveAction->setObjectName(names.grid + QStringLiteral("SaveAction"));
     saveAction->setShortcut(QKeySequence::Save);
     saveAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // F6 moves between the page's parts: the table, the log and the path box.
+    auto* nextPart = new QAction(QStringLiteral("Next part"), this);
+    nextPart->setObjectName(names.grid + QStringLiteral("NextPart"));
+    nextPart->setShortcut(QKeySequence(Qt::Key_F6));
+    nextPart->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(nextPart);
+    connect(nextPart, &QAction::triggered, this, [this] {
+        QWidget* const parts[] = {view_, log_, pathBox_};
+        int at = 0;
+        for (int i = 0; i < 3; ++i)
+            if (parts[i]->hasFocus() || parts[i]->isAncestorOf(focusWidget()))
+                at = i;
+        parts[(at + 1) % 3]->setFocus(Qt::ShortcutFocusReason);
+    });
     addAction(undoAction);
     addAction(redoAction);
     addAction(saveAction);
@@ -218,15 +235,23 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
 }
 
 void TablePage::LoadbtnClick() {
+    // The window answers during a load: a second request for this page waits for the first.
+    if (loading_)
+        return;
     runGuarded(this, [this] {
         const std::string path = file_.pathToLoad();
         if (path.empty())
             return;
         halt_ = false;
         emit loadStarted();
+        // The table being replaced takes no edits while the new one is read.
+        loading_ = true;
+        model_->setEditable(false);
         struct Finish {
             TablePage* page;
             ~Finish() {
+                page->loading_ = false;
+                page->model_->setEditable(true);
                 emit page->loadFinished();
                 if (page->setup_.pumpAfterLoad)
                     pumpEvents();
@@ -240,7 +265,13 @@ void TablePage::LoadbtnClick() {
         sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
         // The document reads into a fresh table first: a failed or refused load leaves the shown
         // table as it was.
-        const LoadReport& report = model_->document().open(path, &busy);
+        // It is read on a worker thread, apart, and put in place whole once it is read.
+        LoadedRecords loaded;
+        const RecordFormat format = model_->document().format();
+        runOnWorker(busy, [&](LoadObserver& progress) {
+            loaded = RecordDocument::read(format, path, &progress);
+        });
+        const LoadReport& report = model_->document().adopt(std::move(loaded));
         setFirstColumnWidths(view_, {35});
         fitColumnWidths(view_);
         if (report.records > 0) // a file without records leaves the last name shown

@@ -76,6 +76,8 @@ class TablePage : public QWidget {
     QLabel* lastReadLabel() const { return lastRead_; }
     TableModel* model() const { return model_; }
     bool haltRequested() const { return halt_; }
+    // True while a load reads the page's file; the table takes no edits meanwhile.
+    bool loading() const { return loading_; }
     FilterBar* filterBar() const { return filterBar_; }
     // The records the whole-column commands act on: those the filter shows, or every record.
     RowSubset shownRows() const;
@@ -115,6 +117,7 @@ class TablePage : public QWidget {
     QPushButton* saveBtn_;
     LogList* log_;
     bool halt_ = false;
+    bool loading_ = false;
     DocumentFile file_;
 };
 

@@ -3,6 +3,7 @@
 #include "records/table.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace aethrian::ui {
@@ -153,6 +154,21 @@ void TableView::showRows(const std::vector<char>* shown) {
         }
     }
     setUpdatesEnabled(updates);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    // Tab moves between cells; Ctrl+Tab and Ctrl+Shift+Tab leave the table, as in other editors
+    // whose widgets take Tab for themselves.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        // The widget's own focus move, not the view's, which would move between cells.
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TableView::scrollTo(const QModelIndex& index, ScrollHint hint) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "records/table.h"
+#include "records/tableedit.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace aethrian {
+
+// The editor's record and clipboard edits. Rows are table rows (1 is the first record) and are
+// given ascending, each once: under a filter they are the records it shows, so an edit reaches
+// only what the user sees. Each plans one undo step and throws ExpectedProblem, planning nothing,
+// when it cannot be carried out whole.
+
+// An empty record after `afterRow` (0: before the first record).
+TableEdit planInsertRecord(const Table& table, size_t afterRow);
+// Copies of `rows`, in their order, right after the last of them; the IDs stay as they were, so
+// the copies are found by the duplicate checks until the user gives them their own.
+TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows);
+// Removes `rows`; their texts stay in the edit, so an undo puts them back in their places.
+TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows);
+
+// A block of cells as a spreadsheet exchanges it: rows by line breaks, cells by TABs.
+using CellBlock = std::vector<std::vector<std::string>>;
+// The cells of `rows` x `cols` as tab-separated lines (no line break after the last).
+std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
+                       const std::vector<size_t>& cols);
+// Splits tab-separated text (LF or CR LF lines; one final line break is the end of the last line,
+// not an empty row). A cell that still cannot be held (a Unicode line break) is refused.
+CellBlock parseTsv(std::string_view text);
+// Writes `block` into `rows` (the block's first line into rows[0], and so on) from column `col`
+// to the right. A block with more lines than `rows` or wider than the columns from `col` is
+// refused whole, with a message that says how far it reaches.
+TableEdit planPasteBlock(const Table& table, const CellBlock& block,
+                         const std::vector<size_t>& rows, size_t col);
+// Empties the cells of `rows` x `cols` (those already empty are left out).
+TableEdit planClearCells(const Table& table, const std::vector<size_t>& rows,
+                         const std::vector<size_t>& cols);
+
+} // namespace aethrian

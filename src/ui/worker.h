@@ -1,0 +1,23 @@
+#pragma once
+
+#include "records/tableio.h"
+
+#include <functional>
+
+namespace aethrian::ui {
+
+// Runs `job` on a worker thread while this thread goes on handling the window's events, so the
+// window repaints and answers during a long read. The job reports through the observer it is
+// given; its captions and last record read reach `shown` on this thread at each refresh, and
+// `shown`'s halt flag reaches the job. Returns once the job is done; rethrows what it threw.
+// The job must touch no widget and no document: it builds its result apart.
+void runOnWorker(LoadObserver& shown, const std::function<void(LoadObserver&)>& job);
+
+// True while a job runs: the window is not closed under it.
+bool workerRunning();
+
+// For tests: called on the worker thread before each job, so a test can hold the job while it
+// looks at the window.
+void setWorkerStartHook(std::function<void()> hook);
+
+} // namespace aethrian::ui

@@ -1,0 +1,158 @@
+// The menu bar: each entry reaches its command on the table on screen and is disabled where it
+// cannot act; the window title names that table's file and marks unsaved edits.
+#include "uifixture.h"
+
+#include "app/version.h"
+#include "ui/models/tablemodel.h"
+#include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
+#include "ui/widgets/tableview.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+#include <QTextBrowser>
+
+using namespace aethrian;
+using namespace aethrian::ui;
+
+namespace {
+
+class MenuBarTest : public WindowTest {
+  protected:
+    QAction* entry(const char* name) { return find<QAction>(QString::fromLatin1(name)); }
+    // What the user sees on opening the menu that holds `name`.
+    bool enabled(const char* name) {
+        for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        return entry(name)->isEnabled();
+    }
+    void openNpc() {
+        nextFile = QString::fromStdString(examplePath("npcdata.txt"));
+        entry("FileOpen")->trigger();
+    }
+    const QString base = QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 "
+                                        "ultraalpha");
+};
+
+} // namespace
+
+TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
+    QStringList titles;
+    for (QAction* a : window->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles.join(','), QStringLiteral("&File,&Edit,&View,&Tools,&Help"));
+    EXPECT_EQ(entry("FileOpen")->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(entry("FileQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(entry("CopyAction")->shortcut(), QKeySequence(QKeySequence::Copy));
+    EXPECT_TRUE(entry("EditFind")->text().endsWith(QStringLiteral("\tCtrl+F")));
+}
+
+TEST_F(MenuBarTest, AwayFromATableOnlyWhatNeedsNoTableIsOffered) {
+    // The first page is a client dump, no editable table.
+    for (const char* name :
+         {"FileSave", "FileSaveAs", "EditUndo", "EditRedo", "CopyAction", "PasteAction",
+          "InsertRecordAction", "DeleteRecordsAction", "EditFind", "EditGoToId", "ViewFilter",
+          "ViewLog", "ViewRatesByLevel", "ToolsGenerateNpcPch", "ToolsDuals"})
+        EXPECT_FALSE(enabled(name)) << name << " on " << window->windowTitle().toStdString();
+    for (const char* name : {"FileOpen", "FileOpenServerFolder", "FileQuit", "ToolsCheckEverything",
+                             "HelpGettingStarted", "HelpAbout"})
+        EXPECT_TRUE(enabled(name)) << name;
+    EXPECT_EQ(window->windowTitle(), base);
+    // An empty editor takes a new record, but has nothing to copy.
+    window->showPage(window->npcEditor());
+    EXPECT_TRUE(enabled("InsertRecordAction"));
+    EXPECT_FALSE(enabled("CopyAction"));
+    EXPECT_FALSE(enabled("EditUndo"));
+}
+
+TEST_F(MenuBarTest, OpenLoadsIntoThePageTheNameSelectsAndTheTitleFollowsTheTable) {
+    openNpc();
+    EXPECT_EQ(window->workspace().npc.table().recordCount(), 6u);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("npcdata.txt[*] - ") + base);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(enabled("ToolsGenerateNpcPch"));
+    EXPECT_FALSE(enabled("ToolsGenerateItemPch"));
+    EXPECT_TRUE(enabled("CopyAction"));
+
+    window->workspace().npcModel.setData(window->workspace().npcModel.index(0, 1),
+                                         QStringLiteral("renamed"), Qt::EditRole);
+    EXPECT_TRUE(enabled("EditUndo"));
+    EXPECT_FALSE(enabled("EditRedo"));
+    EXPECT_TRUE(window->isWindowModified());
+    entry("EditUndo")->trigger();
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 1), "orc_grunt");
+    EXPECT_TRUE(enabled("EditRedo"));
+    EXPECT_FALSE(window->isWindowModified());
+    entry("EditRedo")->trigger();
+    EXPECT_TRUE(window->isWindowModified());
+
+    // Save writes where the table came from; Save as asks for a file and the title follows it.
+    nextFile = QString::fromStdString(path("copy.txt"));
+    entry("FileSaveAs")->trigger();
+    enabled("FileSave");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("copy.txt[*] - ") + base);
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Another page: the title is the window's own again.
+    window->showPage(window->itemEditor());
+    enabled("FileSave");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ITEM table[*] - ") + base);
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(MenuBarTest, EditAndViewEntriesReachTheCommandsOfTheTableOnScreen) {
+    openNpc();
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    view->setCurrentIndex(view->model()->index(0, 1));
+    entry("EditFindReplace")->trigger();
+    EXPECT_TRUE(find<QDialog>(QStringLiteral("FindReplaceDialog"))->isVisible());
+    find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
+
+    seams().prompt = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("karik"));
+    };
+    entry("EditFind")->trigger();
+    EXPECT_EQ(view->currentIndex().row(), 2);
+
+    entry("ViewFilter")->trigger();
+    EXPECT_TRUE(window->npcEditor()->filterBar()->isOpen());
+    entry("ViewFilter")->trigger();
+    EXPECT_FALSE(window->npcEditor()->filterBar()->isOpen());
+
+    auto* table = qobject_cast<TableView*>(view);
+    ASSERT_TRUE(enabled("ViewFreeze"));
+    EXPECT_TRUE(entry("ViewFreeze")->isChecked());
+    entry("ViewFreeze")->trigger();
+    EXPECT_FALSE(table->freezeEnabled());
+
+    ASSERT_TRUE(enabled("ViewLog"));
+    entry("ViewLog")->trigger();
+    EXPECT_FALSE(enabled("ViewLog") && entry("ViewLog")->isChecked());
+}
+
+TEST_F(MenuBarTest, HelpShowsGettingStartedAndAbout) {
+    entry("HelpGettingStarted")->trigger();
+    auto* text = find<QTextBrowser>(QStringLiteral("GettingStartedWindowText"));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("File > Open...")));
+    entry("HelpAbout")->trigger();
+    const QString about = find<QTextBrowser>(QStringLiteral("AboutWindowText"))->toPlainText();
+    EXPECT_TRUE(about.contains(QString::fromUtf8(kVersion)));
+    EXPECT_TRUE(about.contains(QStringLiteral("Qt ")));
+}
+
+TEST_F(MenuBarTest, QuitAsksAboutUnsavedEditsAndCancelKeepsTheWindow) {
+    openNpc();
+    window->show();
+    window->workspace().npcModel.setData(window->workspace().npcModel.index(0, 1),
+                                         QStringLiteral("renamed"), Qt::EditRole);
+    answer = false; // Cancel
+    entry("FileQuit")->trigger();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+}

@@ -1,0 +1,111 @@
+// A load reads its file on a worker thread: the window goes on handling events meanwhile, the
+// table being replaced refuses edits, and the new table appears whole.
+#include "uifixture.h"
+
+#include "records/textfile.h"
+#include "ui/models/tablemodel.h"
+#include "ui/pages/tablepage.h"
+#include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+
+#include <future>
+
+using namespace aethrian;
+using namespace aethrian::ui;
+
+TEST_F(WindowTest, ALoadReadsOnAWorkerWhileTheOldTableRefusesEdits) {
+    auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
+    find<PathBox>(QStringLiteral("Edit32"))
+        ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
+    load->click();
+    window->showPage(window->npcEditor());
+    TableModel& model = window->workspace().npcModel;
+    const std::string first = dumpTable(model.table());
+
+    // The worker waits until the window has been looked at during the load.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    setWorkerStartHook([released] { released.wait(); });
+    struct Seen {
+        bool ran = false, sameTable = false, typedRefused = false, pasteRefused = false;
+        bool loadDisabled = false, running = false;
+    } seen;
+    // Looks once the worker runs (the load's busy caption handles events before it starts).
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, window.get(), [&] {
+        if (!workerRunning())
+            return;
+        look.stop();
+        seen.ran = true;
+        seen.running = workerRunning();
+        seen.sameTable = dumpTable(model.table()) == first;
+        seen.typedRefused =
+            !model.setData(model.index(0, 1), QStringLiteral("typed"), Qt::EditRole) &&
+            model.table().cell(1, 1) != "typed";
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        window->npcEditor()->view()->setCurrentIndex(model.index(0, 1));
+        find<QAction>(QStringLiteral("PasteAction"))->trigger();
+        seen.pasteRefused = model.table().cell(1, 1) != "pasted" && messages.size() == 1;
+        seen.loadDisabled = !load->isEnabled();
+        load->click();   // a second load of the page waits for the first
+        window->close(); // and so does closing the window
+        release.set_value();
+    });
+    look.start();
+    find<PathBox>(QStringLiteral("Edit32"))
+        ->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    load->click();
+    setWorkerStartHook({});
+
+    ASSERT_TRUE(seen.ran);
+    EXPECT_TRUE(seen.running);
+    EXPECT_TRUE(seen.sameTable);
+    EXPECT_TRUE(seen.typedRefused);
+    EXPECT_TRUE(seen.pasteRefused) << messages.join('\n').toStdString();
+    EXPECT_TRUE(seen.loadDisabled);
+    EXPECT_FALSE(workerRunning());
+    // The new table, whole, takes edits again; the window was not closed under the load.
+    EXPECT_EQ(model.table().recordCount(), 6u);
+    EXPECT_EQ(model.document().path(), examplePath("npcdata.txt"));
+    EXPECT_NE(dumpTable(model.table()), first);
+    EXPECT_FALSE(model.document().canUndo());
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("typed"), Qt::EditRole));
+    EXPECT_EQ(model.table().cell(1, 1), "typed");
+}
+
+TEST_F(WindowTest, AHaltedComparisonSaysHowFarItCameAndChangesNoFile) {
+    const std::string first = examplePath("itemdata.txt");
+    const std::string before = readFileBytes(first);
+    find<PathBox>(QStringLiteral("Edit37"))->setText(QString::fromStdString(first));
+    find<PathBox>(QStringLiteral("Edit36"))->setText(QString::fromStdString(first));
+    auto* status = find<QLabel>(QStringLiteral("JvStringGrid4Status"));
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    const int whole = window->workspace().itemCompareModel.rowCount();
+    EXPECT_TRUE(status->text().isEmpty());
+    // HALT! pressed as soon as the window handles events during the comparison.
+    QTimer::singleShot(0, window.get(),
+                       [&] { find<QPushButton>(QStringLiteral("JvMultilineButton5"))->click(); });
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    const QRegularExpression said(QStringLiteral(
+        "^Compare halted after (\\d+) of (\\d+) records: the results shown are partial$"));
+    const QRegularExpressionMatch m = said.match(status->text());
+    ASSERT_TRUE(m.hasMatch()) << status->text().toStdString();
+    EXPECT_LT(m.captured(1).toInt(), m.captured(2).toInt());
+    EXPECT_LT(window->workspace().itemCompareModel.rowCount(), whole);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(readFileBytes(first), before);
+    // A whole run clears the line again.
+    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_EQ(window->workspace().itemCompareModel.rowCount(), whole);
+}
