@@ -120,10 +120,13 @@ std::string printRecipe(const Recipe& recipe) {
                 where.push_back(c);
             out += "where = " + tomlText(where) + "\n";
         }
-        out += std::string(operationName(step.operation)) + " = " +
-               tomlText(operationTable(step.operation)) + "\n";
+        out += printOperation(step.operation) + "\n";
     }
     return out;
+}
+
+std::string printOperation(const RecipeOperation& operation) {
+    return std::string(operationName(operation)) + " = " + tomlText(operationTable(operation));
 }
 
 std::string recipeNumber(std::string_view text, char divider, std::string_view what) {

@@ -12,6 +12,9 @@ namespace aethrian {
 // note, file, where, then the operation.
 std::string printRecipe(const Recipe& recipe);
 
+// A step's operation as the recipe writes it: `change = { column = "level", add = 1 }`.
+std::string printOperation(const RecipeOperation& operation);
+
 // A number as a recipe holds it, from a box's text with the decimal `divider` ("0,5" -> "0.5",
 // "5.0" -> "5"): the text parseRecipe gives for the TOML number printRecipe writes. A text that
 // is not a number throws ExpectedProblem naming `what`.

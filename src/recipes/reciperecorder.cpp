@@ -1,5 +1,6 @@
 #include "recipes/reciperecorder.h"
 
+#include "app/numbers.h"
 #include "records/condition.h"
 
 #include <algorithm>
@@ -28,8 +29,10 @@ std::vector<std::string> recordWhere(const Table& table, size_t row) {
     for (size_t column : {kIdColumn, kNameColumn}) {
         Condition c;
         c.column = static_cast<int>(column);
-        c.test = Condition::Test::Is;
         c.text = table.cell(row, column);
+        // A numeric ID reads as the operators write it: id = 20004.
+        c.test = column == kIdColumn && tryParseInt64(c.text) ? Condition::Test::NumberEquals
+                                                              : Condition::Test::Is;
         where.push_back(printCondition(c, table));
     }
     return where;
