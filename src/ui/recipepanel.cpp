@@ -58,7 +58,10 @@ RecipePanel::RecipePanel(MainWindow* window)
     steps_->verticalHeader()->hide();
     steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
-    steps_->horizontalHeader()->setStretchLastSection(true);
+    steps_->setWordWrap(false);
+    for (int c = 0; c < ColumnCount; ++c)
+        steps_->horizontalHeader()->setSectionResizeMode(
+            c, c == Operation ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     connect(steps_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!refreshing_ && item->column() == Note)
             window_->workspace().recorder.setNote(static_cast<size_t>(item->row()),

@@ -54,11 +54,11 @@ RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*>
     layout->addWidget(list_, 1);
     layout->addWidget(buttons);
     fillList();
+    list_->expandAll();
     showCells(true);
-}
-
-RecipePreview::~RecipePreview() {
-    showCells(false);
+    // On closing, not in the destructor: a preview still open when the window closes outlives
+    // the window's models.
+    connect(this, &QDialog::finished, this, [this] { showCells(false); });
 }
 
 void RecipePreview::fillList() {

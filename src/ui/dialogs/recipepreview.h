@@ -21,7 +21,6 @@ class RecipePreview : public QDialog {
     Q_OBJECT
   public:
     RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models, QWidget* parent);
-    ~RecipePreview() override;
 
     void applyPlan();
 
