@@ -87,6 +87,20 @@ TableEdit planReplace(const ReplaceStep& op, const Table& table, const RowSubset
     return planReplaceAll(table, find, op.with, rows);
 }
 
+// Runs `part` of a step; what fails names the step and its file, as the report lines do.
+template <class Part>
+auto namedAfter(const RecipeStep& step, const std::string& fileName, const Part& part) {
+    try {
+        return part();
+    } catch (const OperationError& e) {
+        OperationError error(step.title() + ": " + fileName + ": " + e.what());
+        error.cell = e.cell;
+        throw error;
+    } catch (const ExpectedProblem& e) {
+        throw OperationError(step.title() + ": " + fileName + ": " + e.what());
+    }
+}
+
 } // namespace
 
 std::string RecipeStepReport::line() const {
@@ -143,7 +157,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         const std::string fileName =
             at == found.end() ? step.file : fs::path(at->second).filename().string();
         report.file = fileName;
-        try {
+        namedAfter(step, fileName, [&] {
             if (at == found.end())
                 throw ExpectedProblem("no " + step.file + " file in " + folder);
             auto& document = documents[step.file];
@@ -158,13 +172,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             }
             document->apply(
                 planRecipeStep(step, document->table(), document->format(), divider, report));
-        } catch (const OperationError& e) {
-            OperationError error(step.title() + ": " + fileName + ": " + e.what());
-            error.cell = e.cell;
-            throw error;
-        } catch (const ExpectedProblem& e) {
-            throw OperationError(step.title() + ": " + fileName + ": " + e.what());
-        }
+        });
         run.steps.push_back(std::move(report));
     }
     // Everything is encoded before anything is written: an encoding that fails leaves every
@@ -203,16 +211,9 @@ RecipePlan planRecipe(const Recipe& recipe,
         if (fresh)
             at->second = document->table();
         Table& table = at->second;
-        TableEdit edit;
-        try {
-            edit = planRecipeStep(step, table, document->format(), divider, planned.report);
-        } catch (const OperationError& e) {
-            OperationError error(step.title() + ": " + fileName + ": " + e.what());
-            error.cell = e.cell;
-            throw error;
-        } catch (const ExpectedProblem& e) {
-            throw OperationError(step.title() + ": " + fileName + ": " + e.what());
-        }
+        TableEdit edit = namedAfter(step, fileName, [&] {
+            return planRecipeStep(step, table, document->format(), divider, planned.report);
+        });
         // The whole edit carries cells only: rows moved or added by one step would shift the
         // cells of the next.
         if (!edit.order.empty() || !edit.appended.empty())
