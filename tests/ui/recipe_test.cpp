@@ -4,6 +4,7 @@
 #include "recipes/reciperun.h"
 #include "records/textfile.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
@@ -224,9 +225,11 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     // A filtered multiply.
     filter(4, ">", QStringLiteral("10"));
     ASSERT_EQ(find<QLabel>(QStringLiteral("JvStringGrid1FilterCount"))->text(), "4 of 6 records");
-    multiplyColumn(0, 5, "1,5");
+    ASSERT_EQ(window->npcEditor()->filterBar()->whereTexts(),
+              std::vector<std::string>{"level > 10"});
+    multiplyColumn(1, 5, "1,5"); // porta: a record the filter shows
     // Round, under the same filter.
-    select(0, 5);
+    select(1, 5);
     window->action(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
     closeFilter();
     // A typed cell.
@@ -237,6 +240,11 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
     addDrop->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    // And to one NPC, whatever its level and without a draw.
+    select(4, 21);
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sword_a"));
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("99"));
+    addDrop->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     addDrop->hide();
     // Remove a drop from one record's list.
     select(1, 19);
@@ -254,7 +262,9 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     window->action(QStringLiteral("Fillwith1"))->trigger();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const Recipe recorded = window->workspace().recorder.recipe();
-    ASSERT_EQ(recorded.steps.size(), 7u) << listed();
+    ASSERT_EQ(recorded.steps.size(), 8u) << listed();
+    EXPECT_EQ(recorded.steps[0].where, std::vector<std::string>{"level > 10"});
+    EXPECT_EQ(recorded.steps[1].where, std::vector<std::string>{"level > 10"});
 
     nextFile = QString::fromStdString(path("tuning.toml"));
     click("RecipeSave");
