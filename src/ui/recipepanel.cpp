@@ -10,6 +10,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/pages/tablepage.h"
+#include "ui/tabletarget.h"
 #include "ui/widgets/loglist.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -214,11 +216,24 @@ void RecipePanel::applyRecipe() {
                 return;
         }
         RecipePlan plan = planRecipe(recipe, loaded, w.divider);
-        auto* preview = new RecipePreview(std::move(plan), models, window_);
+        auto* preview = new RecipePreview(
+            std::move(plan), models,
+            [this](TableModel* model, size_t row, size_t column) { showCell(model, row, column); },
+            window_);
         preview->setAttribute(Qt::WA_DeleteOnClose);
-        preview->setWindowModality(Qt::ApplicationModal);
         preview->show();
     });
+}
+
+void RecipePanel::showCell(TableModel* model, size_t row, size_t column) {
+    for (const TableTarget& t : tableTargets(window_))
+        if (t.model == model) {
+            window_->showPage(t.page);
+            const QModelIndex at =
+                model->index(static_cast<int>(row) - 1, static_cast<int>(column));
+            t.view->setCurrentIndex(at);
+            t.view->scrollTo(at);
+        }
 }
 
 void RecipePanel::removeDrop() {

@@ -2,6 +2,8 @@
 
 #include <QDockWidget>
 
+#include <cstddef>
+
 class QLabel;
 class QTableWidget;
 class QToolButton;
@@ -9,6 +11,7 @@ class QToolButton;
 namespace aethrian::ui {
 
 class MainWindow;
+class TableModel;
 
 // The "Tuning recipe" dock (Ctrl+Shift+R): the steps the recorder holds, with Record, the list's
 // editing (delete, move, notes), Save recipe as / Open recipe, and Apply recipe with its preview.
@@ -25,6 +28,7 @@ class RecipePanel : public QDockWidget {
 
   private:
     void refresh();
+    void showCell(TableModel* model, size_t row, size_t column);
     void setRecording(bool on);
     int currentStep() const;
 

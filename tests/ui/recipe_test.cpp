@@ -198,6 +198,21 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     EXPECT_FALSE(window->workspace().item.canUndo());
     EXPECT_EQ(npcDump(), npcBefore);
     EXPECT_EQ(dumpTable(window->workspace().item.table()), itemBefore);
+
+    // F8 walks the changed cells in their tables; an edit made meanwhile makes Apply refuse.
+    click("RecipeApply");
+    auto* next = preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewNext"));
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F8));
+    next->click();
+    EXPECT_EQ(view->currentIndex(), view->model()->index(1, 5));
+    next->click();
+    EXPECT_EQ(view->currentIndex(), view->model()->index(2, 5));
+    view->model()->setData(view->model()->index(0, 6), QStringLiteral("1"));
+    const std::string edited = npcDump();
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("A table changed while the preview was open"));
+    EXPECT_EQ(npcDump(), edited);
 }
 
 TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {

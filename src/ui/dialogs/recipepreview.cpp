@@ -30,8 +30,19 @@ QString cellLine(const Table& table, const CellChange& c) {
 } // namespace
 
 RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models,
-                             QWidget* parent)
-    : QDialog(parent), plan_(std::move(plan)), models_(std::move(models)) {
+                             ShowCell showCell, QWidget* parent)
+    : QDialog(parent), plan_(std::move(plan)), showCell_(std::move(showCell)) {
+    for (const auto& [kind, model] : models) {
+        models_[kind] = model;
+        // Any change but the preview's own highlight makes the plan stale.
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles != QList<int>{Qt::BackgroundRole})
+                        stale_ = true;
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { stale_ = true; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { stale_ = true; });
+    }
     setObjectName(QStringLiteral("RecipePreview"));
     setWindowTitle(QStringLiteral("Apply recipe"));
     resize(720, 480);
@@ -47,6 +58,12 @@ RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*>
     cancel->setObjectName(QStringLiteral("RecipePreviewCancel"));
     connect(apply, &QPushButton::clicked, this, &RecipePreview::applyPlan);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* next =
+        buttons->addButton(QStringLiteral("Next change (F8)"), QDialogButtonBox::ActionRole);
+    next->setObjectName(QStringLiteral("RecipePreviewNext"));
+    next->setShortcut(Qt::Key_F8);
+    next->setAutoDefault(false);
+    connect(next, &QPushButton::clicked, this, &RecipePreview::nextChange);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Nothing has changed yet. The cells below are "
                                                 "highlighted in their tables."),
@@ -74,6 +91,8 @@ void RecipePreview::fillList() {
         if (step.report.matched == 0)
             item->setBackground(0, QBrush(QColor(255, 190, 120)));
         const Table& table = models_.at(step.file)->table();
+        for (const CellChange& c : step.cells)
+            changes_.push_back({step.file, c.row, c.col});
         for (size_t i = 0; i < step.cells.size() && i < kCellsListed; ++i)
             new QTreeWidgetItem(item, {cellLine(table, step.cells[i])});
         if (step.cells.size() > kCellsListed)
@@ -81,6 +100,14 @@ void RecipePreview::fillList() {
                                            .arg(QString::fromStdString(
                                                withThousands(step.cells.size() - kCellsListed)))});
     }
+}
+
+void RecipePreview::nextChange() {
+    if (changes_.empty())
+        return;
+    const Change& c = changes_[nextChange_++ % changes_.size()];
+    if (TableModel* model = models_.at(c.file))
+        showCell_(model, c.row, c.column);
 }
 
 void RecipePreview::showCells(bool on) {
@@ -91,6 +118,13 @@ void RecipePreview::showCells(bool on) {
 
 void RecipePreview::applyPlan() {
     showCells(false);
+    if (stale_) {
+        showMessage(this, QStringLiteral("A table changed while the preview was open, so the "
+                                         "recipe was not applied. Apply it again to see its "
+                                         "effect on the tables as they are now."));
+        reject();
+        return;
+    }
     runGuarded(this, [this] {
         for (auto& [kind, edit] : plan_.edits)
             models_.at(kind)->document().apply(std::move(edit));
