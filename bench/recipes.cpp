@@ -83,6 +83,17 @@ void runRecipeSuite(const std::string& dir) {
              measure([&] { writeRecipeRun(runRecipe(recipe, in.string(), ','), out.string()); }),
              floor.ms);
     std::printf("  (target: apply within 3x the floor)\n");
+    // The editor's preview: the same steps planned on the open tables, nothing written.
+    RecordDocument npcDocument(RecordFormat::Npc);
+    RecordDocument itemDocument(RecordFormat::Item);
+    npcDocument.open(npc);
+    itemDocument.open(item);
+    const auto open = [&](const std::string& kind) -> const RecordDocument* {
+        return kind == "npcdata" ? &npcDocument : kind == "itemdata" ? &itemDocument : nullptr;
+    };
+    printRow("preview: plan a 10-step recipe on the open tables", 2 * records, mb,
+             measure([&] { planRecipe(recipe, open, ','); }), floor.ms);
+    std::printf("  (target: under 1 s)\n");
     std::string thousand = "recipe = 1\n";
     for (int i = 0; i < 100; ++i)
         thousand += std::string(kTenSteps).substr(11);

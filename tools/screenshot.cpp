@@ -5,7 +5,12 @@
 //                                                  scrolled sideways past the frozen columns
 //   aethrian-screenshot OUT.png FIRST SECOND rates the "Rates by level" chart of that comparison,
 //                                                  a mark's label shown
+//   aethrian-screenshot --recipe PANEL.png PREVIEW.png NPCDATA
+//                                                  the Tuning recipe dock after recording a
+//                                                  filtered multiply, a typed cell and a removed
+//                                                  drop; then the preview of that recipe
 #include "ui/mainwindow.h"
+#include "ui/messages.h"
 #include "ui/pages/comparepage.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
@@ -15,11 +20,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QXYSeries>
 
 #include <cstdio>
@@ -48,9 +57,64 @@ int filteredShot(aethrian::ui::MainWindow& window, const char* out, const char* 
     return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
+// Records a short tuning with the window's own commands, shows the dock, then undoes it and opens
+// the preview of the same recipe.
+int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const char* previewOut,
+               const char* npcdata) {
+    using namespace aethrian::ui;
+    window.resize(1100, 760);
+    window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
+    window.npcEditor()->loadButton()->click();
+    window.findChild<QAction*>(QStringLiteral("ShowRecipePanel"))->trigger();
+    window.findChild<QToolButton*>(QStringLiteral("RecipeRecord"))->click();
+    QTableView* view = window.npcEditor()->view();
+    window.npcEditor()->filterBar()->setOpen(true);
+    auto* test = window.findChild<QComboBox*>(QStringLiteral("JvStringGrid1FilterTest0"));
+    test->setCurrentIndex(test->findText(QStringLiteral(">")));
+    auto* column = window.findChild<QComboBox*>(QStringLiteral("JvStringGrid1FilterColumn0"));
+    column->setCurrentIndex(column->findData(4));
+    window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))
+        ->setText(QStringLiteral("10"));
+    window.npcEditor()->filterBar()->applyNow();
+    view->setCurrentIndex(view->model()->index(1, 5));
+    window.action(QStringLiteral("Changevalue1"))->trigger();
+    auto* changes = window.findChild<QDialog*>(QStringLiteral("TForm2"));
+    changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("5"));
+    changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    window.npcEditor()->filterBar()->setOpen(false);
+    view->model()->setData(view->model()->index(0, 6), QStringLiteral("12"));
+    seams().prompt = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("crafted_leather"));
+    };
+    view->setCurrentIndex(view->model()->index(1, 19));
+    window.action(QStringLiteral("RemoveDrop1"))->trigger();
+    aethrian::RecipeRecorder& recorder = window.workspace().recorder;
+    recorder.setNote(0, "x5 experience above level 10");
+    QApplication::processEvents();
+    if (!window.grab().save(QString::fromLocal8Bit(panelOut)))
+        return 1;
+    const aethrian::Recipe recipe = recorder.recipe();
+    while (window.workspace().npc.undo()) {
+    }
+    recorder.setRecipe(recipe);
+    window.findChild<QPushButton*>(QStringLiteral("RecipeApply"))->click();
+    auto* preview = window.findChild<QDialog*>(QStringLiteral("RecipePreview"));
+    if (!preview)
+        return 1;
+    QApplication::processEvents();
+    return preview->grab().save(QString::fromLocal8Bit(previewOut)) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--recipe") {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
+        return recipeShot(window, argv[2], argv[3], argv[4]);
+    }
     if (argc == 4 && std::string(argv[1]) == "--filtered") {
         QApplication app(argc, argv);
         aethrian::ui::MainWindow window;

@@ -87,6 +87,20 @@ TableEdit planReplace(const ReplaceStep& op, const Table& table, const RowSubset
     return planReplaceAll(table, find, op.with, rows);
 }
 
+// Runs `part` of a step; what fails names the step and its file, as the report lines do.
+template <class Part>
+auto namedAfter(const RecipeStep& step, const std::string& fileName, const Part& part) {
+    try {
+        return part();
+    } catch (const OperationError& e) {
+        OperationError error(step.title() + ": " + fileName + ": " + e.what());
+        error.cell = e.cell;
+        throw error;
+    } catch (const ExpectedProblem& e) {
+        throw OperationError(step.title() + ": " + fileName + ": " + e.what());
+    }
+}
+
 } // namespace
 
 std::string RecipeStepReport::line() const {
@@ -143,7 +157,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         const std::string fileName =
             at == found.end() ? step.file : fs::path(at->second).filename().string();
         report.file = fileName;
-        try {
+        namedAfter(step, fileName, [&] {
             if (at == found.end())
                 throw ExpectedProblem("no " + step.file + " file in " + folder);
             auto& document = documents[step.file];
@@ -158,13 +172,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             }
             document->apply(
                 planRecipeStep(step, document->table(), document->format(), divider, report));
-        } catch (const OperationError& e) {
-            OperationError error(step.title() + ": " + fileName + ": " + e.what());
-            error.cell = e.cell;
-            throw error;
-        } catch (const ExpectedProblem& e) {
-            throw OperationError(step.title() + ": " + fileName + ": " + e.what());
-        }
+        });
         run.steps.push_back(std::move(report));
     }
     // Everything is encoded before anything is written: an encoding that fails leaves every
@@ -177,6 +185,47 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             file.bytes = document.encode(divider);
     }
     return run;
+}
+
+RecipePlan planRecipe(const Recipe& recipe,
+                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
+                      char divider) {
+    RecipePlan out;
+    // Later steps meet the tables as the earlier ones left them: each open table is copied once
+    // and the steps' edits carried out on the copy.
+    std::map<std::string, Table> tables;
+    for (const RecipeStep& step : recipe.steps) {
+        RecipePlanStep planned;
+        planned.file = step.file;
+        planned.report.title = step.title();
+        const RecordDocument* document = documentOf(step.file);
+        if (!document) {
+            planned.skipped = true;
+            out.steps.push_back(std::move(planned));
+            continue;
+        }
+        const std::string fileName =
+            document->path().empty() ? step.file : fs::path(document->path()).filename().string();
+        planned.report.file = fileName;
+        auto [at, fresh] = tables.try_emplace(step.file);
+        if (fresh)
+            at->second = document->table();
+        Table& table = at->second;
+        TableEdit edit = namedAfter(step, fileName, [&] {
+            return planRecipeStep(step, table, document->format(), divider, planned.report);
+        });
+        // The whole edit carries cells only: rows moved or added by one step would shift the
+        // cells of the next.
+        if (!edit.order.empty() || !edit.appended.empty())
+            throw OperationError(step.title() + ": a step may not move or add records");
+        applyEdit(table, edit);
+        planned.cells = edit.cells;
+        TableEdit& whole = out.edits[step.file];
+        whole.label = "Apply recipe";
+        whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
+        out.steps.push_back(std::move(planned));
+    }
+    return out;
 }
 
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {

@@ -5,6 +5,8 @@
 #include "records/tableedit.h"
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,25 @@ struct RecipeRun {
 // step and its command plan the same edit. A failure names the cell, as the command's does.
 TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
                          char divider, RecipeStepReport& report);
+
+// A recipe planned on tables already open (the editor's): what each step would change, and per
+// file the one edit that makes every step's changes, so applying a recipe is one undo step per
+// table and cancelling it leaves nothing to undo.
+struct RecipePlanStep {
+    RecipeStepReport report;
+    std::string file;              // the step's file kind
+    bool skipped = false;          // its file is not open
+    std::vector<CellChange> cells; // what the step changes, in the table as the step meets it
+};
+struct RecipePlan {
+    std::vector<RecipePlanStep> steps;
+    std::map<std::string, TableEdit> edits; // by file kind, only files a step changes
+};
+// `documentOf` gives the open document of a file kind, or null where that file is not open (its
+// steps are skipped). Nothing is applied; a failing step throws OperationError naming the step.
+RecipePlan planRecipe(const Recipe& recipe,
+                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
+                      char divider);
 
 // Runs every step in order on the record files found in `folder` (by the whole-server check's
 // name rules), each file opened once, and encodes every changed file: nothing is written. A step

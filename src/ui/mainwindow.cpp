@@ -24,6 +24,7 @@
 #include "ui/pages/petpage.h"
 #include "ui/pages/settingspage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/recipepanel.h"
 #include "ui/serverfolder.h"
 #include "ui/tablecommands.h"
 #include "ui/tablestatus.h"
@@ -141,6 +142,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     new FindCommands(this);
     new MenuBar(this, new EditCommands(this));
     new TableStatus(this);
+    new RecipePanel(this);
     navigator_ = new Navigator(this);
     connect(action(QStringLiteral("GoToItem1")), &QAction::triggered, navigator_,
             [this] { navigator_->goToItem(); });

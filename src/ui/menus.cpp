@@ -38,6 +38,7 @@ std::vector<Command> commandsOf(const QString& menu) {
                 {"Adddrop1", "Add drop..."},
                 {"Addspoil1", "Add spoil..."},
                 {"Fillwith1", "Fill with..."},
+                {"RemoveDrop1", "Remove drop..."},
                 kSeparator,
                 {"GenerateNPCPCH1", "Generate NPC_PCH"},
                 kSeparator,

@@ -8,6 +8,7 @@
 #include "ui/pages/petpage.h"
 
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 
 #include <QAction>
@@ -59,9 +60,12 @@ TableCommands::TableCommands(MainWindow* window)
         const TableTarget t = npcTarget();
         runGuarded(window_, [&] {
             LogListSink log(t.log);
-            t.model->document().apply(roundColumn(t.model->table(), selectedColumn(t),
-                                                  window_->workspace().divider, log,
-                                                  window_->npcEditor()->shownRows()));
+            const size_t column = selectedColumn(t);
+            TableEdit edit = roundColumn(t.model->table(), column, window_->workspace().divider,
+                                         log, window_->npcEditor()->shownRows());
+            t.model->apply(std::move(edit),
+                           recipeStep(t.filterBar->whereTexts(),
+                                      RoundStep{recipeColumn(t.model->table(), column)}));
         });
     });
     on("Fillwith1", [this] {
@@ -70,10 +74,15 @@ TableCommands::TableCommands(MainWindow* window)
             const std::optional<QString> text =
                 askText(window_, QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
             LogListSink log(t.log);
-            if (text)
-                t.model->document().apply(fillColumn(t.model->table(), selectedColumn(t),
-                                                     text->toStdString(),
-                                                     window_->npcEditor()->shownRows(), log));
+            if (!text)
+                return;
+            const size_t column = selectedColumn(t);
+            TableEdit edit = fillColumn(t.model->table(), column, text->toStdString(),
+                                        window_->npcEditor()->shownRows(), log);
+            t.model->apply(
+                std::move(edit),
+                recipeStep(t.filterBar->whereTexts(),
+                           FillStep{recipeColumn(t.model->table(), column), text->toStdString()}));
         });
     });
 }

@@ -43,6 +43,10 @@ class Workspace : public QObject {
             m->setEditable(false);
             m->setHighlightDifferences(true);
         }
+        for (RecordDocument* d : {&npc, &item, &pet, &skill})
+            recorder.watch(*d);
+        for (TableModel* m : {&npcModel, &itemModel, &petModel, &skillModel})
+            m->setRecorder(&recorder);
     }
 
     RecordDocument npc{RecordFormat::Npc};
@@ -69,6 +73,8 @@ class Workspace : public QObject {
     TableModel armorGrpModel;
     TableModel etcItemGrpModel;
     TableModel itemNameModel;
+    // After the documents, so it stops following them before they go.
+    RecipeRecorder recorder;
     SidePanes panes;
     char divider = ',';
 };

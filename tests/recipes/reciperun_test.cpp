@@ -246,3 +246,67 @@ TEST_F(RecipeFolder, AnUnknownColumnFailsEvenWhereNoRecordPasses) {
     EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2);
     EXPECT_EQ(lastErr, "step 1: itemdata.txt: No such column: prize\n");
 }
+
+TEST_F(RecipeFolder, APlanOnOpenTablesMakesWhatTheRunWrites) {
+    const Recipe recipe = parseRecipe(R"(recipe = 1
+[[step]]
+file = "npcdata"
+where = ["level > 20"]
+change = { column = "acquire_exp_rate", multiply = 3 }
+[[step]]
+file = "npcdata"
+where = ["level > 20"]
+change = { column = "acquire_exp_rate", add = 1 }
+[[step]]
+file = "itemdata"
+where = ["name is nothing_at_all"]
+fill = { column = "price", text = "1" }
+[[step]]
+file = "skilldata"
+round = { column = 4 }
+)",
+                                      "r.toml");
+    const RecipeRun run = runRecipe(recipe, (dir / "in").string(), ',');
+    RecordDocument npc(RecordFormat::Npc), item(RecordFormat::Item);
+    npc.open((dir / "in" / "npcdata.txt").string());
+    item.open((dir / "in" / "itemdata.txt").string());
+    const RecipePlan plan = planRecipe(
+        recipe,
+        [&](const std::string& kind) -> const RecordDocument* {
+            return kind == "npcdata" ? &npc : kind == "itemdata" ? &item : nullptr;
+        },
+        ',');
+    ASSERT_EQ(plan.steps.size(), 4u);
+    EXPECT_FALSE(plan.steps[0].cells.empty());
+    EXPECT_EQ(plan.steps[2].report.matched, 0u);
+    EXPECT_TRUE(plan.steps[3].skipped);
+    // Planning changed nothing; the whole edit of a file then gives the run's bytes.
+    EXPECT_FALSE(npc.modified());
+    npc.apply(plan.edits.at("npcdata"));
+    EXPECT_EQ(npc.encode(','), run.files.at(0).bytes);
+    EXPECT_TRUE(npc.undo());
+    EXPECT_FALSE(npc.modified());
+}
+
+TEST_F(RecipeFolder, AFailingPlannedStepNamesItself) {
+    const Recipe recipe = parseRecipe(R"(recipe = 1
+[[step]]
+file = "npcdata"
+fill = { column = "acquire_exp_rate", text = "1" }
+[[step]]
+note = "bad"
+file = "npcdata"
+round = { column = "no_such_column" }
+)",
+                                      "r.toml");
+    RecordDocument npc(RecordFormat::Npc);
+    npc.open((dir / "in" / "npcdata.txt").string());
+    try {
+        planRecipe(
+            recipe, [&](const std::string&) { return &npc; }, ',');
+        FAIL() << "the second step should fail";
+    } catch (const OperationError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, 30), "step 2 (bad): npcdata.txt: No ");
+    }
+    EXPECT_FALSE(npc.modified());
+}

@@ -116,6 +116,7 @@ TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {
                                              "Add drop...",
                                              "Add spoil...",
                                              "Fill with...",
+                                             "Remove drop...",
                                              "-",
                                              "Generate NPC_PCH",
                                              "-",

@@ -2,9 +2,11 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "recipes/recipeprint.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
 #include "ui/workspace.h"
@@ -113,13 +115,16 @@ void AddDropDialog::Button1Click() {
 
 void AddDropDialog::Button2Click() {
     runGuarded(this, [this] {
-        std::mt19937 rng(std::random_device{}());
-        std::uniform_int_distribution<int> percent(0, 99);
+        // The draw comes from a seed the recipe keeps, so the recorded step draws the same.
+        const std::uint32_t seed = std::random_device{}();
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.document().apply(addDropToDatabase(
-            model.table(), settings(), workspace_->divider, log, [&] { return percent(rng); },
-            npcPage_->shownRows()));
+        const AddDropSettings s = settings();
+        TableEdit edit = addDropToDatabase(model.table(), s, workspace_->divider, log,
+                                           percentDraw(seed), npcPage_->shownRows());
+        model.apply(std::move(edit),
+                    recipeStep(npcPage_->filterBar()->whereTexts(),
+                               AddDropStep{recipeAddDrop(s, workspace_->divider), seed}));
     });
 }
 
@@ -127,8 +132,17 @@ void AddDropDialog::Button3Click() {
     runGuarded(this, [this] {
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
-        model.document().apply(addDropToRow(model.table(), selectedCell(npcPage_).first, settings(),
-                                            workspace_->divider, log));
+        const size_t row = selectedCell(npcPage_).first;
+        AddDropSettings s = settings();
+        TableEdit edit = addDropToRow(model.table(), row, s, workspace_->divider, log);
+        // One NPC takes the drop whatever its level, kind or clan, and without a draw.
+        s.minLevel = "0";
+        s.kind.clear();
+        s.clan.clear();
+        s.percent = "100";
+        model.apply(std::move(edit),
+                    recipeStep(recordWhere(model.table(), row),
+                               AddDropStep{recipeAddDrop(s, workspace_->divider), 0}));
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "recipes/recipeprint.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
 #include "ui/workspace.h"
@@ -174,10 +176,15 @@ void ChangesDialog::Button1Click() {
         LogListSink log(npcPage_->log());
         TableModel& model = workspace_->npcModel;
         try {
-            model.document().apply(
+            TableEdit edit =
                 runValueChange(model.table(), d,
                                cellScope_ ? ChangeScope::record(row) : ChangeScope::wholeColumn(),
-                               col, workspace_->divider, log, npcPage_->shownRows()));
+                               col, workspace_->divider, log, npcPage_->shownRows());
+            model.apply(std::move(edit),
+                        recipeStep(cellScope_ ? recordWhere(model.table(), row)
+                                              : npcPage_->filterBar()->whereTexts(),
+                                   ChangeStep{recipeColumn(model.table(), col),
+                                              recipeChange(d, workspace_->divider)}));
         } catch (...) {
             // The change plans everything before it applies: a failure leaves the table whole,
             // and the log says so under the line that announced the change.

@@ -3,6 +3,7 @@
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
 
@@ -174,7 +175,14 @@ void FindReplaceDialog::replace() {
         TableEdit edit = planReplaceCell(target_.model->table(), *o, replace_->text().toStdString(),
                                          currentCell());
         const bool replaced = !edit.empty();
-        target_.model->document().apply(std::move(edit));
+        // The one cell replaced is the recipe's replace in its column of its record.
+        const CellPos at = currentCell();
+        ReplaceStep step{recipeColumn(target_.model->table(), at.col), *o,
+                         replace_->text().toStdString()};
+        std::vector<std::string> where;
+        if (replaced)
+            where = recordWhere(target_.model->table(), edit.cells.front().row);
+        target_.model->apply(std::move(edit), recipeStep(std::move(where), std::move(step)));
         const std::optional<CellPos> hit = findNextCell(target_.model->table(), *o, currentCell());
         if (hit)
             selectTableCell(target_.view, static_cast<int>(hit->row) - 1,
@@ -207,7 +215,11 @@ void FindReplaceDialog::replaceAll() {
             QStringLiteral("Replace all \"%1\" with \"%2\" (%3): %4 cell(s) changed")
                 .arg(find_->text(), replace_->text(), scopeText(*o, key))
                 .arg(changed);
-        target_.model->document().apply(std::move(edit));
+        ReplaceStep step{o->column == Table::npos ? std::string()
+                                                  : recipeColumn(target_.model->table(), o->column),
+                         *o, replace_->text().toStdString()};
+        target_.model->apply(std::move(edit),
+                             recipeStep(target_.filterBar->whereTexts(), std::move(step)));
         QStringList lines;
         for (const std::string& l : scope.lines)
             lines << QString::fromStdString(l);

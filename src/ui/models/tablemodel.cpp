@@ -26,6 +26,23 @@ int TableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table().colCount());
 }
 
+void TableModel::showPlannedCells(const std::vector<CellChange>& cells) {
+    differing_.clear();
+    for (const CellChange& c : cells) {
+        if (differing_.size() <= c.row)
+            differing_.resize(table().rowCount());
+        if (c.row < differing_.size()) {
+            differing_[c.row].resize(table().colCount());
+            if (c.col < differing_[c.row].size())
+                differing_[c.row][c.col] = true;
+        }
+    }
+    highlight_ = !cells.empty();
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole});
+}
+
 bool TableModel::isDifference(int row, int column) const {
     if (column <= 0)
         return false;
@@ -96,9 +113,18 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     }
     TableEdit edit;
     edit.label = "Edit cell";
-    edit.cells.push_back({row, col, table().cell(row, col), std::move(text)});
-    document_.apply(std::move(edit));
+    edit.cells.push_back({row, col, table().cell(row, col), text});
+    // A typed cell is the recipe's fill of one column of this one record.
+    apply(std::move(edit), recipeStep(recordWhere(table(), row),
+                                      FillStep{recipeColumn(table(), col), std::move(text)}));
     return true;
+}
+
+void TableModel::apply(TableEdit edit, RecipeStep step) {
+    if (recorder_)
+        recorder_->apply(document_, std::move(edit), std::move(step));
+    else
+        document_.apply(std::move(edit));
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {

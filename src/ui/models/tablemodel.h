@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recipes/reciperecorder.h"
 #include "records/recorddocument.h"
 
 #include <QAbstractTableModel>
@@ -29,8 +30,15 @@ class TableModel : public QAbstractTableModel, private DocumentObserver {
     // x-rate cell shows a ratio instead of both values, so its text cannot tell.
     void setDifferingCells(std::vector<std::vector<bool>> cells) { differing_ = std::move(cells); }
     bool isDifference(int row, int column) const;
+    // A recipe's preview: these cells get the comparison's background until it is called with
+    // none.
+    void showPlannedCells(const std::vector<CellChange>& cells);
 
     RecordDocument& document() { return document_; }
+    // Applies an edit the recipe recorder records as `step` while it records (without a
+    // recorder, a plain apply).
+    void apply(TableEdit edit, RecipeStep step);
+    void setRecorder(RecipeRecorder* recorder) { recorder_ = recorder; }
     const RecordDocument& document() const { return document_; }
     const Table& table() const { return document_.table(); }
 
@@ -58,6 +66,7 @@ class TableModel : public QAbstractTableModel, private DocumentObserver {
 
     RecordDocument& document_;
     bool editable_ = true;
+    RecipeRecorder* recorder_ = nullptr;
     bool highlight_ = false;
     std::vector<std::vector<bool>> differing_;
 };

@@ -332,6 +332,14 @@ std::vector<Condition> FilterBar::coreConditions() const {
     return out;
 }
 
+std::vector<std::string> FilterBar::whereTexts() const {
+    std::vector<std::string> out;
+    if (filtering_)
+        for (const Condition& c : coreConditions())
+            out.push_back(printCondition(c, model_->table()));
+    return out;
+}
+
 void FilterBar::setConditions(const std::vector<FilterCondition>& conditions, bool ignoreCase) {
     settingRows_ = true;
     while (rows_.size() > std::max<size_t>(1, conditions.size()))

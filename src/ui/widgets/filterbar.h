@@ -49,6 +49,9 @@ class FilterBar : public QWidget {
     bool filtering() const { return filtering_; }
     // The records the whole-column commands act on.
     RowSubset shownRows() const;
+    // The same records as a recipe step's `where`: the conditions in force as their texts, none
+    // while the bar is not filtering.
+    std::vector<std::string> whereTexts() const;
     // Applies what the boxes hold now instead of when typing pauses.
     void applyNow();
     // Why the last run could not choose the records ("" when it could); the bar shows it and the

@@ -1,0 +1,136 @@
+#include "ui/dialogs/recipepreview.h"
+
+#include "app/numbers.h"
+#include "ui/messages.h"
+#include "ui/models/tablemodel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace aethrian::ui {
+
+namespace {
+
+// A step lists at most this many cells: the list is for looking, the tables show them all.
+constexpr size_t kCellsListed = 500;
+
+QString cellLine(const Table& table, const CellChange& c) {
+    return QStringLiteral("%1 %2: %3: %4 -> %5")
+        .arg(QString::fromStdString(table.cell(c.row, kIdColumn)),
+             QString::fromStdString(table.cell(c.row, kNameColumn)),
+             QString::fromStdString(table.cell(0, c.col)), QString::fromStdString(c.before),
+             QString::fromStdString(c.after));
+}
+
+} // namespace
+
+RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models,
+                             ShowCell showCell, QWidget* parent)
+    : QDialog(parent), plan_(std::move(plan)), showCell_(std::move(showCell)) {
+    for (const auto& [kind, model] : models) {
+        models_[kind] = model;
+        // Any change but the preview's own highlight makes the plan stale.
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles != QList<int>{Qt::BackgroundRole})
+                        stale_ = true;
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { stale_ = true; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { stale_ = true; });
+    }
+    setObjectName(QStringLiteral("RecipePreview"));
+    setWindowTitle(QStringLiteral("Apply recipe"));
+    resize(720, 480);
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("RecipePreviewList"));
+    list_->setHeaderHidden(true);
+    list_->setAccessibleName(QStringLiteral("Steps and the cells they change"));
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("RecipePreviewApply"));
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("RecipePreviewCancel"));
+    connect(apply, &QPushButton::clicked, this, &RecipePreview::applyPlan);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* next =
+        buttons->addButton(QStringLiteral("Next change (F8)"), QDialogButtonBox::ActionRole);
+    next->setObjectName(QStringLiteral("RecipePreviewNext"));
+    next->setShortcut(Qt::Key_F8);
+    next->setAutoDefault(false);
+    connect(next, &QPushButton::clicked, this, &RecipePreview::nextChange);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Nothing has changed yet. The cells below are "
+                                                "highlighted in their tables."),
+                                 this));
+    layout->addWidget(list_, 1);
+    layout->addWidget(buttons);
+    fillList();
+    list_->expandAll();
+    showCells(true);
+    // On closing, not in the destructor: a preview still open when the window closes outlives
+    // the window's models.
+    connect(this, &QDialog::finished, this, [this] { showCells(false); });
+}
+
+void RecipePreview::fillList() {
+    for (const RecipePlanStep& step : plan_.steps) {
+        auto* item = new QTreeWidgetItem(list_);
+        if (step.skipped) {
+            item->setText(0, QString::fromStdString(step.report.title + ": " + step.file +
+                                                    " is not loaded, skipped"));
+            item->setForeground(0, QBrush(QColor(128, 128, 128)));
+            continue;
+        }
+        item->setText(0, QString::fromStdString(step.report.line()));
+        if (step.report.matched == 0)
+            item->setBackground(0, QBrush(QColor(255, 190, 120)));
+        const Table& table = models_.at(step.file)->table();
+        for (const CellChange& c : step.cells)
+            changes_.push_back({step.file, c.row, c.col});
+        for (size_t i = 0; i < step.cells.size() && i < kCellsListed; ++i)
+            new QTreeWidgetItem(item, {cellLine(table, step.cells[i])});
+        if (step.cells.size() > kCellsListed)
+            new QTreeWidgetItem(item, {QStringLiteral("... and %1 more cells")
+                                           .arg(QString::fromStdString(
+                                               withThousands(step.cells.size() - kCellsListed)))});
+    }
+}
+
+void RecipePreview::nextChange() {
+    if (changes_.empty())
+        return;
+    const Change& c = changes_[nextChange_++ % changes_.size()];
+    if (TableModel* model = models_.at(c.file))
+        showCell_(model, c.row, c.column);
+}
+
+void RecipePreview::showCells(bool on) {
+    for (const auto& [kind, edit] : plan_.edits)
+        if (TableModel* model = models_.at(kind))
+            model->showPlannedCells(on ? edit.cells : std::vector<CellChange>{});
+}
+
+void RecipePreview::applyPlan() {
+    showCells(false);
+    if (stale_) {
+        showMessage(this, QStringLiteral("A table changed while the preview was open, so the "
+                                         "recipe was not applied. Apply it again to see its "
+                                         "effect on the tables as they are now."));
+        reject();
+        return;
+    }
+    runGuarded(this, [this] {
+        for (auto& [kind, edit] : plan_.edits)
+            models_.at(kind)->document().apply(std::move(edit));
+        plan_.edits.clear();
+    });
+    accept();
+}
+
+} // namespace aethrian::ui

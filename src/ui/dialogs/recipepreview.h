@@ -1,0 +1,55 @@
+#pragma once
+
+#include "recipes/reciperun.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+
+namespace aethrian::ui {
+
+class TableModel;
+
+// What an opened recipe would change, before anything does: each step with the records and cells
+// it changes (a step that matched no record in the warning colour, a skipped one named), and the
+// changed cells highlighted in their tables. Apply makes every file's changes one undo step;
+// Cancel leaves every table as it was. The tables stay usable meanwhile; an edit made there
+// makes the plan stale, and Apply then refuses.
+class RecipePreview : public QDialog {
+    Q_OBJECT
+  public:
+    // Shows one cell of a file's table (its page in front, the cell current).
+    using ShowCell = std::function<void(TableModel* model, size_t row, size_t column)>;
+    RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models, ShowCell showCell,
+                  QWidget* parent);
+
+    void applyPlan();
+    // F8: the next changed cell, in the order of the steps, shown in its table.
+    void nextChange();
+
+  private:
+    struct Change {
+        std::string file;
+        size_t row, column;
+    };
+    void fillList();
+    void showCells(bool on);
+
+    RecipePlan plan_;
+    std::map<std::string, QPointer<TableModel>> models_;
+    ShowCell showCell_;
+    QTreeWidget* list_;
+    std::vector<Change> changes_;
+    size_t nextChange_ = 0;
+    // A table changed while the preview was open: the plan no longer fits it.
+    bool stale_ = false;
+};
+
+} // namespace aethrian::ui

@@ -1,0 +1,261 @@
+#include "ui/recipepanel.h"
+
+#include "app/numbers.h"
+#include "editing/removedrop.h"
+#include "recipes/recipeprint.h"
+#include "recipes/reciperun.h"
+#include "records/condition.h"
+#include "records/textfile.h"
+#include "ui/dialogs/recipepreview.h"
+#include "ui/mainwindow.h"
+#include "ui/messages.h"
+#include "ui/pages/tablepage.h"
+#include "ui/tabletarget.h"
+#include "ui/widgets/loglist.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace aethrian::ui {
+
+namespace {
+
+constexpr const char* kRecipeFilter = "*.toml|*.toml|*.*|*.*";
+enum Column { Number, Note, File, Where, Operation, Changed, ColumnCount };
+
+QString joinedWhere(const std::vector<std::string>& where) {
+    QStringList parts;
+    for (const std::string& c : where)
+        parts << QString::fromStdString(c);
+    return parts.join(QStringLiteral(" and "));
+}
+
+} // namespace
+
+RecipePanel::RecipePanel(MainWindow* window)
+    : QDockWidget(QStringLiteral("Tuning recipe"), window), window_(window) {
+    setObjectName(QStringLiteral("RecipeDock"));
+    auto* body = new QWidget(this);
+    record_ = new QToolButton(body);
+    record_->setObjectName(QStringLiteral("RecipeRecord"));
+    record_->setText(QStringLiteral("Record"));
+    record_->setCheckable(true);
+    record_->setToolTip(QStringLiteral("Every operation on the NPC, ITEM, pet and SKILL tables "
+                                       "becomes a step while this is on"));
+    connect(record_, &QToolButton::toggled, this, &RecipePanel::setRecording);
+
+    steps_ = new QTableWidget(0, ColumnCount, body);
+    steps_->setObjectName(QStringLiteral("RecipeSteps"));
+    steps_->setAccessibleName(QStringLiteral("Recipe steps"));
+    steps_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Note"),
+                                       QStringLiteral("File"), QStringLiteral("Where"),
+                                       QStringLiteral("Operation"), QStringLiteral("Changed")});
+    steps_->verticalHeader()->hide();
+    steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+    steps_->setWordWrap(false);
+    for (int c = 0; c < ColumnCount; ++c)
+        steps_->horizontalHeader()->setSectionResizeMode(
+            c, c == Operation ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    connect(steps_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!refreshing_ && item->column() == Note)
+            window_->workspace().recorder.setNote(static_cast<size_t>(item->row()),
+                                                  item->text().toStdString());
+    });
+
+    const auto button = [&](const char* name, const QString& caption, auto fn) {
+        auto* b = new QPushButton(caption, body);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, fn);
+        return b;
+    };
+    RecipeRecorder& recorder = window_->workspace().recorder;
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(record_);
+    buttons->addWidget(button("RecipeDelete", QStringLiteral("Delete"), [this, &recorder] {
+        if (const int row = currentStep(); row >= 0)
+            recorder.remove(static_cast<size_t>(row));
+    }));
+    for (bool up : {true, false})
+        buttons->addWidget(button(up ? "RecipeUp" : "RecipeDown",
+                                  up ? QStringLiteral("Up") : QStringLiteral("Down"),
+                                  [this, &recorder, up] {
+                                      const int row = currentStep();
+                                      if (row < 0)
+                                          return;
+                                      recorder.move(static_cast<size_t>(row), up);
+                                      steps_->selectRow(up ? row - 1 : row + 1);
+                                  }));
+    buttons->addStretch();
+    buttons->addWidget(button("RecipeOpen", QStringLiteral("Open recipe..."), &RecipePanel::open));
+    buttons->addWidget(
+        button("RecipeSave", QStringLiteral("Save recipe as..."), &RecipePanel::saveAs));
+    buttons->addWidget(
+        button("RecipeApply", QStringLiteral("Apply recipe..."), &RecipePanel::applyRecipe));
+    status_ = new QLabel(body);
+    status_->setObjectName(QStringLiteral("RecipeStatus"));
+    status_->setWordWrap(true);
+    auto* layout = new QVBoxLayout(body);
+    layout->addLayout(buttons);
+    layout->addWidget(steps_, 1);
+    layout->addWidget(status_);
+    setWidget(body);
+    recorder.changed = [this] { refresh(); };
+
+    QAction* show = toggleViewAction();
+    show->setObjectName(QStringLiteral("ShowRecipePanel"));
+    show->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    show->setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(show);
+    window->addDockWidget(Qt::BottomDockWidgetArea, this);
+    hide();
+    connect(window->action(QStringLiteral("RemoveDrop1")), &QAction::triggered, this,
+            &RecipePanel::removeDrop);
+}
+
+int RecipePanel::currentStep() const {
+    return steps_->currentRow();
+}
+
+void RecipePanel::setRecording(bool on) {
+    window_->workspace().recorder.setRecording(on);
+    // The red mark says at a glance that the operations become steps.
+    record_->setText(on ? QStringLiteral("\u25CF Recording") : QStringLiteral("Record"));
+    record_->setStyleSheet(on ? QStringLiteral("color: #d01010; font-weight: bold") : QString());
+}
+
+void RecipePanel::refresh() {
+    const RecipeRecorder& recorder = window_->workspace().recorder;
+    const Recipe recipe = recorder.recipe();
+    const auto changed = recorder.changedRecords();
+    refreshing_ = true;
+    steps_->setRowCount(static_cast<int>(recipe.steps.size()));
+    for (size_t i = 0; i < recipe.steps.size(); ++i) {
+        const RecipeStep& s = recipe.steps[i];
+        const QString texts[ColumnCount] = {
+            QString::number(s.number),
+            QString::fromStdString(s.note),
+            QString::fromStdString(s.file),
+            joinedWhere(s.where),
+            QString::fromStdString(printOperation(s.operation)),
+            changed[i] ? QString::fromStdString(withThousands(*changed[i])) : QString()};
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            if (c != Note)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            steps_->setItem(static_cast<int>(i), c, item);
+        }
+    }
+    refreshing_ = false;
+}
+
+void RecipePanel::saveAs() {
+    runGuarded(this, [this] {
+        FileRequest request(true, QString::fromLatin1(kRecipeFilter), QStringLiteral("toml"));
+        request.dialog = QStringLiteral("Recipe");
+        const QString path = chooseFile(this, request);
+        if (path.isEmpty())
+            return;
+        writeFileAtomic(path.toStdString(), printRecipe(window_->workspace().recorder.recipe()));
+        status_->setText(QStringLiteral("Saved %1").arg(path));
+    });
+}
+
+void RecipePanel::open() {
+    runGuarded(this, [this] {
+        FileRequest request(false, QString::fromLatin1(kRecipeFilter));
+        request.dialog = QStringLiteral("Recipe");
+        const QString path = chooseFile(this, request);
+        if (path.isEmpty())
+            return;
+        const std::string text = readFileBytes(path.toStdString());
+        window_->workspace().recorder.setRecipe(parseRecipe(text, path.toStdString()));
+        // toml++ reads comments past; saving writes the steps without them.
+        status_->setText(recipeHasComments(text)
+                             ? QStringLiteral("Opened %1. Its comments will not be kept when "
+                                              "the recipe is saved.")
+                                   .arg(path)
+                             : QStringLiteral("Opened %1").arg(path));
+    });
+}
+
+void RecipePanel::applyRecipe() {
+    runGuarded(this, [this] {
+        Workspace& w = window_->workspace();
+        const Recipe recipe = w.recorder.recipe();
+        if (recipe.steps.empty()) {
+            showMessage(this, QStringLiteral("The recipe has no steps"));
+            return;
+        }
+        std::map<std::string, TableModel*> models{{"npcdata", &w.npcModel},
+                                                  {"itemdata", &w.itemModel},
+                                                  {"petdata", &w.petModel},
+                                                  {"skilldata", &w.skillModel}};
+        const auto loaded = [&](const std::string& kind) -> const RecordDocument* {
+            const auto at = models.find(kind);
+            return at != models.end() && !at->second->document().path().empty()
+                       ? &at->second->document()
+                       : nullptr;
+        };
+        QStringList missing;
+        for (const RecipeStep& s : recipe.steps)
+            if (!loaded(s.file))
+                missing << QString::fromStdString(s.title() + " (" + s.file + ")");
+        if (!missing.isEmpty()) {
+            status_->setText(QStringLiteral("Not loaded: ") + missing.join(QStringLiteral(", ")));
+            if (!askYesNo(this, QStringLiteral("These steps name a file that is not loaded:\n%1\n"
+                                               "Skip them and apply the others?")
+                                    .arg(missing.join(QLatin1Char('\n')))))
+                return;
+        }
+        RecipePlan plan = planRecipe(recipe, loaded, w.divider);
+        auto* preview = new RecipePreview(
+            std::move(plan), models,
+            [this](TableModel* model, size_t row, size_t column) { showCell(model, row, column); },
+            window_);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+    });
+}
+
+void RecipePanel::showCell(TableModel* model, size_t row, size_t column) {
+    for (const TableTarget& t : tableTargets(window_))
+        if (t.model == model) {
+            window_->showPage(t.page);
+            const QModelIndex at =
+                model->index(static_cast<int>(row) - 1, static_cast<int>(column));
+            t.view->setCurrentIndex(at);
+            t.view->scrollTo(at);
+        }
+}
+
+void RecipePanel::removeDrop() {
+    TablePage* page = window_->npcEditor();
+    runGuarded(this, [&] {
+        const auto [row, col] = selectedCell(page);
+        if (row == 0 || col < kFirstDropListColumn || col > kLastDropListColumn) {
+            showMessage(window_, QStringLiteral("Select a drop-list cell of an NPC"));
+            return;
+        }
+        const std::optional<QString> item =
+            askText(window_, QStringLiteral("Remove drop"), QStringLiteral("Item:"), {});
+        if (!item || item->isEmpty())
+            return;
+        TableModel& model = window_->workspace().npcModel;
+        LogListSink log(page->log());
+        // The record's drop lists, as the recipe's remove-drop over a where naming the record.
+        TableEdit edit = removeDropFromDatabase(model.table(), item->toStdString(), log,
+                                                RowSubset::shown({row}, ""));
+        model.apply(std::move(edit), recipeStep(recordWhere(model.table(), row),
+                                                RemoveDropStep{item->toStdString()}));
+    });
+}
+
+} // namespace aethrian::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDockWidget>
+
+#include <cstddef>
+
+class QLabel;
+class QTableWidget;
+class QToolButton;
+
+namespace aethrian::ui {
+
+class MainWindow;
+class TableModel;
+
+// The "Tuning recipe" dock (Ctrl+Shift+R): the steps the recorder holds, with Record, the list's
+// editing (delete, move, notes), Save recipe as / Open recipe, and Apply recipe with its preview.
+// The commands record their own steps through their models; the panel only shows the list.
+class RecipePanel : public QDockWidget {
+    Q_OBJECT
+  public:
+    explicit RecipePanel(MainWindow* window);
+
+    void saveAs();
+    void open();
+    void applyRecipe();
+    void removeDrop();
+
+  private:
+    void refresh();
+    void showCell(TableModel* model, size_t row, size_t column);
+    void setRecording(bool on);
+    int currentStep() const;
+
+    MainWindow* window_;
+    QTableWidget* steps_;
+    QToolButton* record_;
+    QLabel* status_;
+    bool refreshing_ = false;
+};
+
+} // namespace aethrian::ui

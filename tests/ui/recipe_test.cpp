@@ -1,0 +1,293 @@
+#include "uifixture.h"
+
+#include "recipes/recipe.h"
+#include "recipes/reciperun.h"
+#include "records/textfile.h"
+#include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
+#include "ui/widgets/pathbox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace aethrian;
+using namespace aethrian::ui;
+
+class RecipeTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        std::filesystem::create_directories(dir / "in");
+        for (const char* name : {"npcdata.txt", "itemdata.txt"}) {
+            std::filesystem::copy_file(examplePath(name), dir / "in" / name);
+            std::filesystem::copy_file(examplePath(name), dir / name);
+        }
+        load("Edit32", "Loadbtn", "npcdata.txt");
+        view = window->npcEditor()->view();
+        window->showPage(window->npcEditor());
+        seams().prompt = [this](const QString&, const QString&, const QString&) {
+            return promptAnswer;
+        };
+    }
+    void load(const char* box, const char* button, const std::string& name) {
+        find<PathBox>(QString::fromLatin1(box))->setText(QString::fromStdString(path(name)));
+        find<QPushButton>(QString::fromLatin1(button))->click();
+    }
+    void record(bool on) {
+        auto* button = find<QToolButton>(QStringLiteral("RecipeRecord"));
+        if (button->isChecked() != on)
+            button->click();
+    }
+    void click(const char* name) { find<QPushButton>(QString::fromLatin1(name))->click(); }
+    void select(int viewRow, int column) {
+        view->setCurrentIndex(view->model()->index(viewRow, column));
+    }
+    void filter(int column, const char* test, const QString& text) {
+        if (find<QWidget>(QStringLiteral("JvStringGrid1Filter"))->isHidden())
+            find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+        auto* columns = find<QComboBox>(QStringLiteral("JvStringGrid1FilterColumn0"));
+        columns->setCurrentIndex(columns->findData(column));
+        auto* tests = find<QComboBox>(QStringLiteral("JvStringGrid1FilterTest0"));
+        tests->setCurrentIndex(tests->findText(QString::fromLatin1(test)));
+        auto* box = find<QLineEdit>(QStringLiteral("JvStringGrid1FilterText0"));
+        box->setText(text);
+        emit box->returnPressed();
+    }
+    void closeFilter() { find<QToolButton>(QStringLiteral("JvStringGrid1FilterClose"))->click(); }
+    void multiplyColumn(int viewRow, int column, const char* by, bool cell = false) {
+        select(viewRow, column);
+        window->action(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
+        auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
+        changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromLatin1(by));
+        changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    }
+    // The steps as the panel lists them: "file | where | operation" a line.
+    std::string listed() {
+        auto* steps = find<QTableWidget>(QStringLiteral("RecipeSteps"));
+        std::string out;
+        for (int r = 0; r < steps->rowCount(); ++r)
+            out += steps->item(r, 0)->text().toStdString() + " " +
+                   steps->item(r, 2)->text().toStdString() + " | " +
+                   steps->item(r, 3)->text().toStdString() + " | " +
+                   steps->item(r, 4)->text().toStdString() + "\n";
+        return out;
+    }
+    std::string npcDump() { return dumpTable(window->workspace().npc.table()); }
+    void openRecipe(const std::string& text) {
+        writeFileAtomic(path("r.toml"), text);
+        nextFile = QString::fromStdString(path("r.toml"));
+        click("RecipeOpen");
+    }
+    QDialog* preview() { return window->findChild<QDialog*>(QStringLiteral("RecipePreview")); }
+
+    QTableView* view = nullptr;
+    std::optional<QString> promptAnswer;
+};
+
+TEST_F(RecipeTest, TheShortcutShowsThePanelAndUndoTakesARecordedStepOut) {
+    auto* dock = find<QDockWidget>(QStringLiteral("RecipeDock"));
+    EXPECT_TRUE(dock->isHidden());
+    auto* show = find<QAction>(QStringLiteral("ShowRecipePanel"));
+    EXPECT_EQ(show->shortcut().toString(), "Ctrl+Shift+R");
+    show->trigger();
+    EXPECT_FALSE(dock->isHidden());
+
+    // Not recording: nothing is listed.
+    multiplyColumn(0, 5, "2");
+    EXPECT_EQ(listed(), "");
+    record(true);
+    EXPECT_TRUE(find<QToolButton>(QStringLiteral("RecipeRecord"))->text().contains("Recording"));
+    multiplyColumn(0, 5, "2", true);
+    view->model()->setData(view->model()->index(1, 6), QStringLiteral("99"));
+    // Sorting is not a step.
+    select(0, 4);
+    window->action(QStringLiteral("SortbyID1"))->trigger();
+    EXPECT_EQ(listed(), "1 npcdata | id = 20001 and name is orc_grunt | change = { column = "
+                        "\"acquire_exp_rate\", multiply = 2 }\n"
+                        "2 npcdata | id = 20002 and name is porta | fill = { column = "
+                        "\"acquire_sp\", text = \"99\" }\n");
+    auto& npc = window->workspace().npc;
+    npc.undo(); // the sort
+    npc.undo(); // the typed cell
+    EXPECT_EQ(listed().substr(0, 2), "1 ");
+    EXPECT_EQ(find<QTableWidget>(QStringLiteral("RecipeSteps"))->rowCount(), 1);
+    npc.redo();
+    EXPECT_EQ(find<QTableWidget>(QStringLiteral("RecipeSteps"))->rowCount(), 2);
+    EXPECT_EQ(find<QTableWidget>(QStringLiteral("RecipeSteps"))->item(1, 5)->text(), "1");
+
+    // The list's editing: a note typed in place, a move, a delete.
+    auto* steps = find<QTableWidget>(QStringLiteral("RecipeSteps"));
+    steps->item(0, 1)->setText(QStringLiteral("double the grunt"));
+    EXPECT_EQ(window->workspace().recorder.recipe().steps[0].note, "double the grunt");
+    steps->setCurrentCell(1, 0);
+    click("RecipeUp");
+    EXPECT_EQ(steps->item(1, 1)->text(), "double the grunt");
+    steps->setCurrentCell(0, 0);
+    click("RecipeDelete");
+    EXPECT_EQ(steps->rowCount(), 1);
+    EXPECT_EQ(steps->item(0, 1)->text(), "double the grunt");
+}
+
+TEST_F(RecipeTest, SaveThenOpenGivesTheSameStepsAndSaysCommentsAreNotKept) {
+    openRecipe("recipe = 1 # version\n[[step]]\nnote = \"x\"\nfile = \"npcdata\"\n"
+               "where = [\"level > 10\"]\nround = { column = 5 }\n");
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("RecipeStatus"))->text().contains("will not be kept"));
+    EXPECT_EQ(listed(), "1 npcdata | level > 10 | round = { column = 5 }\n");
+    nextFile = QString::fromStdString(path("saved.toml"));
+    click("RecipeSave");
+    EXPECT_EQ(readFileBytes(path("saved.toml")),
+              "recipe = 1\n\n[[step]]\nnote = \"x\"\nfile = \"npcdata\"\nwhere = [ \"level > 10\" "
+              "]\nround = { column = 5 }\n");
+    window->workspace().recorder.clear();
+    nextFile = QString::fromStdString(path("saved.toml"));
+    click("RecipeOpen");
+    EXPECT_EQ(listed(), "1 npcdata | level > 10 | round = { column = 5 }\n");
+    EXPECT_FALSE(find<QLabel>(QStringLiteral("RecipeStatus"))->text().contains("will not"));
+}
+
+TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable) {
+    load("Edit35", "Load2BTN", "itemdata.txt");
+    const std::string itemBefore = dumpTable(window->workspace().item.table());
+    const std::string npcBefore = npcDump();
+    const std::string recipe =
+        "recipe = 1\n"
+        "[[step]]\nfile = \"npcdata\"\nwhere = [\"level > 10\"]\n"
+        "change = { column = \"acquire_exp_rate\", multiply = 2 }\n"
+        "[[step]]\nfile = \"npcdata\"\nwhere = [\"name is nobody\"]\n"
+        "round = { column = 5 }\n"
+        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n";
+    openRecipe(recipe);
+    click("RecipeApply");
+    ASSERT_NE(preview(), nullptr);
+    auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_TRUE(list->topLevelItem(0)->text(0).startsWith("step 1: npcdata.txt, 4 of 6 records"));
+    EXPECT_GT(list->topLevelItem(0)->childCount(), 0);
+    // The step that matched nothing stands out.
+    EXPECT_NE(list->topLevelItem(1)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(list->topLevelItem(2)->background(0).style(), Qt::NoBrush);
+    // The changed cells are highlighted in the table while the preview shows.
+    EXPECT_TRUE(window->workspace().npcModel.isDifference(1, 5));
+    EXPECT_FALSE(window->workspace().npcModel.isDifference(0, 5));
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewCancel"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(npcDump(), npcBefore);
+    EXPECT_FALSE(window->workspace().npc.modified());
+    EXPECT_FALSE(window->workspace().npcModel.isDifference(1, 5));
+
+    click("RecipeApply");
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(npcDump(), npcBefore);
+    EXPECT_NE(dumpTable(window->workspace().item.table()), itemBefore);
+    EXPECT_TRUE(window->workspace().npc.undo());
+    EXPECT_FALSE(window->workspace().npc.canUndo());
+    EXPECT_TRUE(window->workspace().item.undo());
+    EXPECT_FALSE(window->workspace().item.canUndo());
+    EXPECT_EQ(npcDump(), npcBefore);
+    EXPECT_EQ(dumpTable(window->workspace().item.table()), itemBefore);
+
+    // F8 walks the changed cells in their tables; an edit made meanwhile makes Apply refuse.
+    click("RecipeApply");
+    auto* next = preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewNext"));
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F8));
+    next->click();
+    EXPECT_EQ(view->currentIndex(), view->model()->index(1, 5));
+    next->click();
+    EXPECT_EQ(view->currentIndex(), view->model()->index(2, 5));
+    view->model()->setData(view->model()->index(0, 6), QStringLiteral("1"));
+    const std::string edited = npcDump();
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("A table changed while the preview was open"));
+    EXPECT_EQ(npcDump(), edited);
+}
+
+TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
+    const std::string before = npcDump();
+    openRecipe("recipe = 1\n"
+               "[[step]]\nfile = \"npcdata\"\nfill = { column = 5, text = \"1\" }\n"
+               "[[step]]\nnote = \"broken\"\nfile = \"npcdata\"\nround = { column = \"nope\" }\n"
+               "[[step]]\nfile = \"petdata\"\nround = { column = 4 }\n");
+    // The pet file is not loaded: the question names its step, and skipping it is agreed.
+    click("RecipeApply");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains("step 3 (petdata)"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("step 2 (broken): npcdata.txt: No such column: nope"))
+        << messages[0].toStdString();
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_EQ(npcDump(), before);
+    EXPECT_FALSE(window->workspace().npc.modified());
+}
+
+// Every kind of step recorded in the window, the recipe saved, and the recipe run on the original
+// file as `aethrian-cli apply` runs it: the bytes equal the window's own Save.
+TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
+    record(true);
+    // A filtered multiply.
+    filter(4, ">", QStringLiteral("10"));
+    ASSERT_EQ(find<QLabel>(QStringLiteral("JvStringGrid1FilterCount"))->text(), "4 of 6 records");
+    ASSERT_EQ(window->npcEditor()->filterBar()->whereTexts(),
+              std::vector<std::string>{"level > 10"});
+    multiplyColumn(1, 5, "1,5"); // porta: a record the filter shows
+    // Round, under the same filter.
+    select(1, 5);
+    window->action(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
+    closeFilter();
+    // A typed cell.
+    view->model()->setData(view->model()->index(2, 6), QStringLiteral("321"));
+    // Add drop to the database, half the records by the draw.
+    window->action(QStringLiteral("Adddrop1"))->trigger();
+    auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
+    addDrop->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    // And to one NPC, whatever its level and without a draw.
+    select(4, 21);
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sword_a"));
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("99"));
+    addDrop->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    addDrop->hide();
+    // Remove a drop from one record's list.
+    select(1, 19);
+    promptAnswer = QStringLiteral("crafted_leather");
+    window->action(QStringLiteral("RemoveDrop1"))->trigger();
+    // Replace all, and fill a column.
+    find<QAction>(QStringLiteral("FindReplaceAction"))->trigger();
+    find<QLineEdit>(QStringLiteral("FindText"))->setText(QStringLiteral("adena"));
+    find<QLineEdit>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("gold"));
+    find<QRadioButton>(QStringLiteral("FindInEveryColumn"))->setChecked(true);
+    click("ReplaceAllButton");
+    find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
+    select(0, 10);
+    promptAnswer = QStringLiteral("x");
+    window->action(QStringLiteral("Fillwith1"))->trigger();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const Recipe recorded = window->workspace().recorder.recipe();
+    ASSERT_EQ(recorded.steps.size(), 8u) << listed();
+    EXPECT_EQ(recorded.steps[0].where, std::vector<std::string>{"level > 10"});
+    EXPECT_EQ(recorded.steps[1].where, std::vector<std::string>{"level > 10"});
+
+    nextFile = QString::fromStdString(path("tuning.toml"));
+    click("RecipeSave");
+    nextFile = QString::fromStdString(path("npcdata.txt"));
+    click("saveBTN"); // the window's Save, over the loaded copy
+    const Recipe saved = readRecipeFile(path("tuning.toml"));
+    const RecipeRun run = runRecipe(saved, path("in"), ',');
+    ASSERT_EQ(run.files.size(), 1u);
+    ASSERT_TRUE(run.files[0].changed);
+    EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+}
