@@ -140,9 +140,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     new CheckCommands(this);
     new GeneratorCommands(this);
     new FindCommands(this);
+    new RecipePanel(this); // before the menu bar, whose Tools menu shows it
     new MenuBar(this, new EditCommands(this));
     new TableStatus(this);
-    new RecipePanel(this);
     navigator_ = new Navigator(this);
     connect(action(QStringLiteral("GoToItem1")), &QAction::triggered, navigator_,
             [this] { navigator_->goToItem(); });

@@ -366,6 +366,12 @@ void MenuBar::buildTools() {
     command("ToolsGenerateItemPch", QStringLiteral("Generate &ITEM_PCH"), "GenerateITEMPCH1",
             window_->itemEditor());
     command("ToolsDuals", QStringLiteral("Make a &duals..."), "Duals1", window_->itemEditor());
+    // The recipe panel's own show/hide toggle, so the menu and Ctrl+Shift+R stay one action.
+    if (QAction* recipe = window_->findChild<QAction*>(QStringLiteral("ShowRecipePanel"))) {
+        m->addSeparator();
+        recipe->setText(QStringLiteral("Tuning &recipe panel"));
+        m->addAction(recipe);
+    }
 }
 
 void MenuBar::buildHelp() {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +51,18 @@ TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
     EXPECT_EQ(entry("FileQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(entry("CopyAction")->shortcut(), QKeySequence(QKeySequence::Copy));
     EXPECT_TRUE(entry("EditFind")->text().endsWith(QStringLiteral("\tCtrl+F")));
+    // The Tools menu shows and hides the recipe panel, the same action as Ctrl+Shift+R.
+    QAction* recipe = entry("ShowRecipePanel");
+    ASSERT_TRUE(recipe);
+    const auto* tools = window->menuBar()->findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+    ASSERT_TRUE(tools);
+    EXPECT_TRUE(tools->actions().contains(recipe));
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("RecipeDock"));
+    ASSERT_TRUE(dock);
+    recipe->trigger();
+    EXPECT_TRUE(dock->isVisibleTo(window.get()));
+    recipe->trigger();
+    EXPECT_FALSE(dock->isVisibleTo(window.get()));
 }
 
 TEST_F(MenuBarTest, AwayFromATableOnlyWhatNeedsNoTableIsOffered) {
