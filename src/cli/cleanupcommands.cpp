@@ -42,15 +42,12 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {{"--kind", 1}, {"--column", 1}, whereOption(), {"-o", 1}});
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
-    RecordDocument document(editedFormat(args, ctx));
-    const Table& table = document.table();
-    document.open(args.positional()[0]);
-    const size_t column = resolveColumn(table, args.required("--column"));
-    const RowSubset rows = whereRows(ctx, table, args);
-    CallbackLog log = printLog(ctx);
-    document.apply(roundColumn(table, column, ctx.divider, log, rows));
-    saveDocumentAs(ctx, document, out);
-    return 0;
+    return changeRecordFile(
+        ctx, args, editedFormat(args, ctx), out, [&](const Table& table, Log& log) {
+            const size_t column = resolveColumn(table, args.required("--column"));
+            const RowSubset rows = whereRows(ctx, table, args);
+            return roundColumn(table, column, ctx.divider, log, rows);
+        });
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
@@ -58,15 +55,12 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
-    RecordDocument document(editedFormat(args, ctx));
-    const Table& table = document.table();
-    document.open(args.positional()[0]);
-    const size_t column = resolveColumn(table, args.required("--column"));
-    const RowSubset rows = whereRows(ctx, table, args);
-    CallbackLog log = printLog(ctx);
-    document.apply(fillColumn(table, column, text, rows, log));
-    saveDocumentAs(ctx, document, out);
-    return 0;
+    return changeRecordFile(
+        ctx, args, editedFormat(args, ctx), out, [&](const Table& table, Log& log) {
+            const size_t column = resolveColumn(table, args.required("--column"));
+            const RowSubset rows = whereRows(ctx, table, args);
+            return fillColumn(table, column, text, rows, log);
+        });
 }
 
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {

@@ -66,19 +66,15 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     dialog.adenaOnly = args.has("--adena-only");
     const RecordFormat format = editedFormat(args, ctx);
     const std::string out = args.required("-o");
-    RecordDocument document(format);
-    const Table& table = document.table();
-    document.open(args.positional()[0]);
-    const size_t column = resolveColumn(table, args.required("--column"));
-    const ChangeScope scope = args.has("--row")
-                                  ? ChangeScope::record(resolveRow(table, args.value("--row")))
-                                  : ChangeScope::wholeColumn();
-    prepareChange(dialog, ctx.divider);
-    const RowSubset rows = whereRows(ctx, table, args);
-    CallbackLog log = printLog(ctx);
-    document.apply(runValueChange(table, dialog, scope, column, ctx.divider, log, rows, format));
-    saveDocumentAs(ctx, document, out);
-    return 0;
+    return changeRecordFile(ctx, args, format, out, [&](const Table& table, Log& log) {
+        const size_t column = resolveColumn(table, args.required("--column"));
+        const ChangeScope scope = args.has("--row")
+                                      ? ChangeScope::record(resolveRow(table, args.value("--row")))
+                                      : ChangeScope::wholeColumn();
+        prepareChange(dialog, ctx.divider);
+        const RowSubset rows = whereRows(ctx, table, args);
+        return runValueChange(table, dialog, scope, column, ctx.divider, log, rows, format);
+    });
 }
 
 int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
@@ -111,23 +107,16 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
     s.clan = args.value("--clan");
     s.percent = args.value("--percent", s.percent);
     const std::string out = args.required("-o");
-    RecordDocument document(RecordFormat::Npc);
-    const Table& table = document.table();
-    document.open(args.positional()[0]);
-    const RowSubset rows = whereRows(ctx, table, args);
-    CallbackLog log = printLog(ctx);
-    if (args.has("--row")) {
-        document.apply(
-            addDropToRow(table, resolveRow(table, args.value("--row")), s, ctx.divider, log));
-    } else {
+    return changeRecordFile(ctx, args, RecordFormat::Npc, out, [&](const Table& table, Log& log) {
+        const RowSubset rows = whereRows(ctx, table, args);
+        if (args.has("--row"))
+            return addDropToRow(table, resolveRow(table, args.value("--row")), s, ctx.divider, log);
         const auto seed = args.has("--seed")
                               ? static_cast<std::uint32_t>(parseInt(args.value("--seed")))
                               : static_cast<std::uint32_t>(
                                     std::chrono::steady_clock::now().time_since_epoch().count());
-        document.apply(addDropToDatabase(table, s, ctx.divider, log, percentDraw(seed), rows));
-    }
-    saveDocumentAs(ctx, document, out);
-    return 0;
+        return addDropToDatabase(table, s, ctx.divider, log, percentDraw(seed), rows);
+    });
 }
 
 int runRemoveDrop(Context& ctx, const std::vector<std::string>& argv) {
@@ -135,14 +124,9 @@ int runRemoveDrop(Context& ctx, const std::vector<std::string>& argv) {
     args.expectPositional(1, 1, ctx.usage);
     const std::string item = args.required("--item");
     const std::string out = args.required("-o");
-    RecordDocument document(RecordFormat::Npc);
-    const Table& table = document.table();
-    document.open(args.positional()[0]);
-    const RowSubset rows = whereRows(ctx, table, args);
-    CallbackLog log = printLog(ctx);
-    document.apply(removeDropFromDatabase(table, item, log, rows));
-    saveDocumentAs(ctx, document, out);
-    return 0;
+    return changeRecordFile(ctx, args, RecordFormat::Npc, out, [&](const Table& table, Log& log) {
+        return removeDropFromDatabase(table, item, log, whereRows(ctx, table, args));
+    });
 }
 
 } // namespace aethrian::cli

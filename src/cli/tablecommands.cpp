@@ -46,6 +46,16 @@ std::string otherLinesNote(size_t otherLines, const std::string& opened, const s
            out + " does not have " + (one ? "it" : "them") + '\n';
 }
 
+int changeRecordFile(Context& ctx, const Args& args, RecordFormat format, const std::string& out,
+                     const std::function<TableEdit(const Table& table, Log& log)>& plan) {
+    RecordDocument document(format);
+    document.open(args.positional()[0]);
+    CallbackLog log = printLog(ctx);
+    document.apply(plan(document.table(), log));
+    saveDocumentAs(ctx, document, out);
+    return 0;
+}
+
 CallbackLog printLog(Context& ctx) {
     return CallbackLog([&ctx](const std::string& line) { ctx.out << line << '\n'; });
 }

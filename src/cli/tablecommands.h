@@ -7,10 +7,12 @@
 #include "records/tableio.h"
 #include "records/textfile.h"
 
+#include <functional>
 #include <string>
 
 namespace aethrian::cli {
 
+class Args;
 class Args;
 struct Context;
 // npc, item or pet; anything else is the usage problem of the running command.
@@ -25,6 +27,12 @@ Table loadTableFile(const std::string& path, const RecordKind& kind);
 // Saves the document's table to `out` as "Save as" does, atomically. The lines of the opened file
 // that are not records (comments, blank lines) could not be written, so a note on stderr says so.
 void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out);
+// What every command that changes one record file does: opens FILE (the first argument) as
+// `format`, lets `plan` make the edit from its table (reading its own options, such as the column
+// and --where, in the order it checks them; its log lines go to standard output), applies the edit
+// and saves the document to `out`.
+int changeRecordFile(Context& ctx, const Args& args, RecordFormat format, const std::string& out,
+                     const std::function<TableEdit(const Table& table, Log& log)>& plan);
 // The note that `otherLines` lines of `opened` are not records and `out` goes without them; ""
 // for none.
 std::string otherLinesNote(size_t otherLines, const std::string& opened, const std::string& out);
