@@ -132,7 +132,7 @@ void runLintSuite(const std::string& scratch) {
          "{name} ({id}) gives {acquire_exp_rate} experience");
     rule("npcdata", {"acquire_sp > 15", "level < 10"}, "{name} gives {acquire_sp} SP");
     rule("npcdata", {"level in 70..80", "acquire_exp_rate < 1"}, "{name} at {level}");
-    rule("npcdata", {"name ~ ^npc_1[0-9]*7$"}, "{name}");
+    rule("npcdata", {"name ~ \"^npc_1[0-9]*7$\""}, "{name}");
     rule("npcdata", {"clan contains/i ORC", "level > 60"}, "{name} of {clan}");
     rule("npcdata", {"drops sword_17"}, "{name} drops sword_17");
     rule("npcdata", {"any contains/i sword_99"}, "{name}");

@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace aethrian::ui {
 
 namespace {
@@ -56,6 +58,7 @@ void ServerFolder::open() {
 
 void ServerFolder::fill(const std::string& dir) {
     found_ = findServerFiles(dir);
+    dir_ = dir;
     LogListSink log(window_->npcEditor()->log());
     log.add("Server folder " + dir + ": " + std::to_string(found_.size()) + " files found");
     for (const auto& [kind, box] : boxes_) {
@@ -74,6 +77,22 @@ void ServerFolder::fill(const std::string& dir) {
     }
     if (const auto it = found_.find("npc_pch"); it != found_.end())
         log.add("  npc_pch (no path box, read by Check everything): " + it->second);
+    if (const std::string config = (std::filesystem::path(dir) / kLintConfigName).string();
+        fileExists(config))
+        log.add("  lint configuration (read by Check everything): " + config);
+}
+
+LintConfig ServerFolder::lintConfig() const {
+    if (dir_.empty())
+        return {};
+    const std::string path = (std::filesystem::path(dir_) / kLintConfigName).string();
+    if (!fileExists(path))
+        return {};
+    try {
+        return readLintConfig(readFileBytes(path), path);
+    } catch (const OperationError& e) {
+        throw ExpectedProblem(e.what()); // a file that cannot be read: say so, change nothing
+    }
 }
 
 // The page a box belongs to, as its accessible name tells it ("NPCData Editor file").

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lint/lint.h"
+#include "lint/lintconfig.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,6 +25,12 @@ class ServerFolder : public QObject {
     void fill(const std::string& dir);
     // The files to check: each box's text where it has one, else the folder's file of that kind.
     ServerFiles files() const;
+    // The folder opened last ("" before any), and its lint configuration (aethrian-lint.toml:
+    // the checks chosen, severities, thresholds and the operator's own rules), read afresh so an
+    // edited file counts at once; none: the defaults. One that cannot be read is an
+    // ExpectedProblem naming its line and column.
+    const std::string& folder() const { return dir_; }
+    LintConfig lintConfig() const;
     // "Open with": each file into the boxes its name selects, the first of them loaded (an editor's
     // where there is one); one message lists the files whose kind cannot be told.
     void openFiles(const QStringList& paths);
@@ -35,6 +42,7 @@ class ServerFolder : public QObject {
     MainWindow* window_;
     std::vector<std::pair<std::string, PathBox*>> boxes_;
     ServerFiles found_;
+    std::string dir_;
 };
 
 } // namespace aethrian::ui

@@ -10,6 +10,10 @@
 #include <QShortcut>
 #include <QTableView>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 using namespace aethrian;
 using namespace aethrian::ui;
 
@@ -97,4 +101,44 @@ TEST_F(WindowTest, CheckEverythingWithoutFilesSaysSo) {
     find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("No server file is named")));
+}
+
+// Check everything reads the opened folder's aethrian-lint.toml as the command line's lint does:
+// its choice of checks, its severities and the operator's own rules; a configuration that does
+// not read is a message, and nothing is checked.
+TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
+    const std::filesystem::path server = std::filesystem::path(testing::TempDir()) / "configured";
+    std::filesystem::remove_all(server);
+    std::filesystem::create_directories(server);
+    for (const char* file : {"npcdata.txt", "itemdata.txt"})
+        std::filesystem::copy_file(std::filesystem::path(kExamples) / file, server / file);
+    const auto writeConfig = [&](const std::string& text) {
+        std::ofstream(server / "aethrian-lint.toml", std::ios::binary) << text;
+    };
+    writeConfig(
+        "select = [\"npc-duplicates\"]\n"
+        "[[rule]]\nname = \"exp-typo\"\nfile = \"npcdata\"\n"
+        "where = [\"acquire_exp_rate > 4\"]\nmessage = \"{name} gives {acquire_exp_rate}\"\n");
+    seams().folderDialog = [&](const QString&) { return QString::fromStdString(server.string()); };
+    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    auto* model = qobject_cast<FindingsModel*>(
+        find<QTableView>(QStringLiteral("CheckEverythingResults"))->model());
+    ASSERT_NE(model, nullptr);
+    std::vector<std::string> checks;
+    for (const Finding& f : model->findings())
+        checks.push_back(f.check + ": " + f.message);
+    std::sort(checks.begin(), checks.end());
+    ASSERT_EQ(checks.size(), 2u) << ::testing::PrintToString(checks);
+    EXPECT_EQ(checks[0], "exp-typo: orc_grunt gives 4.2");
+    EXPECT_EQ(checks[1].rfind("npc-duplicates: ", 0), 0u) << checks[1];
+
+    writeConfig(
+        "[[rule]]\nname = \"r\"\nfile = \"npcdata\"\nwhere = [\"levl > 1\"]\nmessage = \"m\"\n");
+    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("unknown field 'levl'")))
+        << messages[0].toStdString();
+    EXPECT_EQ(model->rowCount(), 2); // the last results stay
 }

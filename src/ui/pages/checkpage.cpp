@@ -90,12 +90,17 @@ void CheckEverythingPage::run() {
         if (files.empty())
             throw ExpectedProblem(
                 "No server file is named: open a server folder or fill the path boxes first.");
+        // The opened folder's configuration, as the command line's lint of that folder reads it.
+        const LintConfig config = folder_->lintConfig();
         LintReport report;
         {
             BusyButton busy(runBtn_, QStringLiteral("Check everything"));
             busy.setHaltFlag(&halt_);
-            report = lintServer(files, {}, window_->workspace().divider, &busy);
+            report = lintServer(files, checksSkippedBy(config), window_->workspace().divider, &busy,
+                                config.outliers, config.rules);
         }
+        report.root = folder_->folder(); // where the configuration's per-path patterns start
+        applyLintConfig(config, report);
         std::string text;
         for (const auto& [check, n] : countsPerCheck(report, report.findings))
             text += (text.empty() ? "" : ", ") + check + " " + std::to_string(n);
