@@ -150,3 +150,38 @@ TEST_F(WindowTest, ASaveWritesOnAWorkerWhileTheTableRefusesEdits) {
     EXPECT_EQ(dumpTable(reread.table()), shown);
     EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("typed"), Qt::EditRole));
 }
+
+// A comparison runs on a worker: the other pages take edits meanwhile, a second Compare waits
+// for the first, and the results replace the grid whole once complete.
+TEST_F(WindowTest, ACompareRunsOnAWorkerWhileOtherPagesStayUsable) {
+    const std::string first = examplePath("npcdata.txt");
+    find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(first));
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    find<PathBox>(QStringLiteral("Edit33"))->setText(QString::fromStdString(first));
+    find<PathBox>(QStringLiteral("Edit34"))
+        ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
+    auto* run = find<QPushButton>(QStringLiteral("compBTN"));
+    run->click();
+    TableModel& result = window->workspace().npcCompareModel;
+    const std::string whole = dumpTable(result.table());
+    ASSERT_GT(result.rowCount(), 2);
+    TableModel& npc = window->workspace().npcModel;
+
+    bool noOldRows = false, otherPageEdited = false, runDisabled = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { run->click(); },
+                                        [&] {
+                                            noOldRows = result.rowCount() <= 1;
+                                            otherPageEdited =
+                                                npc.setData(npc.index(0, 1),
+                                                            QStringLiteral("typed"), Qt::EditRole);
+                                            runDisabled = !run->isEnabled();
+                                            run->click(); // waits for the first
+                                        }));
+    EXPECT_TRUE(noOldRows);
+    EXPECT_TRUE(otherPageEdited);
+    EXPECT_EQ(npc.table().cell(1, 1), "typed");
+    EXPECT_TRUE(runDisabled);
+    EXPECT_FALSE(workerRunning());
+    EXPECT_EQ(dumpTable(result.table()), whole);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
