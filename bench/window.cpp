@@ -1,7 +1,8 @@
-// The window's event loop during a load of a 20,000-record NPC file: the longest time it handles
-// no event (a timer ticks every millisecond and the longest wait between ticks is kept), and the
-// load's whole time. Once as the page loads (the file read on a worker), once with the document
-// opened on the window's own thread as loads ran before. Built only with the editor.
+// The window's event loop during a load, a save, a comparison and Check everything of 20,000-record
+// NPC files: the longest time it handles no event (a timer ticks every millisecond and the longest
+// wait between ticks is kept), and the job's whole time. Once as the page runs it (on a worker),
+// once with the core's function called on the window's own thread as the pages ran them before.
+// Built only with the editor.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -11,8 +12,12 @@
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/pathbox.h"
 
+#include "lint/lint.h"
+#include "rates/compare.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -60,17 +65,41 @@ void runWindowSuite(const std::string& dir) {
     ui::MainWindow window;
     window.show();
     window.showPage(window.npcEditor());
+    const auto report = [](const char* job, const Gap& page, const Gap& direct) {
+        std::printf("%s: page (worker) longest gap %lld ms, total %lld ms; on the window's thread "
+                    "longest gap %lld ms, total %lld ms\n",
+                    job, static_cast<long long>(page.longestMs),
+                    static_cast<long long>(page.totalMs), static_cast<long long>(direct.longestMs),
+                    static_cast<long long>(direct.totalMs));
+    };
+    const auto click = [&](const char* button) {
+        window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    };
+    const auto box = [&](const char* boxName, const std::string& file) {
+        window.findChild<ui::PathBox*>(QString::fromLatin1(boxName))
+            ->setText(QString::fromStdString(file));
+    };
+    const std::string second =
+        writeGenerated(dir, "npcdata_window2.txt", generateNpcData(20000, 10000, 43));
+    box("Edit33", path);
+    box("Edit34", second);
     for (int run = 0; run < 3; ++run) {
-        const Gap page = watch([&] {
+        const Gap load = watch([&] {
             window.npcEditor()->pathBox()->setText(QString::fromStdString(path));
             window.npcEditor()->LoadbtnClick();
         });
-        const Gap direct = watch([&] { window.workspace().npc.open(path); });
-        std::printf("load 20,000 records: page (worker) longest gap %lld ms, total %lld ms; "
-                    "on the window's thread longest gap %lld ms, total %lld ms\n",
-                    static_cast<long long>(page.longestMs), static_cast<long long>(page.totalMs),
-                    static_cast<long long>(direct.longestMs),
-                    static_cast<long long>(direct.totalMs));
+        report("load 20,000 records", load, watch([&] { window.workspace().npc.open(path); }));
+        // Saved on the window's thread first: the generated file's comment lines are then gone,
+        // so the page's save asks nothing.
+        const Gap direct = watch([&] { window.workspace().npc.save(','); });
+        report("save 20,000 records", watch([&] { window.npcEditor()->save(); }), direct);
+        const Gap compare = watch([&] { click("compBTN"); });
+        report("compare 20,000 with 20,000 records", compare,
+               watch([&] { compareFiles(kNpcCompare, path, second, CompareOptions{}); }));
+        const Gap check = watch([&] { click("CheckEverythingRun"); });
+        report("check everything over 20,000 records", check, watch([&] {
+                   lintServer(ServerFiles{{"npcdata", path}}, {}, ',');
+               }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "records/recordkind.h"
 #include "records/skilltable.h"
+#include "records/textfile.h"
 
 #include <algorithm>
 
@@ -56,6 +57,7 @@ LoadedRecords RecordDocument::read(RecordFormat format, const std::string& path,
 }
 
 const LoadReport& RecordDocument::adopt(LoadedRecords loaded) {
+    refuseWhileHeld();
     // Path and report first: the observers told of the new table find the document whole.
     path_ = std::move(loaded.path);
     report_ = std::move(loaded.report);
@@ -65,6 +67,7 @@ const LoadReport& RecordDocument::adopt(LoadedRecords loaded) {
 }
 
 void RecordDocument::reset(Table table, std::string path) {
+    refuseWhileHeld();
     path_ = std::move(path);
     report_ = {};
     otherLinesUnsaved_ = 0;
@@ -85,6 +88,7 @@ void RecordDocument::replace(Table table) {
 void RecordDocument::apply(TableEdit edit) {
     if (edit.empty())
         return;
+    refuseWhileHeld();
     carryOut(edit, false, [&] { applyEdit(table_, edit); });
     history_.push(std::move(edit));
     announceHistory();
@@ -92,7 +96,7 @@ void RecordDocument::apply(TableEdit edit) {
 
 bool RecordDocument::undo() {
     const TableEdit* edit = history_.nextUndo();
-    if (!edit)
+    if (!edit || holds_ > 0)
         return false;
     carryOut(*edit, true, [&] { history_.undo(table_); });
     announceHistory();
@@ -101,7 +105,7 @@ bool RecordDocument::undo() {
 
 bool RecordDocument::redo() {
     const TableEdit* edit = history_.nextRedo();
-    if (!edit)
+    if (!edit || holds_ > 0)
         return false;
     carryOut(*edit, false, [&] { history_.redo(table_); });
     announceHistory();
@@ -115,6 +119,11 @@ void RecordDocument::carryOut(const TableEdit& edit, bool back, const std::funct
     run();
     for (DocumentObserver* o : observers_)
         o->editRan(edit, back);
+}
+
+void RecordDocument::refuseWhileHeld() const {
+    if (holds_ > 0)
+        throw ExpectedProblem("The table is being saved: it takes edits once the save is done");
 }
 
 void RecordDocument::announceHistory() {
@@ -136,11 +145,11 @@ void RecordDocument::save(char divider, Progress* progress) {
 }
 
 void RecordDocument::saveAs(const std::string& path, char divider, Progress* progress) {
-    requireFile(format_);
-    if (format_ == RecordFormat::Skill)
-        SaveSkillTable(table_, path, progress);
-    else
-        SaveTable(table_, recordKindOf(format_), divider, path, progress);
+    writeFileAtomic(path, encode(divider, progress));
+    markSaved(path);
+}
+
+void RecordDocument::markSaved(const std::string& path) {
     path_ = path;
     otherLinesUnsaved_ = 0; // the lines are gone from this file now; later saves need not ask
     history_.setClean();

@@ -85,8 +85,18 @@ class RecordDocument {
     void save(char divider, Progress* progress = nullptr);
     // Writes the table to `path`, which the document then belongs to.
     void saveAs(const std::string& path, char divider, Progress* progress = nullptr);
-    // The whole file a save would write, without writing it.
+    // The whole file a save would write, without writing it. Only reads the table, so it may run
+    // on another thread while the document is held.
     std::string encode(char divider, Progress* progress = nullptr) const;
+    // The rest of saveAs() once encode()'s bytes are in `path`: the document belongs to that file
+    // and is clean.
+    void markSaved(const std::string& path);
+    // While a job reads the table on another thread (a save's encode, a recipe's preview), the
+    // table must not change under it: between hold() and as many release() calls, apply(),
+    // adopt() and reset() throw ExpectedProblem, undo() and redo() do nothing.
+    void hold() { ++holds_; }
+    void release() { --holds_; }
+    bool held() const { return holds_ > 0; }
     // Lines of the opened file that are not records, which a save cannot write back: counted
     // until a save, after which the operator has agreed to lose them.
     size_t otherLinesUnsaved() const { return otherLinesUnsaved_; }
@@ -99,6 +109,7 @@ class RecordDocument {
     void replace(Table table);
     void carryOut(const TableEdit& edit, bool back, const std::function<void()>& run);
     void announceHistory();
+    void refuseWhileHeld() const;
 
     RecordFormat format_;
     std::string path_;
@@ -106,7 +117,20 @@ class RecordDocument {
     UndoStack history_;
     LoadReport report_;
     size_t otherLinesUnsaved_ = 0;
+    int holds_ = 0;
     std::vector<DocumentObserver*> observers_;
+};
+
+// Holds a document for the scope of a job that reads its table on another thread.
+class DocumentHold {
+  public:
+    explicit DocumentHold(RecordDocument& document) : document_(document) { document_.hold(); }
+    ~DocumentHold() { document_.release(); }
+    DocumentHold(const DocumentHold&) = delete;
+    DocumentHold& operator=(const DocumentHold&) = delete;
+
+  private:
+    RecordDocument& document_;
 };
 
 } // namespace aethrian

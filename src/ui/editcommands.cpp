@@ -39,12 +39,12 @@ void selectRecords(const TableTarget& t, size_t first, size_t last, int column) 
     t.view->scrollTo(top);
 }
 
-// The table on screen when it takes edits now; a table being loaded refuses them.
+// The table on screen when it takes edits now; a table being loaded or saved refuses them.
 const TableTarget* editableTarget(const std::vector<TableTarget>& targets) {
     const TableTarget* t = currentTarget(targets);
     if (t && !t->model->editable())
         throw ExpectedProblem(t->name.toStdString() +
-                              " is being loaded: it takes edits once the load is done");
+                              " is being loaded or saved: it takes edits once that is done");
     return t;
 }
 

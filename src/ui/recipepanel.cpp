@@ -11,7 +11,9 @@
 #include "ui/messages.h"
 #include "ui/pages/tablepage.h"
 #include "ui/tabletarget.h"
+#include "ui/widgets/busybutton.h"
 #include "ui/widgets/loglist.h"
+#include "ui/worker.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -22,6 +24,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace aethrian::ui {
 
@@ -97,8 +102,8 @@ RecipePanel::RecipePanel(MainWindow* window)
     buttons->addWidget(button("RecipeOpen", QStringLiteral("Open recipe..."), &RecipePanel::open));
     buttons->addWidget(
         button("RecipeSave", QStringLiteral("Save recipe as..."), &RecipePanel::saveAs));
-    buttons->addWidget(
-        button("RecipeApply", QStringLiteral("Apply recipe..."), &RecipePanel::applyRecipe));
+    apply_ = button("RecipeApply", QStringLiteral("Apply recipe..."), &RecipePanel::applyRecipe);
+    buttons->addWidget(apply_);
     status_ = new QLabel(body);
     status_->setObjectName(QStringLiteral("RecipeStatus"));
     status_->setWordWrap(true);
@@ -187,6 +192,9 @@ void RecipePanel::open() {
 }
 
 void RecipePanel::applyRecipe() {
+    // The window answers while the preview is planned: a second request waits for the first.
+    if (planning_)
+        return;
     runGuarded(this, [this] {
         Workspace& w = window_->workspace();
         const Recipe recipe = w.recorder.recipe();
@@ -215,7 +223,17 @@ void RecipePanel::applyRecipe() {
                                     .arg(missing.join(QLatin1Char('\n')))))
                 return;
         }
-        RecipePlan plan = planRecipe(recipe, loaded, w.divider);
+        // Planned on a worker thread; the tables it reads take no edits until the plan is made.
+        RecipePlan plan;
+        {
+            const RunningFlag running(planning_);
+            BusyButton busy(apply_, apply_->text());
+            std::vector<std::unique_ptr<DocumentHold>> holds;
+            for (const auto& [kind, model] : models)
+                holds.push_back(std::make_unique<DocumentHold>(model->document()));
+            const char divider = w.divider;
+            runOnWorker(busy, [&](LoadObserver&) { plan = planRecipe(recipe, loaded, divider); });
+        }
         auto* preview = new RecipePreview(
             std::move(plan), models,
             [this](TableModel* model, size_t row, size_t column) { showCell(model, row, column); },

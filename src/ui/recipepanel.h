@@ -5,6 +5,7 @@
 #include <cstddef>
 
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class QToolButton;
 
@@ -36,7 +37,9 @@ class RecipePanel : public QDockWidget {
     QTableWidget* steps_;
     QToolButton* record_;
     QLabel* status_;
+    QPushButton* apply_;
     bool refreshing_ = false;
+    bool planning_ = false; // a preview is planned on the worker
 };
 
 } // namespace aethrian::ui

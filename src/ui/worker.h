@@ -13,6 +13,19 @@ namespace aethrian::ui {
 // The job must touch no widget and no document: it builds its result apart.
 void runOnWorker(LoadObserver& shown, const std::function<void(LoadObserver&)>& job);
 
+// Sets `flag` for the scope of a job, so the request that started it is not taken again while
+// the window answers meanwhile.
+class RunningFlag {
+  public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 // True while a job runs: the window is not closed under it.
 bool workerRunning();
 

@@ -126,6 +126,41 @@ TEST(RecordDocument, RefusedOpensAndSavesChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists(tempPath("built.txt")));
 }
 
+// A save encodes on another thread while the document is held: nothing may change the table
+// then, and marking it saved afterwards makes it clean and moves it to the written file.
+TEST(RecordDocument, AHeldDocumentRefusesChangesUntilItsSaveIsMarked) {
+    const std::string path = tempPath("held.txt");
+    writeUtf16(path, kTwoNpcs);
+    RecordDocument doc(RecordFormat::Npc);
+    doc.open(path);
+    doc.apply(cellEdit(doc.table(), 1, 1, "renamed"));
+    doc.apply(cellEdit(doc.table(), 2, 1, "again"));
+    doc.undo();
+    const std::string before = dumpTable(doc.table());
+    doc.hold();
+    doc.hold(); // a second job reading the same table
+    const std::string bytes = doc.encode(',');
+    EXPECT_THROW(doc.apply(cellEdit(doc.table(), 2, 1, "typed")), ExpectedProblem);
+    EXPECT_FALSE(doc.undo());
+    EXPECT_FALSE(doc.redo());
+    EXPECT_THROW(doc.open(path), ExpectedProblem);
+    EXPECT_THROW(doc.reset(Table{}), ExpectedProblem);
+    EXPECT_EQ(dumpTable(doc.table()), before);
+    EXPECT_TRUE(doc.modified());
+
+    const std::string saved = tempPath("held_saved.txt");
+    writeFileAtomic(saved, bytes);
+    doc.release();
+    EXPECT_FALSE(doc.redo()); // the other job still reads
+    doc.release();
+    doc.markSaved(saved);
+    EXPECT_FALSE(doc.modified());
+    EXPECT_EQ(doc.path(), saved);
+    EXPECT_EQ(doc.otherLinesUnsaved(), 0u);
+    EXPECT_TRUE(doc.redo());
+    EXPECT_TRUE(doc.modified());
+}
+
 // Observers hear of every change before and after it, and find the table consistent each time:
 // the old table before, the new one after.
 TEST(RecordDocument, ObserversAreToldAroundEachChange) {

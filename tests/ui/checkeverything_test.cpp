@@ -1,6 +1,7 @@
 #include "uifixture.h"
 
 #include "ui/models/findingsmodel.h"
+#include "ui/models/tablemodel.h"
 #include "ui/pages/checkpage.h"
 #include "ui/widgets/loglist.h"
 
@@ -141,4 +142,36 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("unknown field 'levl'")))
         << messages[0].toStdString();
     EXPECT_EQ(model->rowCount(), 2); // the last results stay
+}
+
+// Check everything runs on a worker: the editors take edits meanwhile, a second run waits for
+// the first, and HALT! pressed as the run starts reaches the checks, whose count line says so.
+TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
+    loadNpcExample();
+    seams().folderDialog = [&](const QString&) { return QString::fromStdString(kExamples); };
+    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    auto* run = find<QPushButton>(QStringLiteral("CheckEverythingRun"));
+    auto* counts = find<QLabel>(QStringLiteral("CheckEverythingCounts"));
+    TableModel& npc = window->workspace().npcModel;
+    bool edited = false, runDisabled = false;
+    auto* halt = find<QPushButton>(QStringLiteral("CheckEverythingHalt"));
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] {
+            QTimer::singleShot(0, window.get(), [halt] { halt->click(); });
+            run->click();
+        },
+        [&] {
+            edited = npc.setData(npc.index(0, 1), QStringLiteral("typed"), Qt::EditRole);
+            runDisabled = !run->isEnabled();
+            run->click(); // waits for the first
+        }));
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(runDisabled);
+    EXPECT_TRUE(counts->text().contains(QStringLiteral("(halted)")))
+        << counts->text().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(workerRunning());
+    // A whole run afterwards finds everything again.
+    run->click();
+    EXPECT_FALSE(counts->text().contains(QStringLiteral("(halted)")));
 }

@@ -3,6 +3,7 @@
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
 #include "records/textfile.h"
+#include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
@@ -290,4 +291,30 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     ASSERT_EQ(run.files.size(), 1u);
     ASSERT_TRUE(run.files[0].changed);
     EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+}
+
+// The preview is planned on a worker: meanwhile the tables it reads refuse edits, undo and the
+// commands that change them, and a second Apply waits for the first; the preview then shows.
+TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
+    openRecipe("recipe = 1\n[[step]]\nfile = \"npcdata\"\nfill = { column = 5, text = \"7\" }\n");
+    const std::string before = npcDump();
+    TableModel& npc = window->workspace().npcModel;
+    bool typedRefused = false, commandRefused = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { click("RecipeApply"); },
+                                        [&] {
+                                            typedRefused =
+                                                !npc.setData(npc.index(0, 1),
+                                                             QStringLiteral("typed"), Qt::EditRole);
+                                            select(0, 10);
+                                            promptAnswer = QStringLiteral("x");
+                                            window->action(QStringLiteral("Fillwith1"))->trigger();
+                                            commandRefused = messages.size() == 1;
+                                            click("RecipeApply"); // waits for the first
+                                        }));
+    EXPECT_TRUE(typedRefused);
+    EXPECT_TRUE(commandRefused) << messages.join('\n').toStdString();
+    EXPECT_EQ(npcDump(), before);
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(window->findChildren<QDialog*>(QStringLiteral("RecipePreview")).size(), 1);
+    EXPECT_TRUE(npc.setData(npc.index(0, 1), QStringLiteral("typed"), Qt::EditRole));
 }

@@ -3,16 +3,20 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/pages/tablepage.h"
+#include "ui/worker.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +72,30 @@ class WindowTest : public ::testing::Test {
             ->setText(QString::fromStdString(examplePath("npcdata.txt")));
         find<QPushButton>(QStringLiteral("Loadbtn"))->click();
         window->showPage(window->npcEditor());
+    }
+
+    // Runs `start`, which asks for a job on the worker, and holds that job until `look` has run on
+    // the window's thread while the job waits; false when no job ran.
+    bool lookWhileTheWorkerWaits(const std::function<void()>& start,
+                                 const std::function<void()>& look) {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        aethrian::ui::setWorkerStartHook([released] { released.wait(); });
+        bool ran = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, window.get(), [&] {
+            if (!aethrian::ui::workerRunning())
+                return;
+            timer.stop();
+            ran = true;
+            look();
+            release.set_value();
+        });
+        timer.start();
+        start();
+        aethrian::ui::setWorkerStartHook({});
+        return ran;
     }
 
     std::unique_ptr<aethrian::ui::MainWindow> window;

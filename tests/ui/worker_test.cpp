@@ -109,3 +109,79 @@ TEST_F(WindowTest, AHaltedComparisonSaysHowFarItCameAndChangesNoFile) {
     EXPECT_TRUE(status->text().isEmpty());
     EXPECT_EQ(window->workspace().itemCompareModel.rowCount(), whole);
 }
+
+// A save encodes and writes on a worker: meanwhile the table refuses edits, undo and a second
+// save; once written, the document is clean and the file holds the table as it was saved.
+TEST_F(WindowTest, ASaveWritesOnAWorkerWhileTheTableRefusesEdits) {
+    const std::string file = path("npcdata.txt");
+    writeFileAtomic(file, readFileBytes(examplePath("npcdata.txt")));
+    TablePage* page = window->npcEditor();
+    page->pathBox()->setText(QString::fromStdString(file));
+    page->loadButton()->click();
+    window->showPage(page);
+    TableModel& model = window->workspace().npcModel;
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("saved"), Qt::EditRole));
+    const std::string shown = dumpTable(model.table());
+    auto* save = find<QAction>(QStringLiteral("JvStringGrid1SaveAction"));
+
+    bool typedRefused = false, undoRefused = false, pasteRefused = false, notYetClean = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { save->trigger(); },
+        [&] {
+            typedRefused = !model.setData(model.index(1, 1), QStringLiteral("typed"), Qt::EditRole);
+            save->trigger(); // waits for the first
+            model.document().undo();
+            undoRefused = model.table().cell(1, 1) == "saved";
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+            page->view()->setCurrentIndex(model.index(0, 1));
+            find<QAction>(QStringLiteral("PasteAction"))->trigger();
+            pasteRefused = model.table().cell(1, 1) == "saved" && messages.size() == 1;
+            notYetClean = model.document().modified();
+        }));
+    EXPECT_TRUE(typedRefused);
+    EXPECT_TRUE(undoRefused);
+    EXPECT_TRUE(pasteRefused) << messages.join('\n').toStdString();
+    EXPECT_TRUE(notYetClean);
+    EXPECT_FALSE(workerRunning());
+    EXPECT_EQ(dumpTable(model.table()), shown);
+    EXPECT_FALSE(model.document().modified());
+    RecordDocument reread(RecordFormat::Npc);
+    reread.open(file);
+    EXPECT_EQ(dumpTable(reread.table()), shown);
+    EXPECT_TRUE(model.setData(model.index(1, 1), QStringLiteral("typed"), Qt::EditRole));
+}
+
+// A comparison runs on a worker: the other pages take edits meanwhile, a second Compare waits
+// for the first, and the results replace the grid whole once complete.
+TEST_F(WindowTest, ACompareRunsOnAWorkerWhileOtherPagesStayUsable) {
+    const std::string first = examplePath("npcdata.txt");
+    find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(first));
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    find<PathBox>(QStringLiteral("Edit33"))->setText(QString::fromStdString(first));
+    find<PathBox>(QStringLiteral("Edit34"))
+        ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
+    auto* run = find<QPushButton>(QStringLiteral("compBTN"));
+    run->click();
+    TableModel& result = window->workspace().npcCompareModel;
+    const std::string whole = dumpTable(result.table());
+    ASSERT_GT(result.rowCount(), 2);
+    TableModel& npc = window->workspace().npcModel;
+
+    bool noOldRows = false, otherPageEdited = false, runDisabled = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { run->click(); },
+                                        [&] {
+                                            noOldRows = result.rowCount() <= 1;
+                                            otherPageEdited =
+                                                npc.setData(npc.index(0, 1),
+                                                            QStringLiteral("typed"), Qt::EditRole);
+                                            runDisabled = !run->isEnabled();
+                                            run->click(); // waits for the first
+                                        }));
+    EXPECT_TRUE(noOldRows);
+    EXPECT_TRUE(otherPageEdited);
+    EXPECT_EQ(npc.table().cell(1, 1), "typed");
+    EXPECT_TRUE(runDisabled);
+    EXPECT_FALSE(workerRunning());
+    EXPECT_EQ(dumpTable(result.table()), whole);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}

@@ -100,7 +100,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !editable_)
+    if (!index.isValid() || role != Qt::EditRole || !editable())
         return false;
     const size_t row = static_cast<size_t>(index.row()) + 1;
     const size_t col = static_cast<size_t>(index.column());
@@ -131,7 +131,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return editable_ ? base | Qt::ItemIsEditable : base;
+    return editable() ? base | Qt::ItemIsEditable : base;
 }
 
 namespace {

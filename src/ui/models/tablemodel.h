@@ -23,7 +23,8 @@ class TableModel : public QAbstractTableModel, private DocumentObserver {
     static constexpr int DifferenceRole = Qt::UserRole + 1;
 
     void setEditable(bool editable) { editable_ = editable; }
-    bool editable() const { return editable_; }
+    // False while a load replaces the table or a job (a save, a preview) reads it.
+    bool editable() const { return editable_ && !document_.held(); }
     // Comparison results: differing cells and marked rows get their own background.
     void setHighlightDifferences(bool on) { highlight_ = on; }
     // Which cells of a comparison differ, by grid row and column, as the comparison found them: an

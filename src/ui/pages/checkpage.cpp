@@ -16,6 +16,7 @@
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -84,6 +85,9 @@ CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folde
 }
 
 void CheckEverythingPage::run() {
+    // The window answers during the checks: a second request waits for the first.
+    if (running_)
+        return;
     runGuarded(this, [this] {
         halt_ = false;
         const ServerFiles files = folder_->files();
@@ -96,8 +100,14 @@ void CheckEverythingPage::run() {
         {
             BusyButton busy(runBtn_, QStringLiteral("Check everything"));
             busy.setHaltFlag(&halt_);
-            report = lintServer(files, checksSkippedBy(config), window_->workspace().divider, &busy,
-                                config.outliers, config.rules);
+            // The checks read the files themselves, so they run on a worker thread and the
+            // findings replace the list once complete.
+            const RunningFlag running(running_);
+            const char divider = window_->workspace().divider;
+            runOnWorker(busy, [&](LoadObserver& progress) {
+                report = lintServer(files, checksSkippedBy(config), divider, &progress,
+                                    config.outliers, config.rules);
+            });
         }
         report.root = folder_->folder(); // where the configuration's per-path patterns start
         applyLintConfig(config, report);

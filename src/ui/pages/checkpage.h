@@ -36,6 +36,7 @@ class CheckEverythingPage : public QWidget {
     QTableView* view_;
     FindingsModel* model_;
     bool halt_ = false;
+    bool running_ = false; // the checks run on the worker
 };
 
 } // namespace aethrian::ui

@@ -14,6 +14,7 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
+#include "ui/worker.h"
 #include "ui/workspace.h"
 
 #include <QAction>
@@ -137,6 +138,9 @@ void ComparePage::secondChanged(const QString& text) {
 }
 
 void ComparePage::runClick() {
+    // The window answers during a comparison: a second request waits for the first.
+    if (running_)
+        return;
     runGuarded(this, [this] {
         const std::string first = first_->usePath();
         if (!fileExists(first))
@@ -165,11 +169,23 @@ void ComparePage::runClick() {
         options.showMissing = showMissing_->isChecked();
         options.xRate = xRate_ && xRate_->isChecked();
         options.divider = *divider_;
-        CompareRun run = compareFiles(member_, first, second_->usePath(), options, &busy,
-                                      [this](int i, std::uint64_t bytes) {
-                                          (i == 0 ? firstSize_ : secondSize_)
-                                              ->setText(QString::fromStdString(sizeText(bytes)));
-                                      });
+        // Compared on a worker thread into a result apart, which replaces the grid once complete.
+        const RunningFlag running(running_);
+        const std::string second = second_->usePath();
+        CompareRun run;
+        runOnWorker(busy, [&](LoadObserver& progress) {
+            run = compareFiles(member_, first, second, options, &progress,
+                               [this](int i, std::uint64_t bytes) {
+                                   // Told on the worker: the label is set on the window's thread.
+                                   QMetaObject::invokeMethod(
+                                       this,
+                                       [this, i, bytes] {
+                                           (i == 0 ? firstSize_ : secondSize_)
+                                               ->setText(QString::fromStdString(sizeText(bytes)));
+                                       },
+                                       Qt::QueuedConnection);
+                               });
+        });
         // Rows found before an error or a halt are shown all the same, a halt's as partial.
         status_->setText(run.result.halted
                              ? QStringLiteral("Compare halted after %1 of %2 records: the results "

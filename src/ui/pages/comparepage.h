@@ -73,6 +73,7 @@ class ComparePage : public QWidget {
     QPushButton* ratesButton_ = nullptr;
     RatesChart* ratesChart_ = nullptr;
     bool halt_ = false;
+    bool running_ = false; // a comparison runs on the worker
 };
 
 } // namespace aethrian::ui

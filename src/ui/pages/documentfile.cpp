@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -75,10 +76,25 @@ bool DocumentFile::confirm() {
 }
 
 bool DocumentFile::writeTo(const QString& file) {
+    RecordDocument& doc = *parts_.document;
+    // The window answers during a save: a second one waits for the first.
+    if (saving_)
+        return false;
     bool saved = false;
     runGuarded(parts_.page, [&] {
         BusyButton busy(parts_.saveButton, parts_.saveCaption, false, false);
-        parts_.document->saveAs(file.toStdString(), *parts_.divider, &busy);
+        const std::string path = file.toStdString();
+        const char divider = *parts_.divider;
+        // The table is encoded and written on a worker thread; it takes no edits until then, so
+        // the bytes written are the table the document is marked clean at.
+        const RunningFlag running(saving_);
+        {
+            const DocumentHold hold(doc);
+            runOnWorker(busy, [&](LoadObserver& progress) {
+                writeFileAtomic(path, doc.encode(divider, &progress));
+            });
+        }
+        doc.markSaved(path);
         saved = true;
     });
     if (saved)

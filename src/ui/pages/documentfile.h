@@ -54,6 +54,7 @@ class DocumentFile {
     void reportSaved(const QString& file);
 
     DocumentFileParts parts_;
+    bool saving_ = false; // a save writes on the worker
 };
 
 // Before a save writes a table whose file held `count` lines that are not records (none: no
