@@ -68,6 +68,9 @@ TableStatus::TableStatus(MainWindow* window)
     QFont bold = modified_->font();
     bold.setBold(true);
     modified_->setFont(bold);
+    // The cell's text can be as long as anything a file holds: it takes the room that is left and
+    // never widens the window, so the count, sum and average stay whole.
+    cell_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(file_);
     bar->addWidget(records_);
     bar->addWidget(cell_, 1);

@@ -8,6 +8,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
@@ -191,4 +192,19 @@ TEST_F(ReviewTest, CheckEverythingSortsOnAHeaderClickAndStretchesTheMessage) {
                       QPoint(view->horizontalHeader()->sectionViewportPosition(3) + 5, 5));
     std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(column(3).first(), sorted.first());
+}
+
+// The filter's boxes are never narrower than their hints, however the bar is squeezed.
+TEST_F(ReviewTest, FilterHintsFitTheirBoxes) {
+    loadNpc(examplePath("npcdata.txt"));
+    window->npcEditor()->filterBar()->show();
+    int boxes = 0;
+    for (auto* box : window->npcEditor()->findChildren<QLineEdit*>()) {
+        if (box->placeholderText().isEmpty())
+            continue;
+        ++boxes;
+        EXPECT_GE(box->minimumWidth(), box->fontMetrics().horizontalAdvance(box->placeholderText()))
+            << box->objectName().toStdString();
+    }
+    EXPECT_GE(boxes, 3); // the conditions' text box, a condition's text and its upper end
 }

@@ -27,6 +27,15 @@ namespace aethrian::ui {
 
 namespace {
 
+// A box never narrower than its placeholder (with the frame, the margins and the clear button),
+// so the hint it gives is read whole however the bar is squeezed.
+void fitPlaceholder(QLineEdit* edit, int atLeast = 0) {
+    const int text = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+    const int room = edit->fontMetrics().averageCharWidth() * 2 + 12 +
+                     (edit->isClearButtonEnabled() ? edit->height() / 2 + 16 : 0);
+    edit->setMinimumWidth(std::max(atLeast, text + room));
+}
+
 using Test = FilterCondition::Test;
 
 // In the order of FilterCondition::Test.
@@ -106,7 +115,7 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     conditionsText_->setPlaceholderText(QStringLiteral("level > 60 and name contains/i orc"));
     conditionsText_->setToolTip(
         QStringLiteral("The conditions as text, as --where takes them; Enter applies a typed one"));
-    conditionsText_->setMinimumWidth(220);
+    fitPlaceholder(conditionsText_, 220);
     count_ = label(prefix_ + QStringLiteral("FilterCount"), {}, this);
     auto* close = toolButton(QStringLiteral("\u00d7"),
                              QStringLiteral("Close the filter and show every record"), this);
@@ -188,9 +197,11 @@ void FilterBar::addCondition() {
     row.text = new QLineEdit(row.box);
     row.text->setPlaceholderText(QStringLiteral("text or number"));
     row.text->setClearButtonEnabled(true);
+    fitPlaceholder(row.text);
     row.andLabel = new QLabel(QStringLiteral("and"), row.box);
     row.upTo = new QLineEdit(row.box);
     row.upTo->setPlaceholderText(QStringLiteral("number"));
+    fitPlaceholder(row.upTo);
     row.andLabel->hide();
     row.upTo->hide();
     row.remove =
