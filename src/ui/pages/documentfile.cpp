@@ -77,7 +77,7 @@ bool DocumentFile::confirm() {
 
 bool DocumentFile::writeTo(const QString& file) {
     RecordDocument& doc = *parts_.document;
-    // The window answers during a save: a second one waits for the first.
+    // The window answers during a save: a second one asked for meanwhile is not started.
     if (saving_)
         return false;
     bool saved = false;
