@@ -5,6 +5,7 @@
 #include "ui/mainwindow.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/elidedlabel.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -19,8 +20,10 @@ namespace aethrian::ui {
 
 namespace {
 
-QLabel* statusLabel(const QString& name, QWidget* parent) {
-    auto* l = new QLabel(parent);
+// Texts from the files (a path, a field key) are shortened where the bar has no room for them;
+// counts and sums are always shown whole.
+QLabel* statusLabel(const QString& name, QWidget* parent, bool fromFiles = false) {
+    QLabel* l = fromFiles ? new ElidedLabel(name, QString(), parent) : new QLabel(parent);
     l->setObjectName(name);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setContentsMargins(4, 0, 8, 0); // the bar itself leaves almost no room between its parts
@@ -60,17 +63,16 @@ TableStatus::TableStatus(MainWindow* window)
     : QObject(window), window_(window), targets_(tableTargets(window)) {
     QStatusBar* bar = window->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    file_ = statusLabel(QStringLiteral("StatusFile"), bar);
+    file_ = statusLabel(QStringLiteral("StatusFile"), bar, true);
     records_ = statusLabel(QStringLiteral("StatusRecords"), bar);
-    cell_ = statusLabel(QStringLiteral("StatusCell"), bar);
+    cell_ = statusLabel(QStringLiteral("StatusCell"), bar, true);
     selection_ = statusLabel(QStringLiteral("StatusSelection"), bar);
     modified_ = statusLabel(QStringLiteral("StatusModified"), bar);
     QFont bold = modified_->font();
     bold.setBold(true);
     modified_->setFont(bold);
-    // The cell's text can be as long as anything a file holds: it takes the room that is left and
-    // never widens the window, so the count, sum and average stay whole.
-    cell_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The cell's text can be as long as anything a file holds: it takes the room that is left,
+    // shortened where there is none, so the count, sum and average stay whole.
     bar->addWidget(file_);
     bar->addWidget(records_);
     bar->addWidget(cell_, 1);

@@ -47,6 +47,13 @@ class ReviewTest : public WindowTest {
     }
     QStringList log() { return find<LogList>(QStringLiteral("ListBox1"))->lines(); }
     QDialog* changes() { return window->findChild<QDialog*>(QStringLiteral("TForm2")); }
+    // Lets every layout take in its widgets' new texts: each level asks its parent in turn.
+    static void settle() {
+        for (int level = 0; level < 30; ++level) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
     void activate() {
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -207,4 +214,44 @@ TEST_F(ReviewTest, FilterHintsFitTheirBoxes) {
             << box->objectName().toStdString();
     }
     EXPECT_GE(boxes, 3); // the conditions' text box, a condition's text and its upper end
+}
+
+// Long texts from a file (a record's name in "Last Read:", the file's name and a field key in the
+// status bar) neither widen the window nor hide the selection's count, sum and average.
+TEST_F(ReviewTest, LongCellTextsNeitherWidenTheWindowNorClipTheAverage) {
+    const std::string field(160, 'w');
+    std::string text;
+    for (int i = 1; i <= 3; ++i)
+        text += "npc_begin\twarrior\t" + std::to_string(i) + "\t[" + std::string(120, 'n') +
+                std::to_string(i) + "]\tlevel=" + std::to_string(i) + "\t" + field + "=1.25" +
+                std::to_string(i) + "\tnpc_end\n";
+    const std::string file = path("npcdata_" + std::string(120, 'f') + ".txt");
+    writeFileAtomic(file, text);
+    activate();
+    window->showPage(window->npcEditor());
+    settle();
+    // Near its narrowest: a little room for the size label's digits, none for a long name.
+    window->resize(window->minimumSizeHint().width() + 60, 480);
+    settle();
+    const int width = window->width();
+    loadNpc(file);
+    settle();
+    EXPECT_EQ(window->width(), width);
+
+    QTableView* view = window->npcEditor()->view();
+    auto& model = window->workspace().npcModel;
+    const size_t found = model.table().findColumn(field);
+    ASSERT_NE(found, std::string::npos);
+    const int column = static_cast<int>(found);
+    view->setCurrentIndex(model.index(0, column));
+    view->selectionModel()->select(QItemSelection(model.index(0, column), model.index(2, column)),
+                                   QItemSelectionModel::ClearAndSelect);
+    settle();
+    auto* average = find<QLabel>(QStringLiteral("StatusSelection"));
+    ASSERT_TRUE(average->text().contains(QStringLiteral("Average")));
+    EXPECT_EQ(window->width(), width);
+    EXPECT_GE(average->width(), average->sizeHint().width()) << average->text().toStdString();
+    // Shortened on screen, whole in the text and the tooltip.
+    EXPECT_TRUE(
+        find<QLabel>(QStringLiteral("StatusCell"))->text().contains(QString::fromStdString(field)));
 }

@@ -5,6 +5,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/widgets/busybutton.h"
 #include "ui/widgets/celltipdelegate.h"
+#include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
@@ -140,7 +141,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     QFont bold = lastReadCaption->font();
     bold.setBold(true);
     lastReadCaption->setFont(bold);
-    lastRead_ = label(names.lastRead, QStringLiteral("<name>"), lower);
+    lastRead_ = new ElidedLabel(names.lastRead, QStringLiteral("<name>"), lower);
     auto* hint = new QLabel(QStringLiteral("Right Click on the table to open the popup"), lower);
     auto* undoBtn = button(names.grid + QStringLiteral("Undo"), QStringLiteral("Undo"), lower);
     auto* redoBtn = button(names.grid + QStringLiteral("Redo"), QStringLiteral("Redo"), lower);
