@@ -145,3 +145,41 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
             EXPECT_EQ(chart->hoverText(), "2 NPCs at level 18, adena 2x:\nblue_wolf, blue_wolf");
         }
 }
+
+// The chart's data is made on a worker: meanwhile the window answers, the results cannot be
+// replaced (a second comparison waits), and the chart then shows the whole results.
+TEST_F(WindowTest, RatesByLevelIsMadeOnAWorkerWhileTheResultsStay) {
+    auto* page = window->findChild<ComparePage*>(QStringLiteral("NPCDataComparePage"));
+    ASSERT_NE(page, nullptr);
+    find<PathBox>(QStringLiteral("Edit33"))
+        ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
+    find<PathBox>(QStringLiteral("Edit34"))
+        ->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
+    auto* run = find<QPushButton>(QStringLiteral("compBTN"));
+    run->click();
+    QPushButton* rates = page->ratesButton();
+    ASSERT_TRUE(rates->isEnabled());
+    RecordDocument& results = window->workspace().npcCompare;
+    const std::string shown = dumpTable(results.table());
+
+    bool held = false, rerunWaited = false, noChartYet = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { rates->click(); },
+                                        [&] {
+                                            held = results.held();
+                                            noChartYet =
+                                                !page->ratesChart() ||
+                                                page->ratesChart()->series(0)->points().isEmpty();
+                                            find<PathBox>(QStringLiteral("Edit34"))->clear();
+                                            run->click(); // refused while the chart reads
+                                            rerunWaited = dumpTable(results.table()) == shown;
+                                        }));
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(noChartYet);
+    EXPECT_TRUE(rerunWaited);
+    EXPECT_FALSE(results.held());
+    ASSERT_NE(page->ratesChart(), nullptr);
+    EXPECT_TRUE(page->ratesChart()->isVisible());
+    EXPECT_EQ(page->ratesChart()->series(0)->points().size(), 4);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}

@@ -198,7 +198,7 @@ void ComparePage::runClick() {
         if (ratesButton_) {
             ratesButton_->setEnabled(ratios && model_->rowCount() > 1);
             if (ratesChart_ && ratesChart_->isVisible())
-                showRatesByLevel(); // an open chart follows the new results
+                drawRatesByLevel(); // an open chart follows the new results
         }
         if (run.error)
             std::rethrow_exception(run.error);
@@ -216,6 +216,14 @@ void ComparePage::showResult(CompareResult result) {
 }
 
 void ComparePage::showRatesByLevel() {
+    // A comparison under way shows an open chart itself once its results are in.
+    if (running_)
+        return;
+    const RunningFlag running(running_);
+    drawRatesByLevel();
+}
+
+void ComparePage::drawRatesByLevel() {
     if (!ratesChart_) {
         ratesChart_ = new RatesChart(this);
         connect(ratesChart_, &RatesChart::rowClicked, this, [this](size_t gridRow) {
@@ -226,7 +234,19 @@ void ComparePage::showRatesByLevel() {
             window()->raise();
         });
     }
-    ratesChart_->show(ratesByLevel(model_->table(), *divider_));
+    runGuarded(this, [this] {
+        // The ratios of 20,000 pairs are read on a worker while the results stay as they are.
+        const DocumentHold hold(model_->document());
+        BusyButton busy(ratesButton_, ratesButton_->text());
+        const char divider = *divider_;
+        std::vector<LevelRates> rates;
+        std::array<std::vector<RatePoint>, 3> places;
+        runOnWorker(busy, [&](LoadObserver&) {
+            rates = ratesByLevel(model_->document().table(), divider);
+            places = ratePoints(rates);
+        });
+        ratesChart_->show(std::move(rates), std::move(places));
+    });
 }
 
 bool ComparePage::nextDifference() {

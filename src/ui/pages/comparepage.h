@@ -50,11 +50,13 @@ class ComparePage : public QWidget {
     // The page's status line: how far a halted comparison came.
     QLabel* statusLine() const { return status_; }
     RatesChart* ratesChart() const { return ratesChart_; }
+    // "Rates by level": opens the chart of the results, or brings it up to date.
     void showRatesByLevel();
 
   private:
     void secondChanged(const QString& text);
     void showResult(CompareResult result); // the grid into the model, the not-found names listed
+    void drawRatesByLevel();               // the chart's data made on a worker, then drawn
 
     const CompareMember& member_;
     TableModel* model_;

@@ -115,8 +115,13 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void RatesChart::show(std::vector<LevelRates> rates) {
+    auto places = ratePoints(rates);
+    show(std::move(rates), std::move(places));
+}
+
+void RatesChart::show(std::vector<LevelRates> rates, std::array<std::vector<RatePoint>, 3> places) {
     rates_ = std::move(rates);
-    places_ = ratePoints(rates_);
+    places_ = std::move(places);
     label_->hide();
     labelSeries_ = -1;
     double minX = 0, maxX = 1, minY = 1, maxY = 1;

@@ -27,6 +27,9 @@ class RatesChart : public QWidget {
 
     // Replaces the marks by those of `rates`.
     void show(std::vector<LevelRates> rates);
+    // The same with the places already made (by ratePoints(rates)), so the work over a large
+    // comparison can be done on a worker and the window only draws.
+    void show(std::vector<LevelRates> rates, std::array<std::vector<RatePoint>, 3> places);
     QChartView* view() const { return view_; }
     // The three series, in the order Experience, Skill points, Adena.
     QXYSeries* series(int i) const { return series_[i]; }
