@@ -1,8 +1,8 @@
-// The window's event loop during a load, a save, a comparison and Check everything of 20,000-record
-// NPC files: the longest time it handles no event (a timer ticks every millisecond and the longest
-// wait between ticks is kept), and the job's whole time. Once as the page runs it (on a worker),
-// once with the core's function called on the window's own thread as the pages ran them before.
-// Built only with the editor.
+// The window's event loop during a load, a save, a comparison, its rates chart and Check everything
+// of 20,000-record NPC files: the longest time it handles no event (a timer ticks every millisecond
+// and the longest wait between ticks is kept), and the job's whole time. Once as the page runs it
+// (on a worker), once with the core's function called on the window's own thread as the pages ran
+// them before. Built only with the editor.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -14,8 +14,10 @@
 
 #include "lint/lint.h"
 #include "rates/compare.h"
+#include "rates/ratesbylevel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
@@ -96,6 +98,15 @@ void runWindowSuite(const std::string& dir) {
         const Gap compare = watch([&] { click("compBTN"); });
         report("compare 20,000 with 20,000 records", compare,
                watch([&] { compareFiles(kNpcCompare, path, second, CompareOptions{}); }));
+        // The rates chart of an x-rate comparison of the two files.
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
+        click("compBTN");
+        const Gap rates = watch([&] { click("JvStringGrid2RatesByLevel"); });
+        report("rates by level of 20,000 pairs", rates, watch([&] {
+                   const auto r = ratesByLevel(window.workspace().npcCompare.table(), ',');
+                   ratePoints(r);
+               }));
+        window.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(false);
         const Gap check = watch([&] { click("CheckEverythingRun"); });
         report("check everything over 20,000 records", check, watch([&] {
                    lintServer(ServerFiles{{"npcdata", path}}, {}, ',');

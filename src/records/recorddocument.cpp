@@ -6,6 +6,7 @@
 #include "records/textfile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace aethrian {
 
@@ -78,11 +79,13 @@ void RecordDocument::reset(Table table, std::string path) {
 void RecordDocument::replace(Table table) {
     for (DocumentObserver* o : observers_)
         o->tableAboutToBeReplaced();
-    table_ = std::move(table);
+    std::swap(table_, table);
     history_.clear();
     for (DocumentObserver* o : observers_)
         o->tableReplaced();
     announceHistory();
+    if (disposer_)
+        disposer_(std::move(table)); // the table that was replaced
 }
 
 void RecordDocument::apply(TableEdit edit) {

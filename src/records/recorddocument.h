@@ -101,6 +101,10 @@ class RecordDocument {
     // until a save, after which the operator has agreed to lose them.
     size_t otherLinesUnsaved() const { return otherLinesUnsaved_; }
 
+    // Where a replaced table goes. By default it is freed at once; the editor hands a large one to
+    // another thread, since freeing 20,000 records takes the window a good part of a second.
+    void setDisposer(std::function<void(Table&&)> disposer) { disposer_ = std::move(disposer); }
+
     // Observers are not owned; one must be removed before it is destroyed.
     void addObserver(DocumentObserver* observer) { observers_.push_back(observer); }
     void removeObserver(DocumentObserver* observer);
@@ -119,6 +123,7 @@ class RecordDocument {
     size_t otherLinesUnsaved_ = 0;
     int holds_ = 0;
     std::vector<DocumentObserver*> observers_;
+    std::function<void(Table&&)> disposer_;
 };
 
 // Holds a document for the scope of a job that reads its table on another thread.

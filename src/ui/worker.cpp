@@ -137,4 +137,14 @@ void setWorkerStartHook(std::function<void()> hook) {
     startHook = std::move(hook);
 }
 
+void freeApart(Table&& table) {
+    // A small table costs less to free than a thread to start.
+    constexpr size_t kFreedHere = 1000;
+    if (table.rowCount() < kFreedHere) {
+        const Table gone = std::move(table);
+        return;
+    }
+    std::thread([gone = std::move(table)] {}).detach();
+}
+
 } // namespace aethrian::ui

@@ -29,6 +29,10 @@ class RunningFlag {
 // True while a job runs: the window is not closed under it.
 bool workerRunning();
 
+// Frees a replaced table on a thread of its own, so the window goes on at once: freeing 20,000
+// records of a hundred cells each takes tens of milliseconds.
+void freeApart(Table&& table);
+
 // For tests: called on the worker thread before each job, so a test can hold the job while it
 // looks at the window.
 void setWorkerStartHook(std::function<void()> hook);

@@ -2,6 +2,7 @@
 
 #include "records/recorddocument.h"
 #include "ui/models/tablemodel.h"
+#include "ui/worker.h"
 
 #include <QObject>
 
@@ -45,6 +46,9 @@ class Workspace : public QObject {
         }
         for (RecordDocument* d : {&npc, &item, &pet, &skill})
             recorder.watch(*d);
+        for (RecordDocument* d : {&npc, &item, &pet, &skill, &npcCompare, &itemCompare,
+                                  &skillCompare, &weaponGrp, &armorGrp, &etcItemGrp, &itemName})
+            d->setDisposer(freeApart);
         for (TableModel* m : {&npcModel, &itemModel, &petModel, &skillModel})
             m->setRecorder(&recorder);
     }

@@ -183,3 +183,26 @@ TEST(RecordDocument, ObserversAreToldAroundEachChange) {
         "ran uruk,elf", "modified",         "clean"};
     EXPECT_EQ(told.calls, expected);
 }
+
+// A replaced table goes to the disposer whole, after the observers were told of its successor,
+// so the editor can free it on another thread while the views already show the new one.
+TEST(RecordDocument, AReplacedTableGoesToTheDisposerAfterTheObservers) {
+    const std::string path = tempPath("disposed.txt");
+    writeUtf16(path, kTwoNpcs);
+    RecordDocument doc(RecordFormat::Npc);
+    Recorder told;
+    told.doc = &doc;
+    doc.addObserver(&told);
+    doc.open(path);
+    doc.setDisposer([&](Table&& gone) {
+        std::string names;
+        for (size_t r = 1; r < gone.rowCount(); ++r)
+            names += gone.cell(r, 1) + ";";
+        told.calls.push_back("disposed " + names);
+    });
+    doc.reset(Table());
+    EXPECT_EQ(told.calls.back(), "disposed orc;elf;");
+    EXPECT_EQ(told.calls[told.calls.size() - 3], "replaced ");
+    EXPECT_EQ(doc.table().rowCount(), 2u);
+    doc.removeObserver(&told);
+}

@@ -68,7 +68,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QLabel:JvStringGrid4Status QListWidget:ListBox5 TableView:JvStringGrid4 "
          "QTableView:JvStringGrid4Frozen"},
         {"ITEMDataEditorPage",
-         "QLabel:Label28 QPushButton:JvStringGrid3Undo QPushButton:JvStringGrid3Redo "
+         "ElidedLabel:Label28 QPushButton:JvStringGrid3Undo QPushButton:JvStringGrid3Redo "
          "QPushButton:JvStringGrid3Save QPushButton:SaveITEMbtn LogList:Listbox3 "
          "QMenu:Listbox3Menu PathBox:Edit35 QLabel:Label25 QPushButton:Load2BTN "
          "QPushButton:JvMultilineButton3 TableView:JvStringGrid3 QTableView:JvStringGrid3Frozen "
@@ -95,7 +95,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QListWidget:ListBox2 "
          "TableView:JvStringGrid2 QTableView:JvStringGrid2Frozen"},
         {"NPCDataEditorPage",
-         "QLabel:Label24 QPushButton:JvStringGrid1Undo QPushButton:JvStringGrid1Redo "
+         "ElidedLabel:Label24 QPushButton:JvStringGrid1Undo QPushButton:JvStringGrid1Redo "
          "QPushButton:JvStringGrid1Save QPushButton:saveBTN LogList:ListBox1 QMenu:ListBox1Menu "
          "PathBox:Edit32 QLabel:Label23 QPushButton:Loadbtn QPushButton:JvMultilineButton4 "
          "TableView:JvStringGrid1 QTableView:JvStringGrid1Frozen FilterBar:JvStringGrid1Filter "
@@ -126,7 +126,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QCheckBox:CheckBox6 QCheckBox:CheckBox7 QLabel:JvStringGrid5Status QListWidget:ListBox8 "
          "TableView:JvStringGrid5 QTableView:JvStringGrid5Frozen"},
         {"SKILLDataEditorPage",
-         "QLabel:Label43 QPushButton:JvStringGrid6Undo QPushButton:JvStringGrid6Redo "
+         "ElidedLabel:Label43 QPushButton:JvStringGrid6Undo QPushButton:JvStringGrid6Redo "
          "QPushButton:JvStringGrid6Save QPushButton:JvMultilineButton10 LogList:JvListBox1 "
          "QMenu:JvListBox1Menu PathBox:Edit41 QLabel:Label45 QPushButton:JvMultilineButton11 "
          "QPushButton:JvMultilineButton12 TableView:JvStringGrid6 QTableView:JvStringGrid6Frozen "
