@@ -2,6 +2,7 @@
 
 #include "app/busy.h"
 #include "app/errors.h"
+#include "app/numbers.h"
 #include "app/parallel.h"
 #include "records/recordline.h"
 
@@ -97,11 +98,16 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
         // read, so its load reads the records in order on one thread.
         BusyCaption busy;
         RefreshCounter counter(kLoadRefreshInterval);
+        size_t read = 0;
         fillRecords(lines, report.rowLines, 0, records, kind, header, rows, report.mismatches,
                     [&](const RecordView& rec) {
+                        ++read;
                         observer->lastRead(rec.name);
-                        if (counter.tick())
-                            observer->caption(busy.advance());
+                        if (!counter.tick())
+                            return;
+                        observer->caption(busy.advance());
+                        if (observer->halted())
+                            throw LoadHalted(read, records);
                     });
     } else {
         const size_t items = (records + kRecordsPerItem - 1) / kRecordsPerItem;
@@ -118,6 +124,11 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
     report.lastRead = rows.back()[kNameColumn];
     table.adoptRows(std::move(rows), header.colCount());
     return report;
+}
+
+std::string loadHaltedText(const LoadHalted& halt) {
+    return "Load halted after " + withThousands(halt.read) + " of " + withThousands(halt.records) +
+           " records: the table shown is the one that was there";
 }
 
 LoadReport LoadTableFile(const std::string& path, const RecordKind& kind, Table& table,

@@ -6,6 +6,7 @@
 #include "records/textfile.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,11 +81,23 @@ struct LoadReport {
 // not records (comments or blank lines); Save as does not write them".
 std::string otherLinesText(size_t count);
 
-// Load progress: the busy caption every 101 records and the name of each record read.
+// Load progress: the busy caption every 101 records and the name of each record read. A load
+// with an observer stops at a refresh where the observer's halted() is true.
 class LoadObserver : public Progress {
   public:
     virtual void lastRead(std::string_view /*name*/) {}
 };
+
+// Thrown by a load that was halted: nothing it read is kept.
+struct LoadHalted : std::exception {
+    LoadHalted(size_t readSoFar, size_t all) : read(readSoFar), records(all) {}
+    const char* what() const noexcept override { return "load halted"; }
+    size_t read;    // records read when the halt was seen
+    size_t records; // records in the file
+};
+
+// "Load halted after 1,204 of 20,000 records: the table shown is the one that was there".
+std::string loadHaltedText(const LoadHalted& halt);
 
 inline constexpr int kLoadRefreshInterval = 101;
 inline constexpr int kSaveRefreshInterval = 2001;

@@ -97,6 +97,13 @@ void saveTable(const TableTarget& t, bool as) {
         as ? pet->saveClick() : pet->save();
 }
 
+void closeTable(const TableTarget& t) {
+    if (auto* page = qobject_cast<TablePage*>(t.page))
+        page->closeFile();
+    else if (auto* pet = qobject_cast<PetPage*>(t.page))
+        pet->closeFile();
+}
+
 // An editor that has not loaded anything shows one empty row, which holds nothing to act on.
 bool holdsRecords(const Table& table) {
     if (table.recordCount() != 1)
@@ -187,6 +194,11 @@ void MenuBar::buildFile() {
                 saveTable(*t, true);
         });
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction* close = add(file, QStringLiteral("FileClose"), QStringLiteral("&Close"), [this] {
+        if (const TableTarget* t = currentTarget(targets_))
+            closeTable(*t);
+    });
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     file->addSeparator();
     QAction* quit = add(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"),
                         [this] { window_->close(); });
@@ -194,6 +206,11 @@ void MenuBar::buildFile() {
     const auto onTable = [this] { return currentTarget(targets_) != nullptr; };
     enabledWhen_.emplace_back(save, onTable);
     enabledWhen_.emplace_back(saveAs, onTable);
+    // A table holding a file or records can be closed.
+    enabledWhen_.emplace_back(close, [this] {
+        const TableTarget* t = currentTarget(targets_);
+        return t && (!t->model->document().path().empty() || hasRecords(t));
+    });
 }
 
 void MenuBar::fillRecent(QMenu* recent) {

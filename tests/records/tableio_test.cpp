@@ -97,6 +97,29 @@ TEST(LoadTable, CaptionEvery101Records) {
     EXPECT_EQ(t.rowCount(), 251u);
 }
 
+// A halt seen at a refresh stops the load there and leaves the table as it was.
+TEST(LoadTable, AHaltStopsAtTheNextRefreshAndKeepsTheTable) {
+    std::string text;
+    for (int i = 0; i < 250; ++i)
+        text += npcLine("n" + std::to_string(i), std::to_string(i), "level=1\t") + "\r\n";
+    struct Halting : CaptionRecorder {
+        bool halted() override { return !captions.empty(); }
+    } halting;
+    Table t;
+    LoadTable(lines(npcLine("kept", "1", "level=1\t")), kNpcKind, t);
+    try {
+        LoadTable(lines(text), kNpcKind, t, &halting);
+        FAIL() << "not halted";
+    } catch (const LoadHalted& halt) {
+        EXPECT_EQ(halt.read, 101u);
+        EXPECT_EQ(halt.records, 250u);
+        EXPECT_EQ(loadHaltedText(halt), "Load halted after 101 of 250 records: the table shown is "
+                                        "the one that was there");
+    }
+    ASSERT_EQ(t.rowCount(), 2u);
+    EXPECT_EQ(t.cell(1, 1), "kept");
+}
+
 // A load without an observer shares the records among threads: the table, the mismatches (in row
 // order) and the source lines must be those of the window's one-thread load.
 TEST(LoadTable, SharedAmongThreadsAsOnOne) {

@@ -6,6 +6,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
+#include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
 
 #include <QAction>
@@ -13,8 +14,11 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
 
@@ -68,9 +72,9 @@ TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
 TEST_F(MenuBarTest, AwayFromATableOnlyWhatNeedsNoTableIsOffered) {
     // The first page is a client dump, no editable table.
     for (const char* name :
-         {"FileSave", "FileSaveAs", "EditUndo", "EditRedo", "CopyAction", "PasteAction",
-          "InsertRecordAction", "DeleteRecordsAction", "EditFind", "EditGoToId", "ViewFilter",
-          "ViewLog", "ViewRatesByLevel", "ToolsGenerateNpcPch", "ToolsDuals"})
+         {"FileSave", "FileSaveAs", "FileClose", "EditUndo", "EditRedo", "CopyAction",
+          "PasteAction", "InsertRecordAction", "DeleteRecordsAction", "EditFind", "EditGoToId",
+          "ViewFilter", "ViewLog", "ViewRatesByLevel", "ToolsGenerateNpcPch", "ToolsDuals"})
         EXPECT_FALSE(enabled(name)) << name << " on " << window->windowTitle().toStdString();
     for (const char* name : {"FileOpen", "FileOpenServerFolder", "FileQuit", "ToolsCheckEverything",
                              "HelpGettingStarted", "HelpAbout"})
@@ -168,4 +172,57 @@ TEST_F(MenuBarTest, QuitAsksAboutUnsavedEditsAndCancelKeepsTheWindow) {
     entry("FileQuit")->trigger();
     EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(window->isVisible());
+}
+
+// File > Close and the X button close the table's file after the unsaved-edits question: Cancel
+// keeps everything, Discard empties the table, which then belongs to no file, while the path box
+// keeps the path for the next Load.
+TEST_F(MenuBarTest, CloseAndTheXButtonCloseTheFileAfterTheQuestion) {
+    window->showPage(window->npcEditor());
+    EXPECT_FALSE(enabled("FileClose")); // nothing loaded
+    openNpc();
+    ASSERT_TRUE(enabled("FileClose"));
+    auto& model = window->workspace().npcModel;
+    model.setData(model.index(0, 1), QStringLiteral("renamed"), Qt::EditRole);
+    auto* x = find<QPushButton>(QStringLiteral("JvMultilineButton4"));
+    EXPECT_EQ(x->toolTip(), QStringLiteral("Close the file"));
+    answer = false; // Cancel
+    x->click();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(window->workspace().npc.table().cell(1, 1), "renamed");
+    EXPECT_TRUE(window->isWindowModified());
+
+    answer = true; // Discard
+    entry("FileClose")->trigger();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(window->workspace().npc.table().recordCount(), 1u);
+    EXPECT_TRUE(window->workspace().npc.path().empty());
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(window->workspace().npc.canUndo());
+    EXPECT_FALSE(enabled("FileClose"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("NPC table[*] - ") + base);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Label23"))->text(), QStringLiteral("<bytes>"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Label24"))->text(), QStringLiteral("<name>"));
+    EXPECT_EQ(window->npcEditor()->pathBox()->text().toStdString(), examplePath("npcdata.txt"));
+
+    // Load reads it again; X closes an unedited file without asking.
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    EXPECT_GT(window->workspace().npc.table().recordCount(), 1u);
+    x->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(window->workspace().npc.table().recordCount(), 1u);
+
+    // The AI.obj page's X empties its text, asking first when it holds edits.
+    auto* pane = find<QPlainTextEdit>(QStringLiteral("TntMemo10"));
+    pane->setPlainText(QStringLiteral("class_begin"));
+    pane->document()->setModified(true);
+    auto* aiX = find<QPushButton>(QStringLiteral("JvMultilineButton6"));
+    EXPECT_EQ(aiX->toolTip(), QStringLiteral("Close the file"));
+    answer = false;
+    aiX->click();
+    EXPECT_EQ(pane->toPlainText(), QStringLiteral("class_begin"));
+    answer = true;
+    aiX->click();
+    EXPECT_EQ(questions.size(), 4);
+    EXPECT_TRUE(pane->toPlainText().isEmpty());
 }

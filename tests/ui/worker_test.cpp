@@ -5,6 +5,7 @@
 #include "records/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/worker.h"
 
@@ -184,4 +185,47 @@ TEST_F(WindowTest, ACompareRunsOnAWorkerWhileOtherPagesStayUsable) {
     EXPECT_FALSE(workerRunning());
     EXPECT_EQ(dumpTable(result.table()), whole);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// X during a load halts it: the table, the size and the last name shown stay those of the file
+// that was there, and the log says how far the load came.
+TEST_F(WindowTest, AHaltedLoadKeepsTheTableThatWasThere) {
+    auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
+    auto* box = find<PathBox>(QStringLiteral("Edit32"));
+    box->setText(QString::fromStdString(examplePath("npcdata.txt")));
+    load->click();
+    TableModel& model = window->workspace().npcModel;
+    const std::string shown = dumpTable(model.table());
+    const QString size = find<QLabel>(QStringLiteral("Label23"))->text();
+    const QString last = find<QLabel>(QStringLiteral("Label24"))->text();
+
+    std::string text;
+    for (int i = 1; i <= 1000; ++i)
+        text += "npc_begin\twarrior\t" + std::to_string(i) + "\t[npc_" + std::to_string(i) +
+                "]\tlevel=1\tnpc_end\n";
+    const std::string big = path("npcdata_big.txt");
+    writeFileAtomic(big, text);
+    box->setText(QString::fromStdString(big));
+    bool closedInstead = true;
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { load->click(); },
+        [&] {
+            find<QPushButton>(QStringLiteral("JvMultilineButton4"))->click();
+            closedInstead = model.table().recordCount() == 1;
+        }));
+    EXPECT_FALSE(closedInstead);
+    EXPECT_EQ(dumpTable(model.table()), shown);
+    EXPECT_EQ(model.document().path(), examplePath("npcdata.txt"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Label23"))->text(), size);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("Label24"))->text(), last);
+    const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Load halted after (\\d+) of 1,000 records: the "
+                                                  "table shown is the one that was there$"))
+                    .match(log.front())
+                    .hasMatch())
+        << log.front().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("JvMultilineButton4"))->toolTip(),
+              QStringLiteral("Close the file"));
 }

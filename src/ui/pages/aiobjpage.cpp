@@ -35,6 +35,7 @@ AiObjPage::AiObjPage(QWidget* parent) : QWidget(parent) {
     loadBtn_ = button(QStringLiteral("JvMultilineButton2"), QStringLiteral("Load"), group);
     auto* x = button(QStringLiteral("JvMultilineButton6"), QStringLiteral("X"), group);
     x->setFixedWidth(24);
+    x->setToolTip(QStringLiteral("Close the file"));
     pane_ =
         makePane(QStringLiteral("TntMemo10"), QStringLiteral("AI.obj Editor text"), group, true);
     auto* bar = new QHBoxLayout;
@@ -69,6 +70,7 @@ AiObjPage::AiObjPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter);
     connect(loadBtn_, &QPushButton::clicked, this, &AiObjPage::loadClick);
     connect(saveBtn_, &QPushButton::clicked, this, &AiObjPage::saveClick);
+    connect(x, &QPushButton::clicked, this, &AiObjPage::closeClick);
     connect(pathBox_, &PathBox::fileDropped, this, &AiObjPage::loadClick);
     connect(pathBox_, &PathBox::loadRequested, this, &AiObjPage::loadClick);
 }
@@ -81,17 +83,41 @@ void AiObjPage::loadClick() {
         BusyButton busy(loadBtn_, QStringLiteral("Load"), false, false);
         loadBtn_->setText(QStringLiteral("Loading..."));
         loadPaneFile(pane_, path);
+        pane_->document()->setModified(false);
     });
 }
 
-void AiObjPage::saveClick() {
-    runGuarded(this, [this] {
+bool AiObjPage::saveClick() {
+    bool saved = false;
+    runGuarded(this, [&] {
         const QString file = chooseFile(this, {true, kObjFilter, QStringLiteral("obj")});
         if (file.isEmpty())
             return;
         BusyButton busy(saveBtn_, QStringLiteral("Save as"), false, false);
         writePaneFile(file.toStdString(), paneText(pane_));
+        pane_->document()->setModified(false);
+        saved = true;
     });
+    return saved;
+}
+
+bool AiObjPage::closeClick() {
+    if (pane_->document()->isModified()) {
+        switch (askSaveDiscardCancel(this, QStringLiteral("Discard unsaved changes?"),
+                                     QStringLiteral("The AI.obj text holds edits."))) {
+        case SaveChoice::Save:
+            if (!saveClick())
+                return false;
+            break;
+        case SaveChoice::Discard:
+            break;
+        case SaveChoice::Cancel:
+            return false;
+        }
+    }
+    pane_->clear();
+    pane_->document()->setModified(false);
+    return true;
 }
 
 } // namespace aethrian::ui

@@ -15,7 +15,10 @@ class AiObjPage : public QWidget {
   public:
     explicit AiObjPage(QWidget* parent);
     void loadClick();
-    void saveClick();
+    // True when the text was written.
+    bool saveClick();
+    // X: empties the pane, asking first when it holds edits. True when it was emptied.
+    bool closeClick();
 
   private:
     PathBox* pathBox_;

@@ -45,6 +45,15 @@ bool DocumentFile::mayDropEdits() {
     return false;
 }
 
+bool DocumentFile::close() {
+    if (saving_ || parts_.document->held() || !mayDropEdits())
+        return false;
+    parts_.document->reset(Table());
+    if (parts_.sizeLabel)
+        parts_.sizeLabel->setText(QStringLiteral("<bytes>"));
+    return true;
+}
+
 bool DocumentFile::saveAs() {
     if (!confirm())
         return false;

@@ -47,6 +47,10 @@ class DocumentFile {
     bool saveAs();
     // Ctrl+S: writes the table back to its file, or asks for one as saveAs() does.
     bool save();
+    // Close: after the unsaved-edits question, the table is emptied and belongs to no file. The
+    // path box keeps its text, so Load reads the file again. False when cancelled or while a save
+    // writes the table.
+    bool close();
 
   private:
     bool confirm();

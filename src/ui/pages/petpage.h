@@ -28,6 +28,7 @@ class PetPage : public QWidget {
     bool saveClick(); // "save": asks for a file, as Save as on the editor pages
     bool save();      // Ctrl+S: back to filePath(), or as saveClick() when there is none
     bool mayDropEdits();
+    bool closeFile() { return file_.close(); } // File > Close, as X on the editor pages
 
   private:
     TableModel* model_;

@@ -119,7 +119,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);
     haltBtn_ = button(names.halt, QStringLiteral("X"), group);
     haltBtn_->setFixedWidth(24);
-    haltBtn_->setToolTip(QStringLiteral("Stop the load in progress"));
+    haltBtn_->setToolTip(QStringLiteral("Close the file"));
     TableView* tableView = makeTableView(names.grid, names.table, model_, group);
     view_ = tableView;
     setFirstColumnWidths(view_, {35, 136, 99, 101});
@@ -230,7 +230,13 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
 
     connect(loadBtn_, &QPushButton::clicked, this, &TablePage::LoadbtnClick);
     connect(saveBtn_, &QPushButton::clicked, this, &TablePage::saveClick);
-    connect(haltBtn_, &QPushButton::clicked, this, [this] { halt_ = true; });
+    // X stops a load under way, and otherwise closes the file.
+    connect(haltBtn_, &QPushButton::clicked, this, [this] {
+        if (loading_)
+            halt_ = true;
+        else
+            closeFile();
+    });
     connect(pathBox_, &PathBox::fileDropped, this, &TablePage::LoadbtnClick);
     connect(pathBox_, &PathBox::loadRequested, this, &TablePage::LoadbtnClick);
 }
@@ -253,6 +259,7 @@ void TablePage::LoadbtnClick() {
             ~Finish() {
                 page->loading_ = false;
                 page->model_->setEditable(true);
+                page->haltBtn_->setToolTip(QStringLiteral("Close the file"));
                 emit page->loadFinished();
                 if (page->setup_.pumpAfterLoad)
                     pumpEvents();
@@ -260,8 +267,10 @@ void TablePage::LoadbtnClick() {
         } finish{this};
         BusyButton busy(loadBtn_, QStringLiteral("Load"));
         busy.setHaltFlag(&halt_);
+        haltBtn_->setToolTip(QStringLiteral("Stop the load"));
         busy.setLastReadLabel(lastRead_);
         // The log and the size belong to this load from its start, also when the read fails.
+        const QString sizeBefore = sizeLabel_->text(), lastBefore = lastRead_->text();
         log_->clear();
         sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
         // The document reads into a fresh table first: a failed or refused load leaves the shown
@@ -269,9 +278,18 @@ void TablePage::LoadbtnClick() {
         // It is read on a worker thread, apart, and put in place whole once it is read.
         LoadedRecords loaded;
         const RecordFormat format = model_->document().format();
-        runOnWorker(busy, [&](LoadObserver& progress) {
-            loaded = RecordDocument::read(format, path, &progress);
-        });
+        try {
+            runOnWorker(busy, [&](LoadObserver& progress) {
+                loaded = RecordDocument::read(format, path, &progress);
+            });
+        } catch (const LoadHalted& halt) {
+            // X during the load: the table, its size and last name stay those of the file shown.
+            busy.setLastReadLabel(nullptr);
+            sizeLabel_->setText(sizeBefore);
+            lastRead_->setText(lastBefore);
+            log_->appendLines({QString::fromStdString(loadHaltedText(halt))});
+            return;
+        }
         const LoadReport& report = model_->document().adopt(std::move(loaded));
         setFirstColumnWidths(view_, {35});
         fitColumnWidths(view_);
@@ -302,6 +320,14 @@ void TablePage::LoadbtnClick() {
 
 bool TablePage::mayDropEdits() {
     return file_.mayDropEdits();
+}
+
+bool TablePage::closeFile() {
+    if (loading_ || !file_.close())
+        return false;
+    lastRead_->setText(QStringLiteral("<name>"));
+    log_->clear();
+    return true;
 }
 
 bool TablePage::selectRow(int modelRow, int column) {

@@ -93,6 +93,10 @@ class TablePage : public QWidget {
     bool save();
     // Save, Discard or Cancel over unsaved edits; true when they may be dropped.
     bool mayDropEdits();
+    // X (or File > Close) while no load runs: closes the file after the unsaved-edits question;
+    // the page shows an empty table, and the path box keeps the path for the next Load. True when
+    // the file was closed.
+    bool closeFile();
     // Selects the record in TableModel row `modelRow` (grid row - 1) in `column`, or in the
     // current column (the Name column when none is current) when it is -1, and scrolls to it;
     // false when the table has no such row.
