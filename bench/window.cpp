@@ -101,7 +101,11 @@ void runWindowSuite(const std::string& dir) {
         // The rates chart of an x-rate comparison of the two files.
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
         click("compBTN");
-        const Gap rates = watch([&] { click("JvStringGrid2RatesByLevel"); });
+        // The chart's first paint is timed with it: drawing 60,000 marks is part of the job.
+        const Gap rates = watch([&] {
+            click("JvStringGrid2RatesByLevel");
+            window.findChild<QWidget*>(QStringLiteral("RatesByLevel"))->repaint();
+        });
         report("rates by level of 20,000 pairs", rates, watch([&] {
                    const auto r = ratesByLevel(window.workspace().npcCompare.table(), ',');
                    ratePoints(r);

@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QXYSeries>
 
 #include <algorithm>
@@ -137,6 +139,18 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
     emit chart->series(1)->clicked(orc);
     EXPECT_EQ(page->view()->currentIndex().row(), static_cast<int>(r.row) - 1);
     EXPECT_EQ(page->view()->currentIndex().data().toString().toStdString(), r.name);
+
+    // The marks answer the mouse themselves: resting on orc's place shows the mark on top (adena,
+    // the smallest), leaving it hides the label, and a click selects orc's row.
+    page->view()->setCurrentIndex({});
+    QChart* plot = chart->view()->chart();
+    const QPoint at = chart->view()->mapFromScene(plot->mapToScene(plot->mapToPosition(orc)));
+    QTest::mouseMove(chart->view()->viewport(), at);
+    EXPECT_EQ(chart->hoverText(), QString::fromStdString(r.name) + " (level 5): adena 2x");
+    QTest::mouseMove(chart->view()->viewport(), at + QPoint(0, 40));
+    EXPECT_TRUE(chart->hoverText().isEmpty());
+    QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(page->view()->currentIndex().row(), static_cast<int>(r.row) - 1);
 
     // The shared mark names both wolves.
     for (const QPointF& p : chart->series(2)->points())

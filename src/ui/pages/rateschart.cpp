@@ -5,6 +5,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
@@ -13,10 +15,12 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace aethrian::ui {
 
@@ -51,6 +55,135 @@ QString ratioText(double ratio) {
     return QString::number(ratio, 'g', 10) + QLatin1Char('x');
 }
 
+// Every mark of the three series, drawn as images at the places' positions in the plot, smaller
+// marks on top. Hovering and clicking a mark are reported through the series holding its point,
+// as the chart's own series would. Positions and a grid of them are made once per change of the
+// points or of the plot, so painting and finding the mark under the mouse take linear and
+// constant time.
+class RateMarks : public QGraphicsItem {
+  public:
+    RateMarks(QChart* chart, std::array<QXYSeries*, 3> points, std::array<QXYSeries*, 3> axes)
+        : QGraphicsItem(chart), chart_(chart), points_(points), axes_(axes) {
+        for (int i = 0; i < 3; ++i)
+            images_[i] = markImage(i);
+        setAcceptHoverEvents(true);
+        setAcceptedMouseButtons(Qt::LeftButton);
+        setZValue(10); // above the grid, below the hover label
+    }
+
+    // The points, the axes' ranges or the plot area changed.
+    void invalidate() {
+        prepareGeometryChange();
+        laidOut_ = false;
+        update();
+    }
+
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        layOut();
+        painter->setClipRect(chart_->plotArea());
+        const QRectF exposed = option->exposedRect;
+        for (int i = 0; i < 3; ++i) {
+            const QImage& image = images_[i];
+            const QPointF half(image.width() / 2.0, image.height() / 2.0);
+            for (const QPointF& at : at_[i]) {
+                const QRectF box(at - half, image.size());
+                if (box.intersects(exposed))
+                    painter->drawImage(box.topLeft(), image);
+            }
+        }
+    }
+
+  protected:
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override { hoverAt(find(event->pos())); }
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override { hoverAt({}); }
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+        pressed_ = find(event->pos());
+        if (pressed_.series < 0)
+            event->ignore();
+    }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+        const Mark m = find(event->pos());
+        if (m.series >= 0 && m.series == pressed_.series && m.index == pressed_.index)
+            emit points_[m.series]->clicked(points_[m.series]->at(m.index));
+        pressed_ = {};
+    }
+
+  private:
+    struct Mark {
+        int series = -1;
+        qsizetype index = -1;
+    };
+    static constexpr int kCell = 16; // the largest mark's size
+
+    static quint64 cellKey(QPointF at) {
+        const auto x = static_cast<quint32>(static_cast<qint32>(std::floor(at.x() / kCell)));
+        const auto y = static_cast<quint32>(static_cast<qint32>(std::floor(at.y() / kCell)));
+        return (quint64(x) << 32) | y;
+    }
+
+    void layOut() {
+        if (laidOut_)
+            return;
+        laidOut_ = true;
+        grid_.clear();
+        for (int i = 0; i < 3; ++i) {
+            const QList<QPointF> points = points_[i]->points();
+            at_[i].resize(points.size());
+            for (qsizetype k = 0; k < points.size(); ++k) {
+                at_[i][k] = chart_->mapToPosition(points[k], axes_[i]);
+                grid_[cellKey(at_[i][k])].push_back({i, k});
+            }
+        }
+    }
+
+    // The mark under `pos`: of the series drawn last (smallest marks, on top), the nearest.
+    Mark find(QPointF pos) {
+        layOut();
+        Mark best;
+        double bestDistance = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const auto cell = grid_.constFind(cellKey(pos + QPointF(dx * kCell, dy * kCell)));
+                if (cell == grid_.cend())
+                    continue;
+                for (const Mark& m : *cell) {
+                    const QPointF d = at_[m.series][m.index] - pos;
+                    const double reach = images_[m.series].width() / 2.0;
+                    if (std::abs(d.x()) > reach || std::abs(d.y()) > reach)
+                        continue;
+                    const double distance = QPointF::dotProduct(d, d);
+                    if (best.series < 0 || m.series > best.series ||
+                        (m.series == best.series && distance < bestDistance)) {
+                        best = m;
+                        bestDistance = distance;
+                    }
+                }
+            }
+        return best;
+    }
+
+    void hoverAt(Mark m) {
+        if (m.series == hovered_.series && m.index == hovered_.index)
+            return;
+        if (hovered_.series >= 0)
+            emit points_[hovered_.series]->hovered(points_[hovered_.series]->at(hovered_.index),
+                                                   false);
+        hovered_ = m;
+        if (m.series >= 0)
+            emit points_[m.series]->hovered(points_[m.series]->at(m.index), true);
+    }
+
+    QChart* chart_;
+    std::array<QXYSeries*, 3> points_, axes_;
+    std::array<QImage, 3> images_;
+    std::array<QList<QPointF>, 3> at_;
+    QHash<quint64, QList<Mark>> grid_;
+    bool laidOut_ = false;
+    Mark hovered_, pressed_;
+};
+
 } // namespace
 
 RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -71,19 +204,20 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (int i = 0; i < 3; ++i) {
-        auto* s = new QLineSeries(chart);
+        auto* s = new QLineSeries(this);
         series_[i] = s;
         s->setName(QString::fromLatin1(kSeriesNames[i]));
         s->setObjectName(QString::fromLatin1(kSeriesNames[i]));
+        auto* entry = new QLineSeries(chart);
+        legend_[i] = entry;
+        entry->setName(s->name());
         // No line is drawn; the pen's colour is the legend's.
         QPen pen(Qt::NoPen);
         pen.setColor(kSeriesColors[i]);
-        s->setPen(pen);
-        s->setMarkerSize(kMarkSizes[i]);
-        s->setLightMarker(markImage(i));
-        chart->addSeries(s);
-        s->attachAxis(x);
-        s->attachAxis(y);
+        entry->setPen(pen);
+        chart->addSeries(entry);
+        entry->attachAxis(x);
+        entry->attachAxis(y);
         connect(s, &QXYSeries::hovered, this,
                 [this, i](const QPointF& p, bool entered) { hover(i, p, entered); });
         connect(s, &QXYSeries::clicked, this, [this, i](const QPointF& p) {
@@ -92,7 +226,12 @@ RatesChart::RatesChart(QWidget* parent) : QWidget(parent, Qt::Window) {
         });
     }
     for (int i = 0; i < 3; ++i)
-        chart->legend()->markers(series_[i]).front()->setBrush(kSeriesColors[i]);
+        chart->legend()->markers(legend_[i]).front()->setBrush(kSeriesColors[i]);
+    auto* marks = new RateMarks(chart, series_, legend_);
+    marks_ = marks;
+    connect(chart, &QChart::plotAreaChanged, this, [marks] { marks->invalidate(); });
+    connect(x, &QValueAxis::rangeChanged, this, [marks] { marks->invalidate(); });
+    connect(y, &QLogValueAxis::rangeChanged, this, [marks] { marks->invalidate(); });
 
     label_ = new QGraphicsRectItem(chart);
     label_->setBrush(QColor(255, 255, 225));
@@ -149,6 +288,7 @@ void RatesChart::show(std::vector<LevelRates> rates, std::array<std::vector<Rate
         }
         series_[i]->replace(points);
     }
+    static_cast<RateMarks*>(marks_)->invalidate();
     // A margin around the marks, and the 1x line always in view.
     auto* x = static_cast<QValueAxis*>(view_->chart()->axes(Qt::Horizontal).first());
     auto* y = static_cast<QLogValueAxis*>(view_->chart()->axes(Qt::Vertical).first());
@@ -208,7 +348,7 @@ void RatesChart::hover(int i, const QPointF& point, bool entered) {
     label_->setRect(0, 0, text.width() + 8, text.height() + 4);
     // Beside the mark, kept inside the plot area.
     const QRectF area = chart->plotArea();
-    const QPointF mark = chart->mapToPosition(point, series_[i]);
+    const QPointF mark = chart->mapToPosition(point, legend_[i]);
     QPointF at = mark + QPointF(12, -label_->rect().height() - 6);
     at.setX(std::clamp(at.x(), area.left(),
                        std::max(area.left(), area.right() - label_->rect().width())));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QChartView;
+class QGraphicsItem;
 class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QXYSeries;
@@ -48,7 +49,12 @@ class RatesChart : public QWidget {
     void hover(int i, const QPointF& point, bool entered);
 
     QChartView* view_;
+    // The places' points: what hovering and clicking report. The chart does not draw them: its
+    // own series build a hit-test shape point by point, 0.4 s for 20,000 places of random ratios.
     std::array<QXYSeries*, 3> series_;
+    // In the chart, without points: the legend's entries and the axes the marks are placed by.
+    std::array<QXYSeries*, 3> legend_;
+    QGraphicsItem* marks_; // draws every place's mark and finds the one under the mouse
     std::vector<LevelRates> rates_;
     std::array<std::vector<RatePoint>, 3> places_;
     std::array<QHash<std::pair<double, double>, qsizetype>, 3> placeAt_;
