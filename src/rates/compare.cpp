@@ -366,17 +366,13 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
     RemovedLines removed(progress && second ? second->size() : 0);
     size_t removedCount = 0;
 
-    // With a window to keep informed, each record is compared as soon as it is paired, between
-    // the caption stages, pumps and halt tests. Without one (the command line, the checks) the
-    // records are paired first and compared on every core.
-    const bool deferred = progress == nullptr;
+    // The records are paired first, between the caption stages and halt tests a window is given,
+    // and then compared on every core. The window's comparison runs on a worker, so nothing
+    // needs each record compared as soon as it is paired; a halt keeps the records paired so far.
     std::vector<Pairing> pairings;
     const auto take = [&](Pairing p) {
         p.notFound = result.notFound.size();
-        if (deferred)
-            pairings.push_back(p);
-        else
-            run.show(p, first, second);
+        pairings.push_back(p);
     };
     for (size_t i = 0; i < first.size(); ++i)
         if (first[i].find(begin) != npos)
@@ -432,8 +428,7 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
         if (progress && !member.consumeMatches)
             progress->pump();
     }
-    if (deferred)
-        compareInBlocks(run, pairings, first, second, member, options, result);
+    compareInBlocks(run, pairings, first, second, member, options, result);
 }
 
 CompareRun compareFiles(const CompareMember& member, const std::string& first,
