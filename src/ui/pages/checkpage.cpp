@@ -69,6 +69,10 @@ CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folde
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setSectionResizeMode(kMessageColumn, QHeaderView::Stretch);
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Fitting the columns reads this many findings of each, not a thousand: on a large server
+    // (60,000 findings) a thousand held the window for 50 ms after every run.
+    view_->horizontalHeader()->setResizeContentsPrecision(200);
+    view_->verticalHeader()->setResizeContentsPrecision(200);
     view_->setSortingEnabled(true);
     auto* bar = new QHBoxLayout;
     bar->addWidget(runBtn_);

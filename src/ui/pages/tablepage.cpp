@@ -90,12 +90,27 @@ void fitColumnWidths(QTableView* view, int firstColumn) {
     const QFontMetrics headerMetrics(view->horizontalHeader()->font());
     // Room for the cell's text margins and the header's sort indicator and frame.
     const int padding = cellMetrics.averageCharWidth() * 2 + 4;
+    // Measuring a text is what costs (a hundred columns of a hundred samples took the window
+    // 40 ms after each load): only the few longest samples of a column are measured, which in
+    // the fonts a table uses are the widest but for a character or two.
+    constexpr size_t kMeasured = 3;
+    std::vector<QString> longest;
     for (int c = firstColumn; c < model->columnCount(); ++c) {
+        longest.clear();
+        for (int r = 0; r < rows; r += step) {
+            QString text = model->index(r, c).data(Qt::DisplayRole).toString();
+            if (longest.size() == kMeasured && text.size() <= longest.back().size())
+                continue;
+            if (longest.size() == kMeasured)
+                longest.pop_back();
+            const auto at = std::find_if(longest.begin(), longest.end(),
+                                         [&](const QString& t) { return t.size() < text.size(); });
+            longest.insert(at, std::move(text));
+        }
         int width = headerMetrics.horizontalAdvance(
             model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        for (int r = 0; r < rows && width < kMaxWidth; r += step)
-            width = std::max(width, cellMetrics.horizontalAdvance(
-                                        model->index(r, c).data(Qt::DisplayRole).toString()));
+        for (const QString& text : longest)
+            width = std::max(width, cellMetrics.horizontalAdvance(text));
         view->setColumnWidth(c, std::clamp(width + padding, kMinWidth, kMaxWidth));
     }
 }
