@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -36,6 +37,10 @@ struct Gap {
 };
 
 Gap watch(const std::function<void()>& work) {
+    // Each job starts on an idle machine: a replaced table freed on a thread of its own after the
+    // job before is not timed with this one.
+    QThread::msleep(400);
+    QApplication::processEvents();
     QElapsedTimer clock, sinceTick;
     qint64 longest = 0;
     QTimer tick;
@@ -56,7 +61,8 @@ Gap watch(const std::function<void()>& work) {
 void runWindowSuite(const std::string& dir) {
     const std::string path =
         writeGenerated(dir, "npcdata_window.txt", generateNpcData(20000, 10000, 42));
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen unless told otherwise: under xvfb-run, QT_QPA_PLATFORM=xcb times a real X server.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "aethrian-bench";
     static char* argv[] = {name, nullptr};
