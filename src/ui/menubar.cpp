@@ -48,7 +48,8 @@ constexpr const char* kGettingStarted = R"(# Getting started
    or round a column.
 5. **Tools > Check everything** checks the server's files against each other.
 6. **File > Save** (Ctrl+S) writes the table back to its file; the title shows `*` while it holds
-   unsaved edits.
+   unsaved edits. **File > Close** (Ctrl+W, or the X beside Load) empties the table; X during a
+   load stops it.
 )";
 
 QString aboutText() {
