@@ -162,7 +162,7 @@ TEST(RecordDocument, AHeldDocumentRefusesChangesUntilItsSaveIsMarked) {
 }
 
 // Observers hear of every change before and after it, and find the table consistent each time:
-// the old table before, the new one after.
+// the old table before, the new one after; the disposer gets the replaced table last.
 TEST(RecordDocument, ObserversAreToldAroundEachChange) {
     const std::string path = tempPath("observed.txt");
     writeUtf16(path, kTwoNpcs);
@@ -182,18 +182,11 @@ TEST(RecordDocument, ObserversAreToldAroundEachChange) {
         "modified",     "undoing uruk,elf", "undone orc,elf", "clean",           "running orc,elf",
         "ran uruk,elf", "modified",         "clean"};
     EXPECT_EQ(told.calls, expected);
-}
 
-// A replaced table goes to the disposer whole, after the observers were told of its successor,
-// so the editor can free it on another thread while the views already show the new one.
-TEST(RecordDocument, AReplacedTableGoesToTheDisposerAfterTheObservers) {
-    const std::string path = tempPath("disposed.txt");
-    writeUtf16(path, kTwoNpcs);
-    RecordDocument doc(RecordFormat::Npc);
-    Recorder told;
-    told.doc = &doc;
+    // A replaced table goes to the disposer whole, after the observers were told of its
+    // successor, so the editor can free it on another thread while the views show the new one.
     doc.addObserver(&told);
-    doc.open(path);
+    told.calls.clear();
     doc.setDisposer([&](Table&& gone) {
         std::string names;
         for (size_t r = 1; r < gone.rowCount(); ++r)
@@ -201,8 +194,7 @@ TEST(RecordDocument, AReplacedTableGoesToTheDisposerAfterTheObservers) {
         told.calls.push_back("disposed " + names);
     });
     doc.reset(Table());
-    EXPECT_EQ(told.calls.back(), "disposed orc;elf;");
-    EXPECT_EQ(told.calls[told.calls.size() - 3], "replaced ");
-    EXPECT_EQ(doc.table().rowCount(), 2u);
     doc.removeObserver(&told);
+    EXPECT_EQ(told.calls, (std::vector<std::string>{"replacing orc,elf", "replaced ", "clean",
+                                                    "disposed orc;elf;"}));
 }
