@@ -102,7 +102,7 @@ class RecordDocument {
     size_t otherLinesUnsaved() const { return otherLinesUnsaved_; }
 
     // Where a replaced table goes. By default it is freed at once; the editor hands a large one to
-    // another thread, since freeing 20,000 records takes the window a good part of a second.
+    // another thread, since freeing 20,000 records would hold the window for tens of milliseconds.
     void setDisposer(std::function<void(Table&&)> disposer) { disposer_ = std::move(disposer); }
 
     // Observers are not owned; one must be removed before it is destroyed.
