@@ -34,5 +34,26 @@ echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt or dpkg run (a second build installing, the system's own updates) holds the locks
+# for a while: wait for them rather than failing at once. DPkg::Lock::Timeout covers the install;
+# the package lists' lock is waited for here, since apt-get update does not wait for it.
+lock_wait=600
+apt_waiting() {
+  local waited=0 out
+  while :; do
+    if out=$("$@" 2>&1); then
+      [ -n "$out" ] && printf '%s\n' "$out"
+      return 0
+    fi
+    if ! grep -qi "could not get lock\|unable to acquire\|is another process using it" <<<"$out" ||
+       [ "$waited" -ge "$lock_wait" ]; then
+      printf '%s\n' "$out" >&2
+      return 1
+    fi
+    echo "apt is in use by another process; waiting for it (${waited}s of ${lock_wait}s)"
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+apt_waiting $SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait update -qq
+apt_waiting $SUDO apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -qq --no-install-recommends "${missing[@]}"

@@ -6,10 +6,12 @@
 #include "records/conditionmatch.h"
 #include "records/skilltable.h"
 #include "records/tableio.h"
+#include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 
 namespace aethrian::cli {
@@ -62,6 +64,10 @@ std::vector<size_t> chosenColumns(const Table& table, const Args& args) {
         }
         if (c == Condition::kAnyColumn)
             throw ExpectedProblem("--columns: 'any' is not one column");
+        // JSON would keep one of two equal keys, and a TSV reader would do the same by name.
+        if (std::find(out.begin(), out.end(), static_cast<size_t>(c)) != out.end())
+            throw ExpectedProblem("--columns: '" + field + "' names column " + std::to_string(c) +
+                                  " a second time");
         out.push_back(static_cast<size_t>(c));
         from = comma + 1;
     }
@@ -126,9 +132,17 @@ int runSelect(Context& ctx, const std::vector<std::string>& argv) {
         }
         return 0;
     }
+    // A value holding a TAB or a line break would shift the fields of its line or start a fake
+    // one, and a control would reach the terminal: they are written as "\xNN", as textconv does.
     const auto printRow = [&](auto cellOf) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            ctx.out << (i ? "\t" : "") << cellOf(i);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::string& cell = cellOf(i);
+            const bool plain = std::all_of(cell.begin(), cell.end(), [](char ch) {
+                const auto c = static_cast<unsigned char>(ch);
+                return c >= 0x20 && c < 0x7F;
+            });
+            ctx.out << (i ? "\t" : "") << (plain ? cell : shownOnTerminal(cell));
+        }
         ctx.out << '\n';
     };
     printRow([&](size_t i) -> const std::string& { return names[i]; });

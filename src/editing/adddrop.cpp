@@ -114,8 +114,17 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
 }
 
 std::function<int()> percentDraw(std::uint32_t seed) {
-    return [rng = std::mt19937(seed),
-            percent = std::uniform_int_distribution<int>(0, 99)]() mutable { return percent(rng); };
+    // std::mt19937's outputs are fixed by the standard, but uniform_int_distribution's mapping
+    // is each library's own: libstdc++ and libc++ give other rows for one seed. The mapping is
+    // written here: an output below the largest multiple of 100 that fits in 32 bits, taken
+    // modulo 100 (unbiased); the few above it are drawn again.
+    constexpr std::uint32_t kLimit = 4294967200u; // 100 * 42,949,672
+    return [rng = std::mt19937(seed)]() mutable {
+        std::uint32_t x = static_cast<std::uint32_t>(rng());
+        while (x >= kLimit)
+            x = static_cast<std::uint32_t>(rng());
+        return static_cast<int>(x % 100);
+    };
 }
 
 } // namespace aethrian

@@ -61,8 +61,9 @@ TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s,
 // "Add it to the Database": every row of `rows` that wins the draw (`draw()` gives 0..99, one draw
 // per visited row) and passes the level, kind and clan filters. All new texts are computed before
 // any is stored, so an error leaves the table as it was and logs no row as added.
-// The draw of "Add it to the Database" from a seed: 0..99, the same numbers for the same seed, so
-// a command or recipe given a seed writes the same file every time.
+// The draw of "Add it to the Database" from a seed: 0..99, the same numbers for the same seed on
+// every platform and standard library, so a command or recipe given a seed writes the same file
+// every time and everywhere.
 std::function<int()> percentDraw(std::uint32_t seed);
 
 TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char divider, Log& log,

@@ -497,7 +497,10 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     std::vector<std::vector<Finding>> found(toRun.size());
     constexpr char kRan = 1, kRefused = 2;
     std::vector<char> ran(toRun.size(), 0);
-    std::atomic<bool> halted{false};
+    // A halt pressed while the files were read stops the run before its first check: the
+    // checks report their progress only between items, and on a small server they would all
+    // finish before the halt was looked at.
+    std::atomic<bool> halted{progress && progress->halted()};
     BusyCaption busy;
     parallelFor(
         toRun.size(),

@@ -1,6 +1,7 @@
 #include "lint/lintconfig.h"
 
 #include "app/errors.h"
+#include "app/tomlshape.h"
 #include "lint/checkregistry.h"
 
 #include <fnmatch.h>
@@ -253,6 +254,7 @@ bool matches(const std::string& pattern, const std::string& path) {
 
 LintConfig readLintConfig(std::string_view text, const std::string& source) {
     toml::table doc;
+    refuseDeepToml(text, source);
     try {
         doc = toml::parse(text, source);
     } catch (const toml::parse_error& e) {

@@ -1,5 +1,6 @@
 #include "recipes/recipe.h"
 
+#include "app/tomlshape.h"
 #include "records/textfile.h"
 
 #include <toml++/toml.h>
@@ -401,6 +402,7 @@ std::string_view operationName(const RecipeOperation& operation) {
 Recipe parseRecipe(std::string_view text, const std::string& source) {
     Reader reader(source);
     toml::table root;
+    refuseDeepToml(text, source);
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& e) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <unordered_set>
 
 namespace aethrian {
 
@@ -90,19 +92,25 @@ size_t keyColumn(const std::string& key, const Table& table) {
     return Table::npos;
 }
 
-size_t levenshtein(std::string_view a, std::string_view b) {
+// The edit distance of two texts (letters compared without case), or something above `bound`
+// once every way is known to cost more than it.
+size_t levenshtein(std::string_view a, std::string_view b, size_t bound = SIZE_MAX) {
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         size_t diagonal = row[0];
         row[0] = i;
+        size_t least = row[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             const size_t above = row[j];
             const size_t swap = diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1);
             row[j] = std::min({above + 1, row[j - 1] + 1, swap});
             diagonal = above;
+            least = std::min(least, row[j]);
         }
+        if (least > bound)
+            return least;
     }
     return row[b.size()];
 }
@@ -192,8 +200,15 @@ class Reader {
 
     void end() {
         skipBlanks();
-        if (pos_ != text_.size())
-            fail(pos_, "expected the end of the condition");
+        if (pos_ == text_.size())
+            return;
+        const size_t at = pos_;
+        // "level > 60 and type is warrior" in one --where: `and` joins conditions only in the
+        // filter bar's text; elsewhere each one is given alone.
+        if (sameWord(word(endsValue), "and") && pos_ < text_.size())
+            fail(at, "one condition at a time: give '" + std::string(trimmed(text_.substr(pos_))) +
+                         "' on its own (a --where, or an entry of a where list, for each)");
+        fail(at, "expected the end of the condition");
     }
 
   private:
@@ -330,6 +345,11 @@ class Reader {
                 fail(at, "expected a range of numbers after 'in', not '" + range + "'");
         if (c.text.empty() && c.upTo.empty())
             fail(at, "a range needs at least one end (LOW.., ..HIGH or LOW..HIGH)");
+        // Read as written, "5..1" holds no number; taking it the other way round would hide a
+        // slip in a recipe or a rule that someone meant otherwise.
+        if (!c.text.empty() && !c.upTo.empty() &&
+            *conditionNumber(c.text) > *conditionNumber(c.upTo))
+            fail(at, range + " is empty; did you mean " + c.upTo + ".." + c.text + "?");
     }
 
     std::string_view text_;
@@ -502,23 +522,70 @@ int resolveField(std::string_view field, const Table& table) {
 }
 
 std::vector<std::string> nearestKeys(std::string_view field, const Table& table, size_t count) {
-    std::vector<std::pair<size_t, std::string>> scored;
-    const auto consider = [&](const std::string& key) {
-        if (key.empty() || std::any_of(scored.begin(), scored.end(), [&](const auto& s) {
-                return s.second.size() == key.size() && levenshtein(s.second, key) == 0;
-            }))
+    // A file may have 100,000 fields and an unknown name may be long: comparing each key with the
+    // name (and each key with the others to drop repeats) would take minutes. Repeats go through a
+    // hash set; keys are met in order of their length's distance from the name's (a lower bound
+    // of their distance), those sharing its first letter first, and the walk ends where no later
+    // key can come nearer, or after a fixed number of comparisons. Below that number the result
+    // is exactly "the nearest, earlier columns first on ties".
+    constexpr size_t kLongestName = 64;
+    constexpr size_t kMostCompared = 4000;
+    if (field.empty() || field.size() > kLongestName || count == 0)
+        return {};
+    struct Candidate {
+        size_t order;
+        std::string key;
+    };
+    std::vector<Candidate> candidates;
+    std::unordered_set<std::string> seen;
+    const auto consider = [&](std::string_view key) {
+        if (key.empty())
             return;
-        scored.emplace_back(levenshtein(field, key), key);
+        std::string folded(key);
+        for (char& ch : folded)
+            ch = lower(ch);
+        if (seen.insert(std::move(folded)).second)
+            candidates.push_back({candidates.size(), std::string(key)});
     };
     for (const char* word : {"name", "type", "id"})
         consider(word);
     for (size_t c = kTypeColumn; c < table.colCount(); ++c)
-        consider(std::string(trimmed(table.cell(0, c))));
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+        consider(trimmed(table.cell(0, c)));
+    const auto gap = [&](const Candidate& k) {
+        return k.key.size() > field.size() ? k.key.size() - field.size()
+                                           : field.size() - k.key.size();
+    };
+    const auto sharesFirst = [&](const Candidate& k) { return lower(k.key[0]) == lower(field[0]); };
+    // Buckets by length gap (counting sort: linear), the first letter's sharers first in each; a
+    // key longer than the name by more than its longest length is no spelling of it.
+    std::vector<std::vector<size_t>> byGap(kLongestName + 1);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Candidate& k : candidates)
+            if (sharesFirst(k) == (pass == 0) && gap(k) <= kLongestName)
+                byGap[gap(k)].push_back(k.order);
+    std::vector<std::pair<size_t, size_t>> best; // (distance, order), nearest first
+    const auto worst = [&] { return best.size() < count ? SIZE_MAX : best.back().first; };
+    size_t compared = 0;
+    for (size_t g = 0; g < byGap.size() && compared < kMostCompared; ++g) {
+        if (g > worst())
+            break; // every later key is farther than the nearest found
+        for (size_t i = 0; i < byGap[g].size() && compared < kMostCompared; ++i) {
+            const Candidate& k = candidates[byGap[g][i]];
+            if (gap(k) > worst())
+                continue;
+            ++compared;
+            const size_t d = levenshtein(field, k.key, worst());
+            const std::pair entry{d, k.order};
+            if (best.size() == count && !(entry < best.back()))
+                continue;
+            best.insert(std::upper_bound(best.begin(), best.end(), entry), entry);
+            if (best.size() > count)
+                best.pop_back();
+        }
+    }
     std::vector<std::string> out;
-    for (size_t i = 0; i < scored.size() && i < count; ++i)
-        out.push_back(scored[i].second);
+    for (const auto& [distance, order] : best)
+        out.push_back(candidates[order].key);
     return out;
 }
 

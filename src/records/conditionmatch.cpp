@@ -167,6 +167,10 @@ bool isConditionNumber(std::string_view text) {
     return boundOf(text).has_value();
 }
 
+std::optional<double> conditionNumber(std::string_view text) {
+    return boundOf(text);
+}
+
 // One run of match(): its deadline, the halt, and the first cell found too costly. Blocks stop
 // at the first of these; below the costliest row found so far they go on, so the cell reported
 // is the first in record order whatever the number of threads.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ struct MatchLimits {
 
 // A text read as a number with either decimal divider, as the numeric tests read cells.
 bool isConditionNumber(std::string_view text);
+// Its value, as a numeric test reads it; none for a text that is not a number.
+std::optional<double> conditionNumber(std::string_view text);
 
 // Which records of a table pass a set of conditions combined with AND. A condition that cannot be
 // read (a bad regular expression, a bound that is not a number) passes every record and problem()

@@ -101,12 +101,16 @@ CompiledRegex::CompiledRegex(std::string_view pattern, bool ignoreCase, bool jit
     int error8 = 0, error16 = 0;
     PCRE2_SIZE offset = 0;
     Code& code = *code_;
-    code.ascii.reset(pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(),
-                                     options, &error8, &offset, nullptr));
+    // The library refuses a null pattern even of length 0, and an empty vector or view may give
+    // one: the empty pattern (which matches every cell) is passed as a text of its own.
+    static const char16_t kEmpty[1] = {0};
+    const auto* narrow = pattern.empty() ? reinterpret_cast<PCRE2_SPTR8>("")
+                                         : reinterpret_cast<PCRE2_SPTR8>(pattern.data());
+    code.ascii.reset(pcre2_compile_8(narrow, pattern.size(), options, &error8, &offset, nullptr));
     std::vector<char16_t> wide;
     toUtf16(pattern, wide);
-    code.wide.reset(pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(wide.data()), wide.size(),
-                                     options, &error16, &offset, nullptr));
+    const auto* wideText = reinterpret_cast<PCRE2_SPTR16>(wide.empty() ? kEmpty : wide.data());
+    code.wide.reset(pcre2_compile_16(wideText, wide.size(), options, &error16, &offset, nullptr));
     code.error = code.wide ? error8 : error16;
     // Without the JIT (a system that refuses executable memory) the pattern is interpreted.
     code.asciiJit =
@@ -166,7 +170,8 @@ RegexAnswer RegexMatcher::matches(std::string_view cell) {
     if (isAscii(cell)) {
         if (cell.size() < code.minLength) // ASCII: a byte is a character
             return RegexAnswer::No;
-        return runMatch(code.ascii.get(), code.asciiJit, reinterpret_cast<PCRE2_SPTR8>(cell.data()),
+        const char* text = cell.empty() ? "" : cell.data(); // never null, as above
+        return runMatch(code.ascii.get(), code.asciiJit, reinterpret_cast<PCRE2_SPTR8>(text),
                         cell.size(), s.data8.get(), s.context8.get(), pcre2_jit_match_8,
                         pcre2_match_8);
     }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 using namespace aethrian;
 
@@ -410,4 +412,27 @@ TEST(ValueChange, ZeroAmountsKeepTheirTextUnderTheZeroRule) {
                                         : "ID 5 is zero, can't be divided.";
         EXPECT_EQ(log.lines, (std::vector<std::string>{refusal, refusal}));
     }
+}
+
+// A seed gives the same draws on every standard library: the engine's outputs are the standard's
+// (its 10,000th from the default seed is fixed by it) and the mapping to 0..99 is the project's.
+TEST(AddDrop, SeededDrawsArePinned) {
+    std::mt19937 engine;
+    engine.discard(9999);
+    ASSERT_EQ(engine(), 4123659995u);
+    const std::vector<std::pair<std::uint32_t, std::vector<int>>> pinned{
+        {7, {15, 92, 21, 86, 83, 47, 87, 79, 88, 61, 58, 31, 8, 17, 62, 30}},
+        {0, {44, 39, 33, 60, 63, 79, 27, 3, 97, 83, 1, 66, 56, 99, 78, 76}}};
+    for (const auto& [seed, draws] : pinned) {
+        auto draw = percentDraw(seed);
+        std::vector<int> got;
+        for (size_t i = 0; i < draws.size(); ++i)
+            got.push_back(draw());
+        EXPECT_EQ(got, draws) << "seed " << seed;
+    }
+    auto draw = percentDraw(4294967295u);
+    std::vector<int> seen(100);
+    for (int i = 0; i < 100000; ++i)
+        ++seen.at(static_cast<size_t>(draw()));
+    EXPECT_GT(*std::min_element(seen.begin(), seen.end()), 850); // every value, about evenly
 }

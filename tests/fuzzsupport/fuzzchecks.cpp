@@ -10,6 +10,7 @@
 #include "editing/removedrop.h"
 #include "editing/valuechange.h"
 #include "generators/clientdump.h"
+#include "lint/lintconfig.h"
 #include "rates/compare.h"
 #include "rates/listratio.h"
 #include "recipes/recipe.h"
@@ -573,6 +574,22 @@ void checkConditions(const std::uint8_t* data, size_t size) {
             "a flag per row, none on the header");
 }
 
+namespace {
+
+// A refusal's text starts "<source>:<line>:<column>: " with a place inside the text.
+void requirePlaced(const std::string& message, const std::string& source, std::string_view text,
+                   const char* what) {
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    size_t line = 0, column = 0;
+    char colon = 0;
+    std::istringstream in(message.substr(std::min(message.size(), source.size() + 1)));
+    const bool placed = message.rfind(source + ":", 0) == 0 && (in >> line >> colon >> column) &&
+                        colon == ':' && line >= 1 && line <= lines + 1 && column >= 1;
+    require(placed, what);
+}
+
+} // namespace
+
 void checkRecipe(const std::uint8_t* data, size_t size) {
     const std::string_view text = bytes(data, size);
     try {
@@ -587,6 +604,17 @@ void checkRecipe(const std::uint8_t* data, size_t size) {
             require(m.at.line >= 1 && m.at.column >= 1 && m.at.line <= lines + 1 &&
                         !m.message.empty(),
                     "a recipe mistake without a place in the text");
+    } catch (const OperationError& e) {
+        requirePlaced(e.what(), "r", text, "a recipe refused past the TOML limits");
+    }
+}
+
+void checkLintConfig(const std::uint8_t* data, size_t size) {
+    const std::string_view text = bytes(data, size);
+    try {
+        readLintConfig(text, "c");
+    } catch (const std::runtime_error& e) { // ExpectedProblem and OperationError
+        requirePlaced(e.what(), "c", text, "a lint configuration refused");
     }
 }
 
@@ -600,7 +628,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_cli", checkCli},
                                          {"fuzz_merge", checkMerge},
                                          {"fuzz_conditions", checkConditions},
-                                         {"fuzz_recipe", checkRecipe}};
+                                         {"fuzz_recipe", checkRecipe},
+                                         {"fuzz_lintconfig", checkLintConfig}};
     return all;
 }
 

@@ -27,6 +27,8 @@ void checkConditions(const std::uint8_t* data, size_t size);
 // The recipe reader: a recipe reads, or every mistake it reports stands at a line and column
 // inside the text; nothing else escapes.
 void checkRecipe(const std::uint8_t* data, size_t size);
+// The lint configuration reader: it reads, or its error names a line and column inside the text.
+void checkLintConfig(const std::uint8_t* data, size_t size);
 
 struct Target {
     const char* name;

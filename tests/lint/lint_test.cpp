@@ -199,6 +199,17 @@ TEST(Lint, LoaderKeepsEachRecordsSourceLine) {
     EXPECT_EQ(report.rowLines, (std::vector<size_t>{2, 4}));
 }
 
+// A halt seen while the files are read runs no check: a small server's checks would otherwise all
+// finish before the halt is looked at between them, and the run would not say it was halted.
+TEST(Lint, AHaltBeforeTheChecksRunsNone) {
+    struct Halted : Progress {
+        bool halted() override { return true; }
+    } halted;
+    const LintReport r = lintServer(findServerFiles(kExamples), {}, ',', &halted);
+    EXPECT_TRUE(r.halted);
+    EXPECT_TRUE(r.checksRun.empty());
+}
+
 TEST(Lint, ExamplesFindingsAreLocatedAtTheirRecordsAndLines) {
     const LintReport r = lintServer(findServerFiles(kExamples), {}, ',');
     EXPECT_EQ(r.checksRun.size(), checkRegistry().size());

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <regex>
+#include <set>
 
 using namespace aethrian;
 using CTest = Condition::Test;
@@ -115,6 +116,15 @@ TEST(ConditionParse, TextsReadAsTheirConditionOrTheirError) {
         {"level in/i 1..2", "error at column 8: /i after 'in' applies to a list [a, b] only"},
         {"name is orc extra", "error at column 12: expected the end of the condition"},
         {"name is \u00e9\u00e9 x", "error at column 11: expected the end of the condition"},
+        {"level > 1 and type is a",
+         "error at column 10: one condition at a time: give 'type is a' on its own (a --where, "
+         "or an entry of a where list, for each)"},
+        {"name is and", "name is \"and\""},
+        {"level in 5..1", "error at column 9: 5..1 is empty; did you mean 1..5?"},
+        {"level in 1,5..-2", "error at column 9: 1,5..-2 is empty; did you mean -2..1,5?"},
+        {"level in 2..2", "level in 2..2"},
+        // The empty pattern matches every cell.
+        {"any ~ \"\"", "any ~ \"\""},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(parsed(text), want) << text;
@@ -148,6 +158,70 @@ TEST(ConditionParse, NearestKeysComeFirst) {
               (std::vector<std::string>{"acquire_sp", "acquire_exp_rate"}));
 }
 
+// The suggestion walks keys by length and stops early; below its cap it must give exactly what
+// comparing every key would: the nearest, earlier columns first on ties, repeats (in any case)
+// once. Random headers over a small alphabet make many ties and repeats.
+TEST(ConditionParse, NearestKeysAgreeWithComparingEveryKey) {
+    const auto distance = [](std::string a, std::string b) {
+        for (auto* s : {&a, &b})
+            for (char& c : *s)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::vector<size_t> row(b.size() + 1);
+        for (size_t j = 0; j <= b.size(); ++j)
+            row[j] = j;
+        for (size_t i = 1; i <= a.size(); ++i) {
+            size_t diagonal = row[0];
+            row[0] = i;
+            for (size_t j = 1; j <= b.size(); ++j) {
+                const size_t above = row[j];
+                row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::mt19937 rng(3);
+    const auto word = [&](size_t most) {
+        std::string w(1 + rng() % most, 'a');
+        for (char& c : w)
+            c = "abAB_"[rng() % 5];
+        return w;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Table::Row header{"", "Name", "Type", "ID"};
+        for (size_t n = rng() % 40; n > 0; --n)
+            header.push_back(word(8));
+        Table t;
+        t.adoptRows({header}, header.size());
+        const std::string field = word(9);
+        const size_t count = 1 + rng() % 5;
+        std::vector<std::pair<size_t, std::string>> all;
+        std::set<std::string> seen;
+        std::vector<std::string> keys{"name", "type", "id"};
+        keys.insert(keys.end(), header.begin() + 2, header.end());
+        for (const std::string& k : keys) {
+            std::string folded = k;
+            for (char& c : folded)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (seen.insert(folded).second)
+                all.emplace_back(distance(field, k), k);
+        }
+        std::stable_sort(all.begin(), all.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < all.size() && i < count; ++i)
+            expected.push_back(all[i].second);
+        EXPECT_EQ(nearestKeys(field, t, count), expected) << field;
+    }
+    // 100,000 keys of the name's length, none near it: answered (by the cap) with keys of it.
+    Table::Row wide{"", "Name", "Type", "ID"};
+    for (size_t c = 0; c < 100000; ++c)
+        wide.push_back("k" + std::to_string(1000000 + c));
+    Table t;
+    t.adoptRows({wide}, wide.size());
+    EXPECT_EQ(nearestKeys("zzzzzzzz", t).size(), 3u);
+}
+
 // Every condition the filter bar can hold (its ten tests on any column, its texts, either case)
 // prints as a text that reads back as the same condition.
 TEST(ConditionRoundTrip, EveryFilterBarConditionReadsBack) {
@@ -166,7 +240,9 @@ TEST(ConditionRoundTrip, EveryFilterBarConditionReadsBack) {
                     c.text = text;
                     c.ignoreCase = ignoreCase && !isNumericTest(c.test);
                     if (c.test == CTest::Between)
-                        c.upTo = "99";
+                        c.upTo = "99"; // the bar puts a range low end first
+                    if (c.test == CTest::Between && conditionNumber(text) > 99.0)
+                        continue;
                     if (!ConditionMatcher::problem(c).empty() ||
                         (isNumericTest(c.test) && c.text != text))
                         continue;
@@ -366,6 +442,12 @@ TEST(ConditionEvaluation, RowsPassingNameTheirScopeAndRefuseWhatCannotRun) {
 
     const Condition badBound = on(4, CTest::Greater, "x");
     EXPECT_THROW(rowsPassing(t, {badBound}, ""), ExpectedProblem);
+    // The empty pattern matches every cell, in either of the library's two widths.
+    for (const char* cell : {"", "\u00e9"}) {
+        const Table one = npcTable({Table::Row{"", cell}});
+        EXPECT_EQ(rowsPassing(one, {parseCondition("name ~ \"\"", one)}, "").rowsOf(one),
+                  (std::vector<size_t>{1}));
+    }
     // A pattern too costly on a cell chooses nothing rather than passing a partial answer.
     Table costly = npcTable({Table::Row{"", std::string(40, 'a') + "!"}});
     const Condition catastrophic = on(1, CTest::Regex, "(\\w+)+$");

@@ -145,7 +145,8 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
 }
 
 // Check everything runs on a worker: the editors take edits meanwhile, a second run waits for
-// the first, and HALT! pressed as the run starts reaches the checks, whose count line says so.
+// the first, and HALT! pressed while the job waits for its first step reaches the checks, whose
+// count line says so. (Pressed by a timer instead, the halt raced the run on the examples.)
 TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
     loadNpcExample();
     seams().folderDialog = [&](const QString&) { return QString::fromStdString(kExamples); };
@@ -155,16 +156,15 @@ TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
     TableModel& npc = window->workspace().npcModel;
     bool edited = false, runDisabled = false;
     auto* halt = find<QPushButton>(QStringLiteral("CheckEverythingHalt"));
-    ASSERT_TRUE(lookWhileTheWorkerWaits(
-        [&] {
-            QTimer::singleShot(0, window.get(), [halt] { halt->click(); });
-            run->click();
-        },
-        [&] {
-            edited = npc.setData(npc.index(0, 1), QStringLiteral("typed"), Qt::EditRole);
-            runDisabled = !run->isEnabled();
-            run->click(); // waits for the first
-        }));
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { run->click(); },
+                                        [&] {
+                                            halt->click();
+                                            edited =
+                                                npc.setData(npc.index(0, 1),
+                                                            QStringLiteral("typed"), Qt::EditRole);
+                                            runDisabled = !run->isEnabled();
+                                            run->click(); // waits for the first
+                                        }));
     EXPECT_TRUE(edited);
     EXPECT_TRUE(runDisabled);
     EXPECT_TRUE(counts->text().contains(QStringLiteral("(halted)")))

@@ -174,15 +174,27 @@ TEST_F(FilterTest, TheConditionsShowAsTextAndATypedTextSetsTheRows) {
         text->setText(QString::fromUtf8(typed));
         emit text->returnPressed();
     };
-    type("type is/i BOSS and level in 30..20");
+    type("type is/i BOSS and level in 20..30");
     EXPECT_EQ(shown(), "karik");
     EXPECT_EQ(part<QComboBox>("Column", 0)->currentData().toInt(), 2);
     EXPECT_EQ(part<QComboBox>("Test", 0)->currentText(), "equals");
     EXPECT_EQ(part<QLineEdit>("Text", 0)->text(), "BOSS");
     EXPECT_EQ(part<QComboBox>("Test", 1)->currentText(), "between");
-    EXPECT_EQ(part<QLineEdit>("UpTo", 1)->text(), "20");
+    EXPECT_EQ(part<QLineEdit>("UpTo", 1)->text(), "30");
     EXPECT_TRUE(part<QCheckBox>("IgnoreCase")->isChecked());
-    EXPECT_EQ(text->text(), "type is/i BOSS and level in 30..20");
+    EXPECT_EQ(text->text(), "type is/i BOSS and level in 20..30");
+    // A range typed the other way round is refused; the boxes may hold one, and say it in order.
+    type("level in 30..20");
+    EXPECT_EQ(text->toolTip(), "at column 9: 30..20 is empty; did you mean 20..30?");
+    EXPECT_EQ(shown(), "karik");
+    part<QLineEdit>("Text", 1)->setText(QStringLiteral("40"));
+    emit part<QLineEdit>("Text", 1)->returnPressed();
+    EXPECT_EQ(text->text(), "type is/i BOSS and level in 30..40");
+    part<QLineEdit>("Text", 1)->setText(QStringLiteral("31"));
+    part<QLineEdit>("UpTo", 1)->setText(QStringLiteral("19"));
+    emit part<QLineEdit>("UpTo", 1)->returnPressed();
+    EXPECT_EQ(shown(), "karik");
+    EXPECT_EQ(text->text(), "type is/i BOSS and level in 19..31");
 
     // The tests the bar gained with the language; no /i unchecks the box.
     type("name is not porta and level != 18");

@@ -15,8 +15,14 @@ Condition coreCondition(const FilterCondition& c, bool ignoreCase) {
     const bool numeric = isNumericTest(c.test);
     // A bound is read as a number whatever blanks surround it; a text is tested as typed.
     out.text = (numeric ? c.text.trimmed() : c.text).toStdString();
-    if (c.test == Test::Between)
+    if (c.test == Test::Between) {
         out.upTo = c.upTo.trimmed().toStdString();
+        // The two boxes may be filled the other way round; the condition's text (in the bar's
+        // text box, a recipe, a rule) says a range low end first, as it reads back.
+        const auto low = conditionNumber(out.text), high = conditionNumber(out.upTo);
+        if (low && high && *low > *high)
+            std::swap(out.text, out.upTo);
+    }
     out.ignoreCase = ignoreCase && !numeric;
     return out;
 }
