@@ -59,7 +59,7 @@ int runDuals(Context& ctx, const std::vector<std::string>& argv) {
     values.grade = args.value("--grade", values.grade);
     values.soulshots = args.value("--ss", values.soulshots);
     values.spiritshots = args.value("--sps", values.spiritshots);
-    CallbackLog log([&ctx](const std::string& line) { ctx.out << line << '\n'; });
+    CallbackLog log = printLog(ctx);
     document.apply(addDual(table, main, second, id, values, log));
     saveDocumentAs(ctx, document, out);
     return 0;

@@ -3,6 +3,7 @@
 #include "cli/commandfns.h"
 #include "rates/compare.h"
 #include "rates/rateschecker.h"
+#include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <array>
@@ -30,21 +31,23 @@ void printRates(std::ostream& out, const std::array<std::string, 15>& texts) {
 }
 
 void printGrid(std::ostream& out, const CompareResult& result) {
-    // One write per row: a stream insertion per cell cost more than the comparison itself.
+    // One write per row: a stream insertion per cell cost more than the comparison itself. Names
+    // and values come from the files: a TAB in a Name would shift the row's fields and a control
+    // would reach the terminal, so they are escaped as select does.
     std::string line;
     for (const Table::Row& row : result.grid.rows()) {
         line.clear();
         for (size_t c = 0; c < row.size(); ++c) {
             if (c)
                 line += '\t';
-            line += row[c];
+            appendShown(line, row[c]);
         }
         line += '\n';
         out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
     out << '\n';
     for (const std::string& name : result.notFound)
-        out << name << '\n';
+        out << shownOnTerminal(name) << '\n';
 }
 
 } // namespace

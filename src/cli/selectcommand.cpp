@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 namespace aethrian::cli {
 
@@ -134,16 +135,16 @@ int runSelect(Context& ctx, const std::vector<std::string>& argv) {
     }
     // A value holding a TAB or a line break would shift the fields of its line or start a fake
     // one, and a control would reach the terminal: they are written as "\xNN", as textconv does.
+    std::string line;
     const auto printRow = [&](auto cellOf) {
+        line.clear();
         for (size_t i = 0; i < columns.size(); ++i) {
-            const std::string& cell = cellOf(i);
-            const bool plain = std::all_of(cell.begin(), cell.end(), [](char ch) {
-                const auto c = static_cast<unsigned char>(ch);
-                return c >= 0x20 && c < 0x7F;
-            });
-            ctx.out << (i ? "\t" : "") << (plain ? cell : shownOnTerminal(cell));
+            if (i)
+                line += '\t';
+            appendShown(line, cellOf(i));
         }
-        ctx.out << '\n';
+        line += '\n';
+        ctx.out << line;
     };
     printRow([&](size_t i) -> const std::string& { return names[i]; });
     for (size_t r : rows)

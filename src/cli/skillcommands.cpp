@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
+#include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <ostream>
@@ -12,7 +13,9 @@ namespace aethrian::cli {
 namespace {
 
 SkillToolOutput printed(Context& ctx) {
-    const auto line = [&ctx](const std::string& text) { ctx.out << text << '\n'; };
+    const auto line = [&ctx](const std::string& text) {
+        ctx.out << shownOnTerminal(text, true) << '\n';
+    };
     return {line, line, {}, {}};
 }
 

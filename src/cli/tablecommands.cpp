@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
+#include "records/terminaltext.h"
 
 #include <ostream>
 
@@ -57,7 +58,9 @@ int changeRecordFile(Context& ctx, const Args& args, RecordFormat format, const 
 }
 
 CallbackLog printLog(Context& ctx) {
-    return CallbackLog([&ctx](const std::string& line) { ctx.out << line << '\n'; });
+    // Log lines name records and items from the files: controls are escaped, TABs kept.
+    return CallbackLog(
+        [&ctx](const std::string& line) { ctx.out << shownOnTerminal(line, true) << '\n'; });
 }
 
 SideText readSideFile(const std::string& path) {

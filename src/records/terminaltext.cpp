@@ -38,4 +38,15 @@ std::string shownOnTerminal(std::string_view text, bool keepTab) {
     return out;
 }
 
+void appendShown(std::string& out, std::string_view text, bool keepTab) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F) {
+            out += shownOnTerminal(text, keepTab);
+            return;
+        }
+    }
+    out.append(text);
+}
+
 } // namespace aethrian

@@ -11,5 +11,7 @@ namespace aethrian {
 // move the cursor, retitle the window, ring the bell or reach the clipboard through escape
 // sequences, nor start a fake output line. Everything else, backslashes included, stays as it is.
 std::string shownOnTerminal(std::string_view text, bool keepTab = false);
+// The same appended to `out`; most texts have nothing to escape and are copied as they are.
+void appendShown(std::string& out, std::string_view text, bool keepTab = false);
 
 } // namespace aethrian

@@ -127,19 +127,6 @@ void diffCells(const RecordCells& a, const RecordCells& b, bool withHead,
     }
 }
 
-// `text` added to textconv's output as git will show it on a terminal: controls escaped, TABs
-// kept (they are part of values). Most lines have nothing to escape and are copied as they are.
-void appendShown(std::string& buf, std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return (c >= 0x20 && c < 0x7F) || c == '\t';
-    });
-    if (plain)
-        buf.append(text);
-    else
-        buf.append(shownOnTerminal(text, true));
-}
-
 std::string countLine(size_t changed, size_t added, size_t removed, std::string_view what) {
     return std::to_string(changed) + " changed, " + std::to_string(added) + " added, " +
            std::to_string(removed) + " removed " + std::string(what);
@@ -155,23 +142,23 @@ void writeTextconv(const RecordFile& file, const std::function<void(std::string_
         const std::string_view line = file.lines[i];
         const size_t r = file.recordOfLine[i];
         if (file.kind == RecordFileKind::Other || r == RecordFile::npos) {
-            appendShown(buf, line);
+            appendShown(buf, line, true);
             buf += '\n';
         } else {
             label.clear();
-            appendShown(label, file.label(file.records[r]));
+            appendShown(label, file.label(file.records[r]), true);
             label += ' ';
             const RecordCells cells = recordCells(file.kind, line);
             if (file.kind != RecordFileKind::Skill) {
                 buf.append(label).append("type=");
-                appendShown(buf, cells.type);
+                appendShown(buf, cells.type, true);
                 buf += '\n';
             }
             for (const FieldView& f : cells.fields) {
                 buf.append(label);
-                appendShown(buf, f.key);
+                appendShown(buf, f.key, true);
                 buf += '=';
-                appendShown(buf, f.value);
+                appendShown(buf, f.value, true);
                 buf += '\n';
             }
         }
