@@ -18,7 +18,8 @@ namespace aethrian {
 // put them (after the record before them there; OURS's first at one place); a record deleted on
 // one side and unchanged on the other goes.
 //
-// The lines outside records travel with the record they precede (or the file's end): one side's
+// The lines outside records travel with the record they precede (or the file's end); lines a
+// side left standing when it deleted the record below them stay that record's. One side's
 // change is kept; changes on both sides are written between "<<<<<<< ours", "=======" and
 // ">>>>>>> theirs" lines, which no loader takes for records. The record order is OURS's, unless
 // only THEIRS reordered the records (a sort), then THEIRS's. Whatever cannot be merged is one
