@@ -1,10 +1,16 @@
 #include "vcs/merge.h"
 
+#include "app/errors.h"
 #include "vcs/linediff.h"
 #include "vcs/recordunits.h"
+#include "vcs/textform.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace aethrian {
@@ -601,6 +607,32 @@ std::string readBytesOrEmpty(const std::string& path) {
     return path == "/dev/null" ? std::string() : readFileBytes(path);
 }
 
+// git hands the driver a file of its own to write (%A, a temporary beside the work tree's files).
+// The result goes into that file itself, never through a symbolic link, which a repository or
+// anyone who can write the folder may point anywhere (git too replaces a link in the work tree
+// rather than write through it); nor into a folder, a FIFO or a device, nor over a file the
+// user may not write. Links among the folders of the path are the caller's choice and stay.
+void checkMergeOutput(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        return OperationError("Cannot create file \"" + path + "\". " + why);
+    };
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return; // a new file; a missing folder fails the write itself
+        throw refuse(std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        throw refuse("It is a symbolic link: the merge writes the file it is given, never "
+                     "through a link");
+    if (S_ISDIR(st.st_mode))
+        throw refuse(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw refuse("Not a regular file");
+    if (::access(path.c_str(), W_OK) != 0)
+        throw refuse(std::strerror(errno));
+}
+
 } // namespace
 
 MergeResult mergeRecordFiles(const RecordFile& base, const RecordFile& ours,
@@ -617,12 +649,18 @@ MergeResult mergeLines(TextLines base, TextLines ours, TextLines theirs) {
     return Merger(files[0], files[1], files[2]).runLines();
 }
 
-std::vector<std::string> mergeFiles(const std::string& base, const std::string& ours,
-                                    const std::string& theirs, const std::string& out) {
-    TextLines lines[3] = {readRecordFileLines(base), readRecordFileLines(ours),
-                          readRecordFileLines(theirs)};
+FileMerge mergeFiles(const std::string& base, const std::string& ours, const std::string& theirs,
+                     const std::string& out) {
+    checkMergeOutput(out);
+    std::vector<SeenForm> forms(3);
+    TextLines lines[3] = {readRecordFileLines(base, &forms[0]),
+                          readRecordFileLines(ours, &forms[1]),
+                          readRecordFileLines(theirs, &forms[2])};
+    // Ours's form: the result is what was checked out, changed where the merge changed it.
+    TextForm form = chooseForm({forms[1], forms[2], forms[0]});
     const RecordFileKind kind =
         commonKind({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
+    MergeResult result;
     if (kind == RecordFileKind::Other) {
         const bool oursChanged = lines[1].text() != lines[0].text();
         const bool theirsChanged =
@@ -632,17 +670,25 @@ std::vector<std::string> mergeFiles(const std::string& base, const std::string& 
             writeFileAtomic(out, readBytesOrEmpty(theirsChanged ? theirs : ours));
             return {};
         }
-        MergeResult result =
-            mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
-        writeFileAtomic(out, encodeUtf16LE(result.text, true));
-        return std::move(result.conflicts);
+        result = mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
+    } else {
+        const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
+        const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
+        const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
+        result = mergeRecordFiles(b, o, t);
     }
-    const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
-    const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
-    const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
-    MergeResult result = mergeRecordFiles(b, o, t);
-    writeFileAtomic(out, encodeUtf16LE(result.text, true));
-    return std::move(result.conflicts);
+    FileMerge merged;
+    if (!canHold(form.encoding, result.text)) {
+        merged.notes.push_back("note: OURS is " + std::string(encodingName(form.encoding)) +
+                               ", which cannot hold every character of the merge: written as "
+                               "UTF-8");
+        form.encoding = TextEncoding::Utf8;
+    }
+    // The merged text is complete and nothing is written yet: where the cells the merge built
+    // (a side's values, or both sides' marked) meet the rule for what a cell may hold.
+    writeFileAtomic(out, encodeInForm(result.text, form));
+    merged.conflicts = std::move(result.conflicts);
+    return merged;
 }
 
 } // namespace aethrian

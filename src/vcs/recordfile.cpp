@@ -280,14 +280,26 @@ RecordFile indexRecordFile(TextLines lines) {
     return indexRecordFile(std::move(lines), kind);
 }
 
-TextLines readRecordFileLines(const std::string& path) {
-    if (path == "/dev/null")
+TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
+    if (path == "/dev/null") {
+        if (form)
+            *form = {};
         return splitRecordLines({});
-    return ReadRecordLines(path);
+    }
+    if (!form)
+        return ReadRecordLines(path);
+    std::string text;
+    {
+        const std::string bytes = readFileBytes(path);
+        DecodedText decoded = decodeText(bytes);
+        *form = seenForm(bytes, decoded);
+        text = std::move(decoded.text);
+    }
+    return splitRecordLines(std::move(text));
 }
 
-RecordFile readRecordFile(const std::string& path) {
-    return indexRecordFile(readRecordFileLines(path));
+RecordFile readRecordFile(const std::string& path, SeenForm* form) {
+    return indexRecordFile(readRecordFileLines(path, form));
 }
 
 RecordFileKind commonKind(const std::vector<const TextLines*>& files,

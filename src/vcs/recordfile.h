@@ -2,6 +2,7 @@
 
 #include "records/recordline.h"
 #include "records/textfile.h"
+#include "vcs/textform.h"
 
 #include <functional>
 #include <string>
@@ -73,9 +74,9 @@ RecordFileKind detectKind(const TextLines& lines);
 RecordFile indexRecordFile(TextLines lines, RecordFileKind kind);
 RecordFile indexRecordFile(TextLines lines);
 // A file's lines decoded as the loaders read them; "/dev/null" (what git passes for a missing
-// side) reads as an empty file.
-TextLines readRecordFileLines(const std::string& path);
-RecordFile readRecordFile(const std::string& path);
+// side) reads as an empty file. With `form`, also what the file's bytes tell of their form.
+TextLines readRecordFileLines(const std::string& path, SeenForm* form = nullptr);
+RecordFile readRecordFile(const std::string& path, SeenForm* form = nullptr);
 
 // The kind several files share: the one the files with records agree on, Other when none has
 // any. Files of different kinds are an expected problem.
