@@ -37,10 +37,14 @@ std::string ownPath() {
 int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
     args.expectPositional(1, 1, ctx.usage);
-    const RecordFile file = readRecordFile(args.positional()[0]);
-    writeTextconv(file, [&](std::string_view chunk) {
-        ctx.out.write(chunk.data(), static_cast<long>(chunk.size()));
-    });
+    SeenForm form;
+    const RecordFile file = readRecordFile(args.positional()[0], &form);
+    writeTextconv(
+        file,
+        [&](std::string_view chunk) {
+            ctx.out.write(chunk.data(), static_cast<long>(chunk.size()));
+        },
+        &form);
     return 0;
 }
 
@@ -64,13 +68,8 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
         }
         const std::string& oldPath = gitForm ? words[1] : words[0];
         const std::string& newPath = gitForm ? words[4] : words[1];
-        TextLines oldLines = readRecordFileLines(oldPath);
-        TextLines newLines = readRecordFileLines(newPath);
-        const RecordFileKind kind = commonKind({&oldLines, &newLines}, {oldPath, newPath});
-        const RecordFile oldFile = indexRecordFile(std::move(oldLines), kind);
-        const RecordFile newFile = indexRecordFile(std::move(newLines), kind);
-        const DiffReport report = diffRecordFiles(oldFile, newFile);
-        if (gitForm && report.differ)
+        const DiffReport report = diffFiles(oldPath, newPath);
+        if (gitForm && !report.lines.empty())
             ctx.out << "--- a/" << shownOnTerminal(words[0]) << "\n+++ b/"
                     << shownOnTerminal(words.size() == 9 ? words[7] : words[0]) << '\n';
         // Names, keys and values come from files someone else may have written: shown escaped.
@@ -87,11 +86,13 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
         args.expectPositional(3, 3, ctx.usage);
         const std::string out = args.required("-o");
         const auto& p = args.positional();
-        const std::vector<std::string> conflicts = mergeFiles(p[0], p[1], p[2], out);
+        const FileMerge merged = mergeFiles(p[0], p[1], p[2], out);
         const std::string lead = args.has("--name") ? args.value("--name") + ": " : std::string();
-        for (const std::string& c : conflicts)
-            ctx.err << shownOnTerminal(lead + c) << '\n';
-        return conflicts.empty() ? 0 : 1;
+        for (const auto* lines : {&merged.notes, &merged.conflicts}) {
+            for (const std::string& line : *lines)
+                ctx.err << shownOnTerminal(lead + line) << '\n';
+        }
+        return merged.conflicts.empty() ? 0 : 1;
     });
 }
 

@@ -1,10 +1,16 @@
 #include "vcs/merge.h"
 
+#include "app/errors.h"
 #include "vcs/linediff.h"
 #include "vcs/recordunits.h"
+#include "vcs/textform.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace aethrian {
@@ -159,6 +165,8 @@ class Merger {
         bToT_ = inverse(tToB, b_.records.size());
         const std::vector<size_t> oOrder = keptOrder(oToB, bToT_);
         const std::vector<size_t> tOrder = keptOrder(tToB, bToO_);
+        findLeftLines(1, o_, bToO_, bToT_);
+        findLeftLines(2, t_, bToT_, bToO_);
         const bool oursFirst = !(ascending(oOrder) && !ascending(tOrder));
         if (!ascending(oOrder) && !ascending(tOrder) && oOrder != tOrder)
             result_.conflicts.push_back("CONFLICT record order changed on both sides: ours kept");
@@ -166,6 +174,8 @@ class Merger {
             walk(o_, oToB, t_, tToB, true);
         else
             walk(t_, tToB, o_, oToB, false);
+        emitLeftLines(1, o_.records.size());
+        emitLeftLines(2, t_.records.size());
         emitBlock({&b_, pre_[0].tail}, {&o_, pre_[1].tail}, {&t_, pre_[2].tail},
                   "lines outside records at the end of the file");
         checkNewRepeats();
@@ -288,18 +298,82 @@ class Merger {
         return partner;
     }
 
-    Block before(const RecordFile& f, size_t side, size_t record) const {
+    // The lines before `record` of `f`; for a base record the side deleted (`record` npos), the
+    // lines it left in place above the record's place, if any.
+    Block before(const RecordFile& f, size_t side, size_t record, size_t bi = npos) const {
         if (record == npos)
-            return {&f, {}};
+            return {&f, bi != npos && side != 0 ? left_[side][bi] : LineRange{}};
         return {&f, pre_[side].before[record]};
+    }
+
+    const RecordFile& fileOf(size_t side) const { return side == 0 ? b_ : side == 1 ? o_ : t_; }
+
+    // A side that deleted a record often leaves the lines above it standing: they then lead the
+    // side's next record (or the file's end). Taken as lines of that next record, they would
+    // count as a change there and as a deletion at the record's own place, and both would be
+    // written (a comment twice, a blank line the other side removed back again). So where the
+    // other side still has the record and the side's next lines begin with the base's lines
+    // above it, those lines are the deleted record's, unchanged; the rest lead the next record.
+    void findLeftLines(size_t side, const RecordFile& f, const std::vector<size_t>& bToSide,
+                       const std::vector<size_t>& bToOther) {
+        left_[side].assign(b_.records.size(), LineRange{});
+        leftBefore_[side].assign(f.records.size() + 1, {});
+        size_t next = 0; // the side's record after the last base record it kept
+        for (size_t k = 0; k < b_.records.size(); ++k) {
+            if (bToSide[k] != npos) {
+                next = bToSide[k] + 1;
+                continue;
+            }
+            const LineRange base = pre_[0].before[k];
+            const size_t n = base.to - base.from;
+            if (bToOther[k] == npos || n == 0)
+                continue;
+            LineRange& at = next < f.records.size() ? pre_[side].before[next] : pre_[side].tail;
+            if (at.to - at.from < n || !(Block{&f, {at.from, at.from + n}} == Block{&b_, base}))
+                continue;
+            left_[side][k] = {at.from, at.from + n};
+            at.from += n;
+            leftBefore_[side][next].push_back(k);
+        }
+    }
+
+    // Whether the merge writes base record `bi`, which the side `side` deleted: when the other
+    // side changed it.
+    bool keptAgainstDeletion(size_t side, size_t bi) const {
+        const size_t other = side == 1 ? bToT_[bi] : bToO_[bi];
+        const RecordFile& f = fileOf(3 - side);
+        return f.lineOf(f.records[other]) != b_.lineOf(b_.records[bi]);
+    }
+
+    // The lines `side` left standing above records it deleted, merged, where they stand on that
+    // side: before its record `record` (or the file's end). A record the merge keeps has them
+    // above itself instead.
+    void emitLeftLines(size_t side, size_t record) {
+        for (size_t k : leftBefore_[side][record]) {
+            if (keptAgainstDeletion(side, k))
+                continue;
+            const size_t oi = side == 1 ? npos : bToO_[k], ti = side == 2 ? npos : bToT_[k];
+            emitBlock(before(b_, 0, k), before(o_, 1, oi, k), before(t_, 2, ti, k),
+                      "lines outside records before " + b_.label(b_.records[k]));
+        }
     }
 
     void resolve(size_t bi, size_t oi, size_t ti) {
         const std::string label = oi != npos   ? o_.label(o_.records[oi])
                                   : ti != npos ? t_.label(t_.records[ti])
                                                : b_.label(b_.records[bi]);
-        emitBlock(before(b_, 0, bi), before(o_, 1, oi), before(t_, 2, ti),
-                  "lines outside records before " + label);
+        if (oi != npos)
+            emitLeftLines(1, oi);
+        if (ti != npos)
+            emitLeftLines(2, ti);
+        // Lines a deleting side left above this record were written where that side has them.
+        const size_t deleter = bi == npos ? 0 : oi == npos ? 1 : ti == npos ? 2 : 0;
+        const bool leftElsewhere = deleter != 0 &&
+                                   left_[deleter][bi].to != left_[deleter][bi].from &&
+                                   !keptAgainstDeletion(deleter, bi);
+        if (!leftElsewhere)
+            emitBlock(before(b_, 0, bi), before(o_, 1, oi, bi), before(t_, 2, ti, bi),
+                      "lines outside records before " + label);
         const std::string_view b = bi == npos ? std::string_view() : b_.lineOf(b_.records[bi]);
         const std::string_view o = oi == npos ? std::string_view() : o_.lineOf(o_.records[oi]);
         const std::string_view t = ti == npos ? std::string_view() : t_.lineOf(t_.records[ti]);
@@ -520,6 +594,8 @@ class Merger {
     const RecordFile& t_;
     RecordFileKind kind_;
     Preambles pre_[3];
+    std::vector<LineRange> left_[3]; // per base record, what findLeftLines found (sides 1 and 2)
+    std::vector<std::vector<size_t>> leftBefore_[3]; // per side's record (and end): base records
     std::vector<size_t> bToO_, bToT_;
     std::unordered_map<std::string, size_t> mergedIds_;
     std::vector<std::string> idOrder_;
@@ -529,6 +605,32 @@ class Merger {
 
 std::string readBytesOrEmpty(const std::string& path) {
     return path == "/dev/null" ? std::string() : readFileBytes(path);
+}
+
+// git hands the driver a file of its own to write (%A, a temporary beside the work tree's files).
+// The result goes into that file itself, never through a symbolic link, which a repository or
+// anyone who can write the folder may point anywhere (git too replaces a link in the work tree
+// rather than write through it); nor into a folder, a FIFO or a device, nor over a file the
+// user may not write. Links among the folders of the path are the caller's choice and stay.
+void checkMergeOutput(const std::string& path) {
+    const auto refuse = [&](const std::string& why) {
+        return OperationError("Cannot create file \"" + path + "\". " + why);
+    };
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return; // a new file; a missing folder fails the write itself
+        throw refuse(std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode))
+        throw refuse("It is a symbolic link: the merge writes the file it is given, never "
+                     "through a link");
+    if (S_ISDIR(st.st_mode))
+        throw refuse(std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw refuse("Not a regular file");
+    if (::access(path.c_str(), W_OK) != 0)
+        throw refuse(std::strerror(errno));
 }
 
 } // namespace
@@ -547,12 +649,18 @@ MergeResult mergeLines(TextLines base, TextLines ours, TextLines theirs) {
     return Merger(files[0], files[1], files[2]).runLines();
 }
 
-std::vector<std::string> mergeFiles(const std::string& base, const std::string& ours,
-                                    const std::string& theirs, const std::string& out) {
-    TextLines lines[3] = {readRecordFileLines(base), readRecordFileLines(ours),
-                          readRecordFileLines(theirs)};
+FileMerge mergeFiles(const std::string& base, const std::string& ours, const std::string& theirs,
+                     const std::string& out) {
+    checkMergeOutput(out);
+    std::vector<SeenForm> forms(3);
+    TextLines lines[3] = {readRecordFileLines(base, &forms[0]),
+                          readRecordFileLines(ours, &forms[1]),
+                          readRecordFileLines(theirs, &forms[2])};
+    // Ours's form: the result is what was checked out, changed where the merge changed it.
+    TextForm form = chooseForm({forms[1], forms[2], forms[0]});
     const RecordFileKind kind =
         commonKind({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
+    MergeResult result;
     if (kind == RecordFileKind::Other) {
         const bool oursChanged = lines[1].text() != lines[0].text();
         const bool theirsChanged =
@@ -562,17 +670,25 @@ std::vector<std::string> mergeFiles(const std::string& base, const std::string& 
             writeFileAtomic(out, readBytesOrEmpty(theirsChanged ? theirs : ours));
             return {};
         }
-        MergeResult result =
-            mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
-        writeFileAtomic(out, encodeUtf16LE(result.text, true));
-        return std::move(result.conflicts);
+        result = mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
+    } else {
+        const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
+        const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
+        const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
+        result = mergeRecordFiles(b, o, t);
     }
-    const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
-    const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
-    const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
-    MergeResult result = mergeRecordFiles(b, o, t);
-    writeFileAtomic(out, encodeUtf16LE(result.text, true));
-    return std::move(result.conflicts);
+    FileMerge merged;
+    if (!canHold(form.encoding, result.text)) {
+        merged.notes.push_back("note: OURS is " + std::string(encodingName(form.encoding)) +
+                               ", which cannot hold every character of the merge: written as "
+                               "UTF-8");
+        form.encoding = TextEncoding::Utf8;
+    }
+    // The merged text is complete and nothing is written yet: where the cells the merge built
+    // (a side's values, or both sides' marked) meet the rule for what a cell may hold.
+    writeFileAtomic(out, encodeInForm(result.text, form));
+    merged.conflicts = std::move(result.conflicts);
+    return merged;
 }
 
 } // namespace aethrian

@@ -134,9 +134,12 @@ std::string countLine(size_t changed, size_t added, size_t removed, std::string_
 
 } // namespace
 
-void writeTextconv(const RecordFile& file, const std::function<void(std::string_view)>& sink) {
+void writeTextconv(const RecordFile& file, const std::function<void(std::string_view)>& sink,
+                   const SeenForm* form) {
     std::string buf;
     buf.reserve(kChunk + 4096);
+    if (form && form->encoding)
+        buf.append("file form: ").append(describeForm(*form)).append("\n");
     std::string label;
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const std::string_view line = file.lines[i];
@@ -237,6 +240,22 @@ DiffReport diffRecordFiles(const RecordFile& oldFile, const RecordFile& newFile)
         report.lines.push_back(lines ? std::to_string(added) + " added, " +
                                            std::to_string(removed) + " removed lines"
                                      : countLine(changed, added, removed, "records"));
+    return report;
+}
+
+DiffReport diffFiles(const std::string& oldPath, const std::string& newPath) {
+    SeenForm oldForm, newForm;
+    TextLines oldLines = readRecordFileLines(oldPath, &oldForm);
+    TextLines newLines = readRecordFileLines(newPath, &newForm);
+    const RecordFileKind kind = commonKind({&oldLines, &newLines}, {oldPath, newPath});
+    DiffReport report = diffRecordFiles(indexRecordFile(std::move(oldLines), kind),
+                                        indexRecordFile(std::move(newLines), kind));
+    std::vector<std::string> lines = formChanges(oldForm, newForm);
+    if (!lines.empty()) {
+        lines.insert(lines.end(), std::make_move_iterator(report.lines.begin()),
+                     std::make_move_iterator(report.lines.end()));
+        report.lines = std::move(lines);
+    }
     return report;
 }
 

@@ -76,12 +76,39 @@ void recordHead(std::string_view line, RecordEntry& entry) {
         entry.id = line.substr(tabs[1] + 1, tabs[2] - tabs[1] - 1);
 }
 
-enum class PairBy { Everything, Id, Name };
+enum class PairBy { Everything, IdAndName, Id, Name };
+
+// Whether two record lines can be one record whose name or ID changed: the same type and most
+// fields (by key and occurrence) holding the same value. A record deleted and an unrelated one
+// added under its name or ID are two records: pairing them would carry the other side's edits
+// of the deleted record onto the new one.
+bool alike(RecordFileKind kind, std::string_view a, std::string_view b) {
+    const RecordCells ca = recordCells(kind, a), cb = recordCells(kind, b);
+    if (ca.type != cb.type)
+        return false;
+    const std::vector<std::string> ka = fieldKeys(ca.fields), kb = fieldKeys(cb.fields);
+    std::unordered_map<std::string_view, std::string_view> valueOf;
+    valueOf.reserve(ka.size());
+    for (size_t i = 0; i < ka.size(); ++i)
+        valueOf.emplace(ka[i], ca.fields[i].value);
+    size_t shared = 0, agree = 0;
+    for (size_t i = 0; i < kb.size(); ++i) {
+        const auto it = valueOf.find(kb[i]);
+        if (it == valueOf.end())
+            continue;
+        ++shared;
+        agree += it->second == cb.fields[i].value;
+    }
+    const size_t all = ka.size() + kb.size() - shared;
+    return all == 0 || 2 * agree > all;
+}
 
 RecordKey pairKey(const RecordEntry& r, PairBy by) {
     switch (by) {
     case PairBy::Everything:
         return keyOf(r);
+    case PairBy::IdAndName:
+        return {r.id, r.name, {}};
     case PairBy::Id:
         return {r.id, {}, {}};
     case PairBy::Name:
@@ -113,7 +140,7 @@ class PairRound {
         }
         for (auto& [key, group] : groups) {
             if (!group.side.empty())
-                pairGroup(group, by == PairBy::Everything);
+                pairGroup(group, by);
         }
     }
 
@@ -127,7 +154,11 @@ class PairRound {
         baseTaken_[baseIndex] = true;
     }
 
-    void pairGroup(const Group& group, bool mostSpecific) {
+    // By ID alone or name alone, the records left after the unchanged ones pair only with an
+    // alike partner.
+    void pairGroup(const Group& group, PairBy by) {
+        const bool mostSpecific = by == PairBy::Everything;
+        const bool onePart = by == PairBy::Id || by == PairBy::Name;
         // Unchanged records first, the n-th of a line with the n-th: a reorder moves no change.
         std::unordered_map<std::string_view, std::vector<size_t>> byLine;
         for (size_t b : group.base)
@@ -148,8 +179,11 @@ class PairRound {
                 baseLeft.push_back(b);
         }
         if (baseLeft.size() == sideLeft.size()) {
-            for (size_t k = 0; k < sideLeft.size(); ++k)
-                pair(sideLeft[k], baseLeft[k]);
+            for (size_t k = 0; k < sideLeft.size(); ++k) {
+                if (!onePart || alike(base_.kind, base_.lineOf(base_.records[baseLeft[k]]),
+                                      side_.lineOf(side_.records[sideLeft[k]])))
+                    pair(sideLeft[k], baseLeft[k]);
+            }
         } else if (mostSpecific && !baseLeft.empty() && !sideLeft.empty()) {
             // Records alike in ID, name and type, changed, and not as many on both sides: which
             // one became which cannot be told. None of them pairs by a weaker identity either.
@@ -246,14 +280,26 @@ RecordFile indexRecordFile(TextLines lines) {
     return indexRecordFile(std::move(lines), kind);
 }
 
-TextLines readRecordFileLines(const std::string& path) {
-    if (path == "/dev/null")
+TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
+    if (path == "/dev/null") {
+        if (form)
+            *form = {};
         return splitRecordLines({});
-    return ReadRecordLines(path);
+    }
+    if (!form)
+        return ReadRecordLines(path);
+    std::string text;
+    {
+        const std::string bytes = readFileBytes(path);
+        DecodedText decoded = decodeText(bytes);
+        *form = seenForm(bytes, decoded);
+        text = std::move(decoded.text);
+    }
+    return splitRecordLines(std::move(text));
 }
 
-RecordFile readRecordFile(const std::string& path) {
-    return indexRecordFile(readRecordFileLines(path));
+RecordFile readRecordFile(const std::string& path, SeenForm* form) {
+    return indexRecordFile(readRecordFileLines(path, form));
 }
 
 RecordFileKind commonKind(const std::vector<const TextLines*>& files,
@@ -314,6 +360,7 @@ std::vector<size_t> pairRecords(const RecordFile& base, const RecordFile& side) 
     round.run(PairBy::Everything);
     if (base.kind == RecordFileKind::Other)
         return pairs; // a line's text is its identity: there is nothing else to match by
+    round.run(PairBy::IdAndName);
     round.run(PairBy::Id);
     round.run(PairBy::Name);
     return pairs;

@@ -2,6 +2,7 @@
 
 #include "records/recordline.h"
 #include "records/textfile.h"
+#include "vcs/textform.h"
 
 #include <functional>
 #include <string>
@@ -73,9 +74,9 @@ RecordFileKind detectKind(const TextLines& lines);
 RecordFile indexRecordFile(TextLines lines, RecordFileKind kind);
 RecordFile indexRecordFile(TextLines lines);
 // A file's lines decoded as the loaders read them; "/dev/null" (what git passes for a missing
-// side) reads as an empty file.
-TextLines readRecordFileLines(const std::string& path);
-RecordFile readRecordFile(const std::string& path);
+// side) reads as an empty file. With `form`, also what the file's bytes tell of their form.
+TextLines readRecordFileLines(const std::string& path, SeenForm* form = nullptr);
+RecordFile readRecordFile(const std::string& path, SeenForm* form = nullptr);
 
 // The kind several files share: the one the files with records agree on, Other when none has
 // any. Files of different kinds are an expected problem.
@@ -92,8 +93,12 @@ RecordEntry recordEntry(RecordFileKind kind, std::string_view line);
 std::vector<std::string> fieldKeys(const std::vector<FieldView>& fields);
 
 // For each record of `side`, the index of its partner in `base`, or npos. Records pair by the
-// most specific identity first: ID, name and type; then ID alone (a renamed record); then name
-// alone (a renumbered one). Within one identity, records with the same line pair first (a
+// most specific identity first: ID, name and type; then ID and name (a record whose type
+// changed); then ID alone (a renamed record); then name alone (a renumbered one). By one part
+// alone only a record of the same type whose fields mostly hold the same values pairs: an
+// unrelated record added under a deleted one's name or ID is an addition, so an edit of the
+// deleted record on the other side becomes a conflict, never an edit of the new one. Within one
+// identity, records with the same line pair first (a
 // reorder), the rest by position when both files have as many left; when they have not, which
 // is which cannot be told, and the records sharing ID, name and type stay unpaired (a deletion
 // and an addition, so a change on the other side becomes a conflict, never a guess). Linear in

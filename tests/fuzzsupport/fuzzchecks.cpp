@@ -22,6 +22,7 @@
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
 #include "vcs/recordunits.h"
+#include "vcs/textform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -506,6 +507,25 @@ void sameMerge(const RecordFile& base, const RecordFile& ours, const RecordFile&
 void checkMerge(const std::uint8_t* data, size_t size) {
     const std::string_view all = bytes(data, size);
     const size_t half = all.size() / 2;
+    // A file written back in the form it was read in reads back as the same lines, whatever its
+    // marks, line ends, NULs and broken sequences.
+    {
+        const DecodedText decoded = decodeText(all.substr(0, half));
+        const TextForm form = chooseForm({seenForm(all.substr(0, half), decoded)});
+        const RecordFile read = indexRecordFile(splitRecordLines(decoded.text));
+        const std::string text = asMerged(read);
+        if (!text.empty() && canHold(form.encoding, text)) {
+            const std::string written = encodeInForm(text, form);
+            const DecodedText again = decodeText(written);
+            const SeenForm seen = seenForm(written, again);
+            require(asMerged(indexRecordFile(splitRecordLines(again.text))) == text,
+                    "a file written in its own form reads back changed");
+            require(seen.encoding == form.encoding &&
+                        (!seen.lineEnd || *seen.lineEnd == form.lineEnd) &&
+                        seen.finalLineEnd == form.finalLineEnd,
+                    "a file written in its own form has another form");
+        }
+    }
     TextLines a = splitRecordLines(decodeText(all.substr(0, half)).text);
     TextLines b = splitRecordLines(decodeText(all.substr(half)).text);
     RecordFileKind kind;

@@ -94,6 +94,31 @@ git merge --no-edit notes-theirs >"$work/notes.out" 2>&1 ||
 grep -q CONFLICT "$work/notes.out" && fail "a conflict was named: $(cat "$work/notes.out")"
 printf 'first\r\nthird\r\n' | cmp -s - npcdata_notes.txt || fail "the merged notes are not ours"
 
+# An ASCII file with LF line ends, as a text editor keeps it, both sides changing one NPC: the
+# merge writes it back as ours had it (no byte-order mark, no UTF-16, LF), and against ours the
+# merge commit changes one line.
+git checkout -q main
+printf 'npc_begin\twarrior\t1\t[a]\tlevel=5\tacquire_exp_rate=1\tacquire_sp=1\tnpc_end\nnpc_begin\twarrior\t2\t[b]\tlevel=5\tacquire_exp_rate=1\tacquire_sp=1\tnpc_end\n' >npcdata_ascii.txt
+git add npcdata_ascii.txt
+git commit -qm "ascii npcdata"
+git checkout -q -b ascii-ours main
+sed -i '1s/acquire_exp_rate=1/acquire_exp_rate=2/' npcdata_ascii.txt
+git commit -qam "ascii: exp"
+git checkout -q -b ascii-theirs main
+sed -i '1s/acquire_sp=1/acquire_sp=3/' npcdata_ascii.txt
+git commit -qam "ascii: sp"
+git checkout -q ascii-ours
+git merge -q --no-edit ascii-theirs >"$work/ascii.out" 2>&1 || fail "the ASCII merge stopped: $(cat "$work/ascii.out")"
+printf 'npc_begin\twarrior\t1\t[a]\tlevel=5\tacquire_exp_rate=2\tacquire_sp=3\tnpc_end\nnpc_begin\twarrior\t2\t[b]\tlevel=5\tacquire_exp_rate=1\tacquire_sp=1\tnpc_end\n' |
+  cmp -s - npcdata_ascii.txt || fail "the ASCII merge is not in ours's form: $(od -c npcdata_ascii.txt | head -3)"
+[ "$(git diff --no-textconv --numstat HEAD^1 HEAD -- npcdata_ascii.txt)" = "$(printf '1\t1\tnpcdata_ascii.txt')" ] ||
+  fail "the merge changed more than one line: $(git diff --no-textconv --numstat HEAD^1 HEAD)"
+# Saved again in the editor's form, every byte changes: git diff says so, though no cell changed.
+"$CLI" convert npc npcdata_ascii.txt -o npcdata_ascii.txt
+git diff -U0 npcdata_ascii.txt | grep -E '^[-+][^-+]' >"$work/form.out"
+printf '%s\n' '-file form: UTF-8, LF line ends' '+file form: UTF-16LE with byte-order mark, CR LF line ends' >"$work/form.expected"
+diff -u "$work/form.expected" "$work/form.out" || fail "git diff of a file saved in another form"
+git checkout -q npcdata_ascii.txt
 
 # Setup writes no file through a symbolic link: a linked .gitattributes or configuration file
 # stops it with a message naming the link, before anything is written.

@@ -137,6 +137,12 @@ TEST(RecordMerge, ARecordWhoseIdChangedIsMatchedByName) {
                                 lines({npc("1", "a", "1", "9"), npc("2", "b", "1", "1")}));
     EXPECT_EQ(joined(r.conflicts), "");
     EXPECT_EQ(r.text, lines({npc("100", "a", "1", "9"), npc("2", "b", "1", "1")}));
+    // A conflict names the record as ours has it.
+    const MergeResult clash =
+        merge(lines({npc("1", "a", "1", "1")}), lines({npc("100", "a", "2", "1")}),
+              lines({npc("1", "a", "3", "1")}));
+    EXPECT_EQ(joined(clash.conflicts),
+              "CONFLICT npc 100 [a] acquire_exp_rate: base 1, ours 2, theirs 3\n");
 }
 
 TEST(RecordMerge, OnlyTheirsReorderedTakesTheirOrder) {
@@ -363,4 +369,61 @@ TEST(LineMerge, RepeatedLinesKeepEachChangeOnItsOwnLine) {
                   lines({"//--", "", "one", "//--", "", "two", "//--", "// new", "", "three"}));
     EXPECT_EQ(joined(r.conflicts), "");
     EXPECT_EQ(r.text, lines({"//--", "", "one", "//--", "", "TWO", "//--", "// new", "", "three"}));
+}
+
+TEST(RecordMerge, AnUnrelatedRecordReusingANameOrIdIsNoPartner) {
+    // Ours deletes record 5 [x] and adds an unrelated one under its name or its ID; theirs edits
+    // record 5. Its edit must not land on the new record: both are kept and the merge conflicts.
+    const std::string x = npc("5", "x", "1", "2"), s = npc("6", "s", "1", "1");
+    const std::string edited = npc("5", "x", "7", "2");
+    for (const std::string& unrelated :
+         {npc("9", "x", "40", "50", "boss"), npc("5", "y", "40", "50", "boss")}) {
+        const MergeResult r = merge(lines({x, s}), lines({unrelated, s}), lines({edited, s}));
+        EXPECT_EQ(r.text, lines({unrelated, npc("5", "x", "( <> 7)", "2"), s})) << unrelated;
+        EXPECT_NE(joined(r.conflicts)
+                      .find("CONFLICT npc 5 [x]: deleted on our side, changed on "
+                            "theirs\n"),
+                  std::string::npos)
+            << joined(r.conflicts);
+    }
+}
+
+TEST(RecordPairing, ANameOrIdAlonePairsOnlyWhenTypeAndMostFieldsAgree) {
+    const auto rec = [](const std::string& id, const std::string& name, const std::string& type,
+                        const std::string& fields) {
+        return "npc_begin\t" + type + "\t" + id + "\t[" + name + "]\t" + fields + "\tnpc_end";
+    };
+    const std::string fields = "level=5\ta=1\tb=2\tc=3";
+    struct Case {
+        std::string side;
+        bool paired;
+    } cases[] = {
+        {rec("9", "x", "warrior", fields), true},                    // renumbered
+        {rec("5", "y", "warrior", "level=6\ta=1\tb=2\tc=3"), true},  // renamed, one field changed
+        {rec("9", "x", "boss", fields), false},                      // another type
+        {rec("5", "y", "warrior", "level=6\ta=7\tb=2\tc=3"), false}, // half the fields changed
+        {rec("5", "x", "boss", "level=6\ta=7\tb=8\tc=9"), true},     // ID and name: an edit
+    };
+    const RecordFile base = file(rec("5", "x", "warrior", fields));
+    for (const Case& c : cases) {
+        const std::vector<size_t> pairs = pairRecords(base, file(c.side));
+        EXPECT_EQ(pairs[0] == 0, c.paired) << c.side;
+    }
+}
+
+TEST(RecordMerge, LinesADeletingSideLeftStandingAreWrittenOnce) {
+    // Theirs deletes x but leaves the blank line and the comment above it; ours removes the blank
+    // line and changes x. The comment is written once, above x, and the blank line stays gone.
+    const std::string x = npc("5", "x", "1", "2"), s = npc("6", "s", "1", "1");
+    const MergeResult r =
+        merge(lines({"", "// about x", x, s}), lines({"// about x", npc("5", "x", "1", "3"), s}),
+              lines({"", "// about x", s}));
+    EXPECT_EQ(joined(r.conflicts), "CONFLICT npc 5 [x]: deleted on their side, changed on ours\n");
+    EXPECT_EQ(r.text, lines({"// about x", npc("5", "x", "1", "(3 <> )"), s}));
+    // Theirs leaves them standing and changes nothing else: x goes, the lines stay as ours has
+    // them, where they stood.
+    const MergeResult gone = merge(lines({"", "// about x", x, s}), lines({"// about x", x, s}),
+                                   lines({"", "// about x", s}));
+    EXPECT_EQ(joined(gone.conflicts), "");
+    EXPECT_EQ(gone.text, lines({"// about x", s}));
 }

@@ -11,12 +11,25 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <utility>
 
 using namespace aethrian;
 
 namespace {
 
-using Comment = std::optional<std::string>; // a line before the record; none, or "" for a blank
+// The lines before a record, joined by LF: none, or "" for a blank line.
+using Comment = std::optional<std::string>;
+
+std::vector<std::string> linesOf(const Comment& c) {
+    std::vector<std::string> out;
+    if (!c)
+        return out;
+    size_t from = 0;
+    for (size_t lf; (lf = c->find('\n', from)) != std::string::npos; from = lf + 1)
+        out.push_back(c->substr(from, lf - from));
+    out.push_back(c->substr(from));
+    return out;
+}
 
 struct Rec {
     int trk = 0;
@@ -43,13 +56,14 @@ struct Side {
     std::vector<Rec> recs;
     Comment tail;
 
-    Rec* find(int trk) {
-        for (Rec& r : recs) {
+    const Rec* find(int trk) const {
+        for (const Rec& r : recs) {
             if (r.trk == trk)
                 return &r;
         }
         return nullptr;
     }
+    Rec* find(int trk) { return const_cast<Rec*>(std::as_const(*this).find(trk)); }
     std::string text() const {
         std::string s;
         for (const Rec& r : recs) {
@@ -65,21 +79,35 @@ struct Side {
 
 // Which identities one side's edits have used up: a second deletion, renaming or addition among
 // records that share an ID or a name would leave even a careful reader guessing which is which.
+// A record that changed its name or ID keeps most of its fields (at most one field changes on
+// that side): one that changed more is another record, and the merge is right to say so.
 struct Claims {
     std::set<std::string> ids, names;
     std::map<std::string, int> triples; // ID, name and type -> the one record changed among them
+    std::map<int, int> fieldEdits;      // per tracker
+    std::set<int> reidentified;
 
     static std::string triple(const Rec& r) { return r.id + "\t" + r.name + "\t" + r.type; }
     bool mayChange(const Rec& r) const {
         const auto it = triples.find(triple(r));
         return it == triples.end() || it->second == r.trk;
     }
+    bool mayEditField(const Rec& r) const {
+        return mayChange(r) && !(reidentified.count(r.trk) && fieldEdits.count(r.trk));
+    }
     bool mayReidentify(const Rec& r) const {
-        return mayChange(r) && !ids.count(r.id) && !names.count(r.name);
+        const auto edits = fieldEdits.find(r.trk);
+        return mayChange(r) && !ids.count(r.id) && !names.count(r.name) &&
+               (edits == fieldEdits.end() || edits->second <= 1);
     }
     void change(const Rec& r) { triples.emplace(triple(r), r.trk); }
+    void editField(const Rec& r) {
+        change(r);
+        ++fieldEdits[r.trk];
+    }
     void reidentify(const Rec& r) {
         change(r);
+        reidentified.insert(r.trk);
         ids.insert(r.id);
         names.insert(r.name);
     }
@@ -133,11 +161,11 @@ class Generator {
         Rec& r = s.recs[i];
         if (r.trk > 1000)
             return; // the side's own new records stay as added
-        switch (pick(7)) {
+        switch (pick(8)) {
         case 0:
         case 1:
-            if (claims.mayChange(r)) {
-                claims.change(r);
+            if (claims.mayEditField(r)) {
+                claims.editField(r);
                 static const char* keys[] = {"level", "a", "b"};
                 r.fields[keys[pick(3)]] = chance(50) ? fresh : fresh + ",5";
             }
@@ -163,7 +191,14 @@ class Generator {
             }
             break;
         case 5:
-            r.comment = comment(fresh);
+            // A new line above the record, or a blank line put above the one there.
+            r.comment = r.comment && chance(50) ? Comment("\n" + *r.comment) : comment(fresh);
+            break;
+        case 6:
+            if (claims.mayReidentify(r)) {
+                claims.reidentify(r);
+                replace(r, claims, tag, fresh);
+            }
             break;
         default:
             if (maySwap && i + 1 < s.recs.size())
@@ -188,6 +223,23 @@ class Generator {
             return;
         claims.ids.insert(r.id);
         s.recs.push_back(r);
+    }
+
+    // `r` deleted and an unrelated record (another type, every field new) put in its place under
+    // its name or its ID, the line above it left standing or not: no identity pairs the two.
+    void replace(Rec& r, Claims& claims, const std::string& tag, const std::string& fresh) {
+        Rec n;
+        n.item = items_;
+        n.trk = (tag == "o" ? 1000 : tag == "t" ? 2000 : 3000) + ++counter_;
+        n.type = "mage";
+        const bool sameName = chance(50);
+        n.name = sameName ? r.name : fresh;
+        n.id = sameName ? std::to_string(200 + counter_) : r.id;
+        claims.ids.insert(n.id);
+        claims.names.insert(n.name);
+        n.fields = {{"level", fresh + "0"}, {"a", fresh + "1"}, {"b", fresh + "2"}};
+        n.comment = chance(50) ? r.comment : comment(fresh);
+        r = n;
     }
 
     std::string newId(const Claims& claims) {
@@ -238,16 +290,47 @@ void mergeOthers(const Comment& b, const Comment& o, const Comment& t, Expected&
     e.conflict |= conflict;
     if (conflict) {
         for (const Comment& side : {o, t}) {
-            if (side)
-                e.bothKept.insert(*side);
+            for (const std::string& line : linesOf(side))
+                e.bothKept.insert(line);
         }
-    } else if (c) {
-        e.others.insert(*c);
+    } else {
+        for (const std::string& line : linesOf(c))
+            e.others.insert(line);
     }
+}
+
+// A side that deleted a base record the other side still has, and left the lines above it
+// standing (they lead the side's record after the last base record it kept before, or the end):
+// those lines are the deleted record's, unchanged, no longer the next record's. Per deleted
+// tracker, the lines; `side` loses them where they stand.
+std::map<int, Comment> leftStanding(const Side& b, Side& side, const Side& other) {
+    std::map<int, Comment> left;
+    size_t next = 0;
+    for (const Rec& r : b.recs) {
+        if (side.find(r.trk)) {
+            for (size_t i = 0; i < side.recs.size(); ++i) {
+                if (side.recs[i].trk == r.trk)
+                    next = i + 1;
+            }
+            continue;
+        }
+        Comment& at = next < side.recs.size() ? side.recs[next].comment : side.tail;
+        const std::vector<std::string> mine = linesOf(r.comment), there = linesOf(at);
+        const bool leads = !mine.empty() && there.size() >= mine.size() &&
+                           std::equal(mine.begin(), mine.end(), there.begin());
+        if (other.find(r.trk) && leads) {
+            left[r.trk] = r.comment;
+            const size_t n = r.comment->size() + 1; // the lines and the LF after them
+            at = n > at->size() ? Comment() : Comment(at->substr(n));
+        }
+    }
+    return left;
 }
 
 Expected model(Side& b, Side& o, Side& t) {
     Expected e;
+    Side oc = o, tc = t;
+    const std::map<int, Comment> leftO = leftStanding(b, oc, t), leftT = leftStanding(b, tc, o);
     std::set<int> trks;
     for (Side* s : {&b, &o, &t}) {
         for (const Rec& r : s->recs)
@@ -260,9 +343,15 @@ Expected model(Side& b, Side& o, Side& t) {
         ++theirsIds[r.id];
     for (int trk : trks) {
         const Rec *rb = b.find(trk), *ro = o.find(trk), *rt = t.find(trk);
-        const auto commentOf = [](const Rec* r) { return r ? r->comment : Comment(); };
+        const auto commentOf = [trk](Side& s, const std::map<int, Comment>& left) {
+            if (const Rec* r = s.find(trk))
+                return r->comment;
+            const auto it = left.find(trk);
+            return it == left.end() ? Comment() : it->second;
+        };
         if (ro || rt)
-            mergeOthers(commentOf(rb), commentOf(ro), commentOf(rt), e);
+            mergeOthers(rb ? rb->comment : Comment(), commentOf(oc, leftO), commentOf(tc, leftT),
+                        e);
         if (ro && rt && rb) {
             bool conflict = false;
             Rec m = *rb;
@@ -293,7 +382,7 @@ Expected model(Side& b, Side& o, Side& t) {
             e.gone.insert(trk);
         }
     }
-    mergeOthers(b.tail, o.tail, t.tail, e);
+    mergeOthers(b.tail, oc.tail, tc.tail, e);
     for (const auto& [id, n] : mergedIds)
         e.conflict |= n > std::max(oursIds[id], theirsIds[id]);
     return e;
@@ -326,9 +415,13 @@ MergeResult mergedBytes(const std::string (&bytes)[3]) {
                             indexRecordFile(std::move(lines[2]), kind));
 }
 
+// -1 without a tracker; 0 when the merge paired two records and marked their trackers.
 int trackerOf(const std::string& line) {
     const size_t at = line.find("\ttrk=");
-    return at == std::string::npos ? -1 : std::stoi(line.substr(at + 5));
+    if (at == std::string::npos)
+        return -1;
+    const char c = at + 5 < line.size() ? line[at + 5] : '\0';
+    return c >= '0' && c <= '9' ? std::stoi(line.substr(at + 5)) : 0;
 }
 
 // Every difference between the merge and the model, one line each.
@@ -368,6 +461,14 @@ std::string faults(const MergeResult& r, const Expected& e) {
     due.insert(e.bothKept.begin(), e.bothKept.end());
     if (!std::includes(others.begin(), others.end(), due.begin(), due.end()))
         out += "a line outside records is lost\n";
+    // Between conflict markers too, every line is one a side has there: none twice, none back.
+    std::multiset<std::string> written;
+    for (const std::string& l : others) {
+        if (l != "<<<<<<< ours" && l != "=======" && l != ">>>>>>> theirs")
+            written.insert(l);
+    }
+    if (!std::includes(due.begin(), due.end(), written.begin(), written.end()))
+        out += "a line outside records is written twice, or one a side removed is back\n";
     return out;
 }
 
