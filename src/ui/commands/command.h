@@ -4,6 +4,7 @@
 #include "records/tableedit.h"
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -107,11 +108,12 @@ struct CommandContext {
 // One editor command. Menus, the menu bar, the shortcuts and the recipe recorder read this entry;
 // its menu items carry the legacy object names the tests find them by, nothing finds it by them.
 struct Command {
-    std::string id = {};     // stable: "npc.fill"
-    QString caption = {};    // in the pop-up menus (and the menu bar without barCaption)
-    QString barCaption = {}; // in the menu bar, with its mnemonic; empty: the caption
-    QString objectName = {}; // its menu item's, where the menu layout names none
-    QKeySequence keys = {};  // none: no shortcut
+    std::string id = {};        // stable: "npc.fill"
+    QString caption = {};       // in the pop-up menus (and the menu bar without barCaption)
+    QString barCaption = {};    // in the menu bar, with its mnemonic; empty: the caption
+    QString objectName = {};    // its menu item's, where the menu layout names none
+    QKeySequence keys = {};     // none: no shortcut
+    QKeySequence otherKey = {}; // a second key held with it (Ctrl+Shift+Z beside Ctrl+Y)
     KeyScope keyScope = KeyScope::Shown;
     Place serves = Place::Window;
     Needs needs = Needs::Nothing;
@@ -127,6 +129,9 @@ struct Command {
     std::function<bool(const CommandContext&)> checked = {};
 
     bool hasHandler() const { return run || plan; }
+    QList<QKeySequence> heldKeys() const {
+        return otherKey.isEmpty() ? QList<QKeySequence>{keys} : QList<QKeySequence>{keys, otherKey};
+    }
 };
 
 } // namespace aethrian::ui

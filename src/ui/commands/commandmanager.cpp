@@ -131,7 +131,7 @@ void CommandManager::addItem(QMenu* menu, const MenuLayout& layout, const MenuIt
                                           : command->objectName);
     action->setCheckable(bool(command->checked));
     if (item.holdsKey) {
-        action->setShortcut(command->keys);
+        action->setShortcuts(command->heldKeys());
         if (popup) // the tables and panes the menu is opened on hold it
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         else
@@ -150,7 +150,7 @@ void CommandManager::addItem(QMenu* menu, const MenuLayout& layout, const MenuIt
 }
 
 void CommandManager::holdKey(QAction* action, const Command& command) {
-    action->setShortcut(command.keys);
+    action->setShortcuts(command.heldKeys());
     const auto onEach = [&](bool pages) {
         for (const PlaceInfo& p : places_)
             if (serves(command.serves, p.place))

@@ -193,10 +193,12 @@ std::vector<Command> tableCommands() {
         edit("edit.paste", "Paste", "PasteAction", QKeySequence::Paste, &EditCommands::paste);
     paste.also = [](Ctx) { return !QGuiApplication::clipboard()->text().isEmpty(); };
     return {
+        // On every editor page, the pet page too, wherever the focus is on it.
         {.id = "edit.undo",
          .caption = "&Undo",
          .objectName = "EditUndo",
          .keys = QKeySequence(QKeySequence::Undo),
+         .keyScope = KeyScope::Pages,
          .serves = kEditorTables,
          .needs = Needs::Table,
          .also = history(true),
@@ -205,6 +207,8 @@ std::vector<Command> tableCommands() {
          .caption = "&Redo",
          .objectName = "EditRedo",
          .keys = QKeySequence(Qt::CTRL | Qt::Key_Y),
+         .otherKey = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+         .keyScope = KeyScope::Pages,
          .serves = kEditorTables,
          .needs = Needs::Table,
          .also = history(false),
@@ -550,9 +554,9 @@ const std::vector<MenuLayout>& menuBarLayouts() {
         {"EditMenu",
          "&Edit",
          {},
-         {item("edit.undo"), item("edit.redo"), kSeparator, item("edit.cut", nullptr, true),
-          item("edit.copy", nullptr, true), item("edit.paste", nullptr, true),
-          item("edit.delete-cells", nullptr, true), kSeparator,
+         {item("edit.undo", nullptr, true), item("edit.redo", nullptr, true), kSeparator,
+          item("edit.cut", nullptr, true), item("edit.copy", nullptr, true),
+          item("edit.paste", nullptr, true), item("edit.delete-cells", nullptr, true), kSeparator,
           item("edit.insert-record", nullptr, true), item("edit.duplicate-records", nullptr, true),
           item("edit.delete-records", nullptr, true), kSeparator, item("table.search", "EditFind"),
           item("table.find-next", "EditFindNext"), item("table.find-replace", "EditFindReplace"),
