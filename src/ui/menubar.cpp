@@ -1,8 +1,10 @@
 #include "ui/menubar.h"
 
+#include "records/terminaltext.h"
 #include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/models/tablemodel.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
@@ -10,6 +12,17 @@
 #include <QMenu>
 
 namespace aethrian::ui {
+
+namespace {
+
+// A file name in the window title: "[*]" is where Qt puts the modified mark, so a name holding it
+// writes it twice, which Qt shows once.
+QString titleText(const QString& name) {
+    return QString::fromStdString(shownOnTerminal(name.toStdString()))
+        .replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+} // namespace
 
 MenuBar::MenuBar(MainWindow* window, CommandManager* commands)
     : QObject(window), window_(window), targets_(tableTargets(window)),
@@ -29,7 +42,7 @@ void MenuBar::fillRecent(QMenu* recent) {
             if (!paths.contains(path) && paths.size() < 20)
                 paths << path;
     for (const QString& path : paths) {
-        QAction* a = recent->addAction(path);
+        QAction* a = recent->addAction(menuItemText(path));
         connect(a, &QAction::triggered, this, [this, path] { window_->openFiles({path}); });
     }
     if (paths.isEmpty())
@@ -44,8 +57,9 @@ void MenuBar::retitle() {
         return;
     }
     const RecordDocument& doc = t->model->document();
-    const QString name =
-        doc.path().empty() ? t->name : QFileInfo(QString::fromStdString(doc.path())).fileName();
+    const QString name = doc.path().empty()
+                             ? t->name
+                             : titleText(QFileInfo(QString::fromStdString(doc.path())).fileName());
     window_->setWindowTitle(QStringLiteral("%1[*] - %2").arg(name, baseTitle_));
     window_->setWindowModified(doc.modified());
 }
