@@ -1,20 +1,20 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 namespace aethrian {
 
-// How a long operation reaches its front end: busy caption refreshes, the short message pump
-// and the halt flag. The defaults do nothing, which is what the CLI and the tests want.
+// How a long operation reports to whoever started it, and learns whether to go on. The operation
+// calls update() now and then (at its own refresh points, on the thread it runs on) with how many
+// of its steps are done; the answer false asks it to stop at the next point where stopping leaves
+// nothing half made. An operation that cannot stop part-way (a save) reports all the same and
+// goes on. The operation never learns who listens: the editor turns the calls into a button's
+// busy caption and a label, read on the window's thread; the CLI and the tests pass none.
 class Progress {
   public:
     virtual ~Progress() = default;
-    // A new busy caption for the operation's button (already advanced with NextDots).
-    virtual void caption(const std::string& /*text*/) {}
-    // A point where the editor runs its short message pump.
-    virtual void pump() {}
-    // The operation's halt flag, polled where the operation may stop.
-    virtual bool halted() { return false; }
+    // `done` of `total` steps (records, lines, files or checks: the operation's own unit).
+    virtual bool update(size_t /*done*/, size_t /*total*/) { return true; }
 };
 
 } // namespace aethrian

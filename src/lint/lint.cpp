@@ -3,7 +3,6 @@
 #include "lint/checkregistry.h"
 #include "lint/customrule.h"
 
-#include "app/busy.h"
 #include "app/errors.h"
 #include "app/log.h"
 #include "app/parallel.h"
@@ -257,12 +256,13 @@ void readInputs(Inputs& in, Progress* progress) {
     // Reading and decoding first, every file on a core of its own; then the two tables, each
     // built on every core. Building a table on the thread that read it kept one core on the
     // largest file while the other had run out of files.
-    BusyCaption busy;
+    // The files cannot be half read: the answer is heard by the checks (a halt stops the run
+    // before its first check).
+    std::atomic<size_t> read{0};
+    const size_t steps = bySize.size() + in.records.size();
     const auto tick = [&] {
-        if (progress) {
-            progress->caption(busy.advance());
-            progress->pump();
-        }
+        if (progress)
+            progress->update(read.load(), steps);
     };
     parallelFor(
         bySize.size(),
@@ -284,6 +284,7 @@ void readInputs(Inputs& in, Progress* progress) {
                 pane.text = decodeText(readFileBytes(path)).text;
                 pane.lines = splitPaneLines(pane.text);
             }
+            ++read;
         },
         tick);
     for (const char* kind : {"npcdata", "itemdata"}) {
@@ -293,6 +294,7 @@ void readInputs(Inputs& in, Progress* progress) {
         rec.report = LoadTable(
             rec.lines, kind == std::string_view("npcdata") ? kNpcKind : kItemKind, rec.table);
         rec.lines = TextLines();
+        ++read;
         tick();
     }
 }
@@ -497,11 +499,12 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     std::vector<std::vector<Finding>> found(toRun.size());
     constexpr char kRan = 1, kRefused = 2;
     std::vector<char> ran(toRun.size(), 0);
-    // A halt pressed while the files were read stops the run before its first check: the
+    // A halt asked for while the files were read stops the run before its first check: the
     // checks report their progress only between items, and on a small server they would all
-    // finish before the halt was looked at.
-    std::atomic<bool> halted{progress && progress->halted()};
-    BusyCaption busy;
+    // finish before the answer was heard.
+    const size_t checks = toRun.size() + rules.size();
+    std::atomic<size_t> checked{0};
+    std::atomic<bool> halted{progress && !progress->update(0, checks)};
     parallelFor(
         toRun.size(),
         [&](size_t item) {
@@ -510,19 +513,17 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
             if (toRun[item].refused) {
                 ran[item] = kRefused;
                 found[item].push_back(*toRun[item].refused);
+                ++checked;
                 return;
             }
             ran[item] = kRan;
             Runner runner(in, found[item]);
             runCheck(*toRun[item].check, in, runner, divider, outliers);
+            ++checked;
         },
         [&] {
-            if (!progress)
-                return;
-            if (progress->halted())
+            if (progress && !progress->update(checked.load(), checks))
                 halted.store(true);
-            progress->caption(busy.advance());
-            progress->pump();
         });
     for (size_t i = 0; i < toRun.size(); ++i) {
         if (!ran[i]) {
@@ -541,7 +542,7 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     // field the file lacks stops the run instead of finding nothing.
     std::map<std::string, Severity> ruleSeverity;
     for (const CustomRule& rule : rules) {
-        if (report.halted || (progress && progress->halted())) {
+        if (report.halted || (progress && !progress->update(checked.load(), checks))) {
             report.halted = true;
             break;
         }
@@ -555,6 +556,7 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
                    });
         report.checksRun.push_back(rule.name);
         ruleSeverity[rule.name] = rule.severity;
+        ++checked;
     }
     for (Finding& f : report.findings) {
         const auto own = ruleSeverity.find(f.check);

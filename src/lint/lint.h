@@ -89,7 +89,9 @@ struct LintReport {
 // A file that cannot be read ends the whole run (OperationError / ExpectedProblem; a path that is
 // not a regular file is refused before it is opened); a check that ends with an error on the data
 // (a number that does not read) reports that error as its finding.
-// `outliers` holds the outliers check's thresholds.
+// `progress` hears update(files read, files and tables) while the files are read and
+// update(checks run, checks) between the checks; an answer false stops the run before the next
+// check (`halted`). `outliers` holds the outliers check's thresholds.
 // `rules` are the configuration's own checks, run after the built-in ones on the tables they name
 // (one not in `skip` whose file is present), their findings carrying the rule's name and severity.
 LintReport lintServer(const ServerFiles& files, const std::set<std::string>& skip, char divider,

@@ -1,6 +1,5 @@
 #include "rates/compare.h"
 
-#include "app/busy.h"
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "app/parallel.h"
@@ -20,8 +19,6 @@ const CompareMember kNpcCompare{"npc_begin",
                                 true,
                                 true,
                                 true,
-                                10000,
-                                500,
                                 "NPCData files doesn't exists...",
                                 "NPCs not found in the 2nd file"};
 const CompareMember kItemCompare{"item_begin",
@@ -30,8 +27,6 @@ const CompareMember kItemCompare{"item_begin",
                                  true,
                                  false,
                                  false,
-                                 4000,
-                                 100,
                                  "ITEMData files doesn't exists...",
                                  "ITEMs not found in the 2nd file"};
 const CompareMember kSkillCompare{"skill_begin",
@@ -40,8 +35,6 @@ const CompareMember kSkillCompare{"skill_begin",
                                   false,
                                   false,
                                   false,
-                                  4000,
-                                  100,
                                   "SKILLData files doesn't exists...",
                                   "SKILLs not found in the 2nd file"};
 
@@ -116,9 +109,8 @@ struct Pairing {
 
 class Run {
   public:
-    Run(const CompareMember& member, const CompareOptions& options, CompareResult& result,
-        Progress* progress)
-        : m_(member), o_(options), r_(result), progress_(progress) {}
+    Run(const CompareMember& member, const CompareOptions& options, CompareResult& result)
+        : m_(member), o_(options), r_(result) {}
 
     void reset() {
         r_.grid.setRowCount(1);
@@ -170,8 +162,6 @@ class Run {
             }
             if (a.starts_with(end) || (hasB && b.starts_with(end)))
                 break;
-            if (progress_ && progress_->halted())
-                break;
             if (!fa.hadTab || (hasB && !fb.hadTab))
                 break;
         }
@@ -201,19 +191,6 @@ class Run {
         cellDiffers_.resize(r_.grid.colCount(), false);
         r_.differs.push_back(std::move(cellDiffers_));
         cellDiffers_ = {};
-    }
-
-    // Busy caption stages: one per (limit + 1) steps.
-    void steps(size_t n, int limit) {
-        count_ += n;
-        const size_t period = static_cast<size_t>(limit) + 1;
-        while (count_ >= period) {
-            count_ -= period;
-            if (progress_) {
-                progress_->caption(busy_.advance());
-                progress_->pump();
-            }
-        }
     }
 
   private:
@@ -252,32 +229,9 @@ class Run {
     const CompareMember& m_;
     const CompareOptions& o_;
     CompareResult& r_;
-    Progress* progress_;
     bool columnsFixed_ = false;
     Table::Row row_;
     std::vector<bool> cellDiffers_; // of the row being compared
-    size_t count_ = 0;
-    BusyCaption busy_;
-};
-
-// Counts, for the NPC member, how many lines of the shrinking second list lie before a line,
-// so the progress steps are those of a front-to-back search without doing one.
-class RemovedLines {
-  public:
-    explicit RemovedLines(size_t n) : tree_(n + 1, 0) {}
-    void remove(size_t i) {
-        for (++i; i < tree_.size(); i += i & (~i + 1))
-            ++tree_[i];
-    }
-    size_t removedBefore(size_t i) const { // among lines [0, i)
-        size_t s = 0;
-        for (; i > 0; i -= i & (~i + 1))
-            s += tree_[i];
-        return s;
-    }
-
-  private:
-    std::vector<size_t> tree_;
 };
 
 // Compares the pairings on every core and adds their rows in pairing order. The first one makes
@@ -306,7 +260,7 @@ void compareInBlocks(Run& run, const std::vector<Pairing>& pairings, const TextL
             CompareResult& part = parts[from / kPerBlock];
             part.grid.setColCount(result.grid.colCount());
             part.grid.setRowCount(1);
-            Run block(member, options, part, nullptr);
+            Run block(member, options, part);
             block.fixColumns();
             for (at = from; at < to; ++at)
                 block.show(pairings[at + 1], first, second);
@@ -333,7 +287,7 @@ void compareInBlocks(Run& run, const std::vector<Pairing>& pairings, const TextL
 
 void compareRecords(const CompareMember& member, const TextLines& first, const TextLines* second,
                     const CompareOptions& options, CompareResult& result, Progress* progress) {
-    Run run(member, options, result, progress);
+    Run run(member, options, result);
     run.reset();
     const std::string_view begin(member.begin);
 
@@ -361,14 +315,9 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
             }
         }
     }
-    // The caption stages count the lines a front-to-back search would have examined; without a
-    // window there is nothing to count for.
-    RemovedLines removed(progress && second ? second->size() : 0);
-    size_t removedCount = 0;
-
-    // The records are paired first, between the caption stages and halt tests a window is given,
-    // and then compared on every core. The window's comparison runs on a worker, so nothing
-    // needs each record compared as soon as it is paired; a halt keeps the records paired so far.
+    // The records are paired first, in file order, with an update before each (the window's
+    // comparison runs on a worker and halts between records), and then compared on every core;
+    // a halt keeps the records paired so far.
     std::vector<Pairing> pairings;
     const auto take = [&](Pairing p) {
         p.notFound = result.notFound.size();
@@ -381,52 +330,33 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
         const std::string_view a = first[i];
         if (a.find(begin) == npos)
             continue;
-        if (progress && progress->halted()) {
+        if (progress && !progress->update(result.compared, result.records)) {
             result.halted = true;
             break;
         }
         ++result.compared;
         if (!second) {
             take({i, 0, Pairing::Alone});
-            run.steps(1, member.stepLimitAlone);
-        } else {
-            const std::string_view name = bracketName(a);
-            std::optional<size_t> match;
-            if (const size_t* at = nameIndex.find(name)) {
-                SameName& same = names[*at];
-                if (!member.consumeMatches) {
-                    match = same.first;
-                } else if (same.unpaired != npos) {
-                    match = same.unpaired;
-                    same.unpaired = nextSame[same.unpaired];
-                }
-            }
-            if (!progress) {
-                // nothing to count
-            } else if (member.consumeMatches) {
-                // Lines examined by a search from the front of the shrinking list.
-                const size_t remaining = second->size() - removedCount;
-                run.steps(match ? *match - removed.removedBefore(*match) + 1 : remaining,
-                          member.stepLimitWithSecond);
-                if (match) {
-                    removed.remove(*match);
-                    ++removedCount;
-                }
-            } else {
-                run.steps(match ? *match + 1 : second->size(), member.stepLimitWithSecond);
-            }
-            if (match) {
-                take({i, *match, Pairing::Paired});
-            } else {
-                result.notFound.emplace_back(name);
-                if (options.showMissing)
-                    take({i, 0, Pairing::Missing});
+            continue;
+        }
+        const std::string_view name = bracketName(a);
+        std::optional<size_t> match;
+        if (const size_t* at = nameIndex.find(name)) {
+            SameName& same = names[*at];
+            if (!member.consumeMatches) {
+                match = same.first;
+            } else if (same.unpaired != npos) {
+                match = same.unpaired;
+                same.unpaired = nextSame[same.unpaired];
             }
         }
-        // The item and skill runs let the window breathe after every record; the NPC run at its
-        // caption stages.
-        if (progress && !member.consumeMatches)
-            progress->pump();
+        if (match) {
+            take({i, *match, Pairing::Paired});
+        } else {
+            result.notFound.emplace_back(name);
+            if (options.showMissing)
+                take({i, 0, Pairing::Missing});
+        }
     }
     compareInBlocks(run, pairings, first, second, member, options, result);
 }

@@ -21,8 +21,6 @@ struct CompareMember {
     bool typeAndId;         // the Type and ID columns
     bool consumeMatches;    // NPC: the k-th record of a name pairs with the k-th in the second file
     bool xRateAllowed;
-    int stepLimitWithSecond; // the busy caption advances once per (limit + 1) steps
-    int stepLimitAlone;
     const char* missingFileMessage;
     const char* notFoundCaption;
 };
@@ -58,9 +56,10 @@ struct CompareResult {
     }
 };
 
-// Compares `first` with `second` (none: Watch mode, the first file listed as a table). Progress:
-// caption stages at the member's step counts, a pump and a halt test between records. Without
-// progress the records are paired first and compared on every core, with the same result.
+// Compares `first` with `second` (none: Watch mode, the first file listed as a table). The records
+// are paired in file order, with update(records paired, records) before each one: an update
+// answered false ends the run there, as halted, with the records paired so far. The pairs are
+// then compared on every core.
 void compareRecords(const CompareMember& member, const TextLines& first, const TextLines* second,
                     const CompareOptions& options, CompareResult& result,
                     Progress* progress = nullptr);

@@ -121,7 +121,11 @@ LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* ob
     table.setRowCount(1);
     table.setColCount(kFirstField);
     table.row(0) = {" ", "Name"};
-    BusyCaption busy;
+    // The records are counted first, so the progress and a halted load's message say of how many.
+    size_t records = 0;
+    if (observer)
+        for (size_t i = 0; i < lines.size(); ++i)
+            records += lines[i].find(kSkillBegin) != std::string_view::npos;
     RefreshCounter counter(kLoadRefreshInterval);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
@@ -155,8 +159,8 @@ LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* ob
         report.rowLines.push_back(i);
         ++report.records;
         report.lastRead = name;
-        if (counter.tick() && observer)
-            observer->caption(busy.advance());
+        if (counter.tick() && observer && !observer->update(report.records, records))
+            throw LoadHalted(report.records, records);
     }
     report.otherLines = lines.size() - report.records;
     return report;
@@ -176,13 +180,13 @@ LoadReport LoadSkillTableFile(const std::string& path, Table& table, LoadObserve
 
 std::string EncodeSkillTable(const Table& table, Progress* progress) {
     std::string utf8;
-    BusyCaption busy;
+    // A save goes on whatever the answer: a file is written whole or not at all.
     RefreshCounter counter(kSaveRefreshInterval);
     for (size_t r = 1; r < table.rowCount(); ++r) {
         composeSkillLine(table, r, [&](std::string_view token) { utf8 += token; });
         utf8 += "\r\n";
         if (counter.tick() && progress)
-            progress->caption(busy.advance());
+            progress->update(r, table.recordCount());
     }
     return encodeUtf16LE(utf8, true);
 }

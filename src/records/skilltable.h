@@ -55,6 +55,9 @@ template <class Put> void composeSkillLine(const Table& table, size_t row, Put&&
     put(kSkillEnd);
 }
 
+// Fills `table` from skill lines. With an observer: the name of each record read and
+// update(records read, records) every kLoadRefreshInterval records; an update answered false
+// throws LoadHalted, leaving `table` part filled (LoadSkillTableFile keeps the caller's).
 LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* observer = nullptr);
 // Replaces `table` only once the whole file has been read.
 LoadReport LoadSkillTableFile(const std::string& path, Table& table,

@@ -94,19 +94,15 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
     rows[0] = header.row(0);
 
     if (observer) {
-        // The window shows the busy caption every kLoadRefreshInterval records and the name last
-        // read, so its load reads the records in order on one thread.
-        BusyCaption busy;
+        // The window shows how far the load came and the name last read, so its load reads the
+        // records in order on one thread.
         RefreshCounter counter(kLoadRefreshInterval);
         size_t read = 0;
         fillRecords(lines, report.rowLines, 0, records, kind, header, rows, report.mismatches,
                     [&](const RecordView& rec) {
                         ++read;
                         observer->lastRead(rec.name);
-                        if (!counter.tick())
-                            return;
-                        observer->caption(busy.advance());
-                        if (observer->halted())
+                        if (counter.tick() && !observer->update(read, records))
                             throw LoadHalted(read, records);
                     });
     } else {
@@ -190,14 +186,14 @@ std::string EncodeTable(const Table& table, const RecordKind& kind, char divider
             i += len - 1;
         }
     };
-    BusyCaption busy;
+    // A save goes on whatever the answer: a file is written whole or not at all.
     RefreshCounter counter(kSaveRefreshInterval);
     for (size_t r = 1; r < table.rowCount(); ++r) {
         composeRecordLine(table, r, kind, put);
         for (char b : {'\r', '\0', '\n', '\0'})
             *w++ = b;
         if (counter.tick() && progress)
-            progress->caption(busy.advance());
+            progress->update(r, table.recordCount());
     }
     out.resize(static_cast<size_t>(w - out.data()));
     return out;

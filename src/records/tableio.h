@@ -81,8 +81,8 @@ struct LoadReport {
 // not records (comments or blank lines); Save as does not write them".
 std::string otherLinesText(size_t count);
 
-// Load progress: the busy caption every 101 records and the name of each record read. A load
-// with an observer stops at a refresh where the observer's halted() is true.
+// Load progress: update(records read, records) every kLoadRefreshInterval records and the name of
+// each record read. A load with an observer stops at an update its observer answers false.
 class LoadObserver : public Progress {
   public:
     virtual void lastRead(std::string_view /*name*/) {}

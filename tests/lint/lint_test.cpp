@@ -203,7 +203,7 @@ TEST(Lint, LoaderKeepsEachRecordsSourceLine) {
 // finish before the halt is looked at between them, and the run would not say it was halted.
 TEST(Lint, AHaltBeforeTheChecksRunsNone) {
     struct Halted : Progress {
-        bool halted() override { return true; }
+        bool update(size_t, size_t) override { return false; }
     } halted;
     const LintReport r = lintServer(findServerFiles(kExamples), {}, ',', &halted);
     EXPECT_TRUE(r.halted);

@@ -284,10 +284,18 @@ TEST(Compare, ShowMissingAndSkillMember) {
 
 namespace {
 
+// Records each update; answers false from update number `haltAt` on (0: never).
 class StepRecorder : public Progress {
   public:
-    void caption(const std::string& text) override { captions.push_back(text); }
-    std::vector<std::string> captions;
+    explicit StepRecorder(size_t haltAt = 0) : haltAt_(haltAt) {}
+    bool update(size_t done, size_t total) override {
+        updates.emplace_back(done, total);
+        return haltAt_ == 0 || updates.size() < haltAt_;
+    }
+    std::vector<std::pair<size_t, size_t>> updates;
+
+  private:
+    size_t haltAt_;
 };
 
 } // namespace
@@ -339,16 +347,17 @@ TEST(Compare, BlocksOnEveryCoreGiveTheRecordByRecordResult) {
     }
 }
 
-TEST(Compare, ProgressStagesFollowTheSearchedLines) {
-    std::string a, b;
-    for (int i = 0; i < 1002; ++i)
+// Before each record of the first file: how many were paired of how many there are.
+TEST(Compare, ProgressBeforeEveryRecord) {
+    std::string a;
+    for (int i = 0; i < 3; ++i)
         a += rec("n" + std::to_string(i), "v=1\t");
     StepRecorder steps;
     CompareResult r;
     const TextLines la = splitRecordLines(a);
     compareRecords(kNpcCompare, la, nullptr, {}, r, &steps);
-    EXPECT_EQ(steps.captions,
-              (std::vector<std::string>{".Working.", "..Working.."})); // 501 and 1002
+    EXPECT_EQ(steps.updates, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}}));
+    EXPECT_FALSE(r.halted);
 }
 
 // A record without end marker: its last field keeps the text up to the line's end, as the table
@@ -359,48 +368,40 @@ TEST(Compare, LastFieldWithoutEndMarkerKeepsItsValue) {
     EXPECT_EQ(rows(compare(a, &b)), " |Name|Type|ID|level|exp\n<>|m|t|1|1|(2 <> 3)\n");
 }
 
-TEST(Compare, CaptionPeriodsOfEachMemberWithAndWithoutSecondFile) {
-    // Without a second file a stage per 501 NPC or 101 ITEM and SKILL records; with one, a stage
-    // per 10001 (NPC) or 4001 (ITEM, SKILL) second-file lines examined. A record missing from the
-    // second file examines all of its lines.
+TEST(Compare, AnUpdateAnsweredFalseHaltsThereForEachMember) {
+    // The records paired before the answer stay, as whole rows; the run says how far it came. A
+    // halt at the first update pairs nothing.
     const auto record = [](const CompareMember& m, const std::string& name) {
         if (&m == &kSkillCompare)
             return "skill_begin\tskill_name=[" + name + "]\tskill_id=1\tlevel=1\tskill_end\n";
         return rec(name, "v=1\t", &m == &kNpcCompare ? "npc" : "item");
     };
-    struct Case {
-        const CompareMember* member;
-        bool second;
-        size_t count; // first-file records, or second-file lines
-        size_t stages;
-    };
-    const Case cases[] = {
-        {&kNpcCompare, false, 500, 0},   {&kNpcCompare, false, 501, 1},
-        {&kNpcCompare, false, 1001, 1},  {&kNpcCompare, false, 1002, 2},
-        {&kItemCompare, false, 100, 0},  {&kItemCompare, false, 101, 1},
-        {&kItemCompare, false, 201, 1},  {&kItemCompare, false, 202, 2},
-        {&kSkillCompare, false, 101, 1}, {&kSkillCompare, false, 201, 1},
-        {&kNpcCompare, true, 10000, 0},  {&kNpcCompare, true, 10001, 1},
-        {&kItemCompare, true, 4000, 0},  {&kItemCompare, true, 4001, 1},
-        {&kSkillCompare, true, 4000, 0}, {&kSkillCompare, true, 4001, 1},
-    };
-    for (const Case& c : cases) {
-        std::string first, second;
-        if (c.second) {
-            first = record(*c.member, "missing");
-            for (size_t i = 0; i < c.count; ++i)
-                second += record(*c.member, "n" + std::to_string(i));
-        } else {
-            for (size_t i = 0; i < c.count; ++i)
-                first += record(*c.member, "n" + std::to_string(i));
+    for (const CompareMember* member : {&kNpcCompare, &kItemCompare, &kSkillCompare}) {
+        for (const bool second : {false, true}) {
+            for (const size_t haltAt : {1u, 3u, 6u}) {
+                std::string a, b;
+                for (int i = 0; i < 5; ++i) {
+                    a += record(*member, "n" + std::to_string(i));
+                    b += record(*member, "n" + std::to_string(4 - i));
+                }
+                const TextLines la = splitRecordLines(a);
+                const TextLines lb = splitRecordLines(b);
+                StepRecorder steps(haltAt);
+                CompareResult r;
+                compareRecords(*member, la, second ? &lb : nullptr, {}, r, &steps);
+                const std::string what = std::string(member->begin) +
+                                         (second ? " with" : " without") + " second, halt at " +
+                                         std::to_string(haltAt);
+                const size_t paired = std::min<size_t>(haltAt - 1, 5);
+                EXPECT_EQ(r.halted, haltAt <= 5) << what;
+                EXPECT_EQ(r.records, 5u) << what;
+                EXPECT_EQ(r.compared, paired) << what;
+                EXPECT_EQ(steps.updates.size(), std::min<size_t>(haltAt, 5)) << what;
+                ASSERT_EQ(r.grid.rowCount(), paired + 1) << what;
+                for (size_t row = 1; row <= paired; ++row)
+                    EXPECT_EQ(r.grid.cell(row, 1), "n" + std::to_string(row - 1)) << what;
+            }
         }
-        const TextLines la = splitRecordLines(first);
-        const TextLines lb = splitRecordLines(second);
-        StepRecorder steps;
-        CompareResult r;
-        compareRecords(*c.member, la, c.second ? &lb : nullptr, {}, r, &steps);
-        EXPECT_EQ(steps.captions.size(), c.stages)
-            << c.member->begin << (c.second ? " with " : " without ") << "second file, " << c.count;
     }
 }
 

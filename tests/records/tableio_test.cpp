@@ -20,13 +20,17 @@ std::string npcLine(const std::string& name, const std::string& id, const std::s
     return "npc_begin\twarrior\t" + id + "\t[" + name + "]\t" + fields + "npc_end";
 }
 
-class CaptionRecorder : public LoadObserver {
+class ProgressRecorder : public LoadObserver {
   public:
-    void caption(const std::string& text) override { captions.push_back(text); }
+    bool update(size_t done, size_t total) override {
+        updates.emplace_back(done, total);
+        return true;
+    }
     void lastRead(std::string_view name) override { last = name; }
-    std::vector<std::string> captions;
+    std::vector<std::pair<size_t, size_t>> updates;
     std::string last;
 };
+using Updates = std::vector<std::pair<size_t, size_t>>;
 
 std::filesystem::path tempFile(const std::string& name) {
     return std::filesystem::temp_directory_path() /
@@ -85,39 +89,55 @@ TEST(LoadTable, NoRecordsLeavesHeaderOnlyAndReloadDropsColumns) {
     EXPECT_EQ(dumpTable(t), " |Name|Type|ID\n");
 }
 
-TEST(LoadTable, CaptionEvery101Records) {
+TEST(LoadTable, ProgressEvery101Records) {
     std::string text;
     for (int i = 0; i < 250; ++i)
         text += npcLine("n" + std::to_string(i), std::to_string(i), "level=1\t") + "\r\n";
     Table t;
-    CaptionRecorder rec;
+    ProgressRecorder rec;
     LoadTable(lines(text), kNpcKind, t, &rec);
-    EXPECT_EQ(rec.captions, (std::vector<std::string>{".Working.", "..Working.."}));
+    EXPECT_EQ(rec.updates, (Updates{{101, 250}, {202, 250}}));
     EXPECT_EQ(rec.last, "n249");
     EXPECT_EQ(t.rowCount(), 251u);
 }
 
-// A halt seen at a refresh stops the load there and leaves the table as it was.
+// An update answered false stops the load there; the NPC load leaves the table as it was (the
+// skill load's file form keeps it, as RecordDocument::read does).
 TEST(LoadTable, AHaltStopsAtTheNextRefreshAndKeepsTheTable) {
-    std::string text;
-    for (int i = 0; i < 250; ++i)
-        text += npcLine("n" + std::to_string(i), std::to_string(i), "level=1\t") + "\r\n";
-    struct Halting : CaptionRecorder {
-        bool halted() override { return !captions.empty(); }
-    } halting;
-    Table t;
-    LoadTable(lines(npcLine("kept", "1", "level=1\t")), kNpcKind, t);
-    try {
-        LoadTable(lines(text), kNpcKind, t, &halting);
-        FAIL() << "not halted";
-    } catch (const LoadHalted& halt) {
-        EXPECT_EQ(halt.read, 101u);
-        EXPECT_EQ(halt.records, 250u);
-        EXPECT_EQ(loadHaltedText(halt), "Load halted after 101 of 250 records: the table shown is "
-                                        "the one that was there");
+    std::string npc, skills;
+    for (int i = 0; i < 250; ++i) {
+        npc += npcLine("n" + std::to_string(i), std::to_string(i), "level=1\t") + "\r\n";
+        skills += "skill_begin\tskill_name=[n" + std::to_string(i) +
+                  "]\tskill_id=1\tlevel=1\tskill_end\r\n";
     }
-    ASSERT_EQ(t.rowCount(), 2u);
-    EXPECT_EQ(t.cell(1, 1), "kept");
+    struct Halting : ProgressRecorder {
+        bool update(size_t done, size_t total) override {
+            ProgressRecorder::update(done, total);
+            return false;
+        }
+    };
+    for (const bool skill : {false, true}) {
+        Halting halting;
+        Table t;
+        LoadTable(lines(npcLine("kept", "1", "level=1\t")), kNpcKind, t);
+        try {
+            if (skill)
+                LoadSkillTable(lines(skills), t, &halting);
+            else
+                LoadTable(lines(npc), kNpcKind, t, &halting);
+            FAIL() << "not halted";
+        } catch (const LoadHalted& halt) {
+            EXPECT_EQ(halt.read, 101u);
+            EXPECT_EQ(halt.records, 250u);
+            EXPECT_EQ(loadHaltedText(halt), "Load halted after 101 of 250 records: the table shown "
+                                            "is the one that was there");
+        }
+        EXPECT_EQ(halting.updates, (Updates{{101, 250}})) << skill;
+        if (skill)
+            continue;
+        ASSERT_EQ(t.rowCount(), 2u);
+        EXPECT_EQ(t.cell(1, 1), "kept");
+    }
 }
 
 // A load without an observer shares the records among threads: the table, the mismatches (in row
@@ -133,7 +153,7 @@ TEST(LoadTable, SharedAmongThreadsAsOnOne) {
     }
     const TextLines source = lines(text);
     Table oneThread, shared;
-    CaptionRecorder observer;
+    ProgressRecorder observer;
     const LoadReport a = LoadTable(source, kNpcKind, oneThread, &observer);
     ::setenv("AETHRIAN_THREADS", "3", 1);
     const LoadReport b = LoadTable(source, kNpcKind, shared);
@@ -163,12 +183,12 @@ TEST(LoadTableFile, MissingFileOrFolderKeepsTable) {
     EXPECT_EQ(t.cell(1, 1), "kept");
 }
 
-TEST(SaveTable, CaptionEvery2001RowsAndExactBytes) {
+TEST(SaveTable, ProgressEvery2001RowsAndExactBytes) {
     Table t;
     t.setRowCount(4501);
-    CaptionRecorder rec;
+    ProgressRecorder rec;
     const std::string bytes = EncodeTable(t, kNpcKind, ',', &rec);
-    EXPECT_EQ(rec.captions.size(), 2u);
+    EXPECT_EQ(rec.updates, (Updates{{2001, 4500}, {4002, 4500}}));
     Table initial;
     const std::string one = EncodeTable(initial, kNpcKind, ',');
     EXPECT_EQ(one, encodeUtf16LE("npc_begin\t\t\t[]\tnpc_end\r\n", true));
@@ -244,7 +264,10 @@ TEST(BusyCaptions, LoadsAndSavesAdvanceAtTheirIntervals) {
                               {250, {"n100", "n201"}}};
     class At : public LoadObserver {
       public:
-        void caption(const std::string&) override { after.push_back(last); }
+        bool update(size_t, size_t) override {
+            after.push_back(last);
+            return true;
+        }
         void lastRead(std::string_view name) override { last = name; }
         std::vector<std::string> after;
         std::string last;
@@ -266,11 +289,11 @@ TEST(BusyCaptions, LoadsAndSavesAdvanceAtTheirIntervals) {
     for (const auto& [rows, captions] : {std::pair{2000, 0}, {2001, 1}, {4001, 1}, {4002, 2}}) {
         Table t;
         t.setRowCount(static_cast<size_t>(rows) + 1);
-        CaptionRecorder npc, skill;
+        ProgressRecorder npc, skill;
         EncodeTable(t, kNpcKind, ',', &npc);
-        EXPECT_EQ(npc.captions.size(), static_cast<size_t>(captions)) << rows << " rows";
+        EXPECT_EQ(npc.updates.size(), static_cast<size_t>(captions)) << rows << " rows";
         EncodeSkillTable(t, &skill);
-        EXPECT_EQ(skill.captions.size(), static_cast<size_t>(captions)) << rows << " skill rows";
+        EXPECT_EQ(skill.updates.size(), static_cast<size_t>(captions)) << rows << " skill rows";
     }
 }
 
