@@ -1,24 +1,33 @@
-// The window's event loop during a load, a save, a comparison, its rates chart and Check everything
-// of 20,000-record NPC files: the longest time it handles no event (a timer ticks every millisecond
-// and the longest wait between ticks is kept), and the job's whole time. Once as the page runs it
-// (on a worker), once with the core's function called on the window's own thread as the pages ran
-// them before. Built only with the editor.
+// The window's event loop during a load, a save, a comparison, its rates chart, Check everything,
+// the filter, the pet page's load and a check menu item on 20,000-record files: the longest time
+// it handles no event (a timer ticks every millisecond and the longest wait between ticks is
+// kept), and the job's whole time, from the click to its result shown. Once as the page runs it
+// (on a worker), once with the core's function called on the window's own thread. Built only
+// with the editor.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
 #include "suites.h"
 
 #include "ui/mainwindow.h"
+#include "ui/models/rowfilter.h"
+#include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
+#include "checks/presence.h"
 #include "lint/lint.h"
 #include "rates/compare.h"
 #include "rates/ratesbylevel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
@@ -52,6 +61,9 @@ Gap watch(const std::function<void()>& work) {
     clock.start();
     sinceTick.start();
     work();
+    // A page's job has ended once its result is shown; the window's events run meanwhile.
+    while (!ui::jobs().idle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     longest = std::max(longest, sinceTick.elapsed());
     return {longest, clock.elapsed()};
 }
@@ -91,6 +103,12 @@ void runWindowSuite(const std::string& dir) {
         writeGenerated(dir, "npcdata_window2.txt", generateNpcData(20000, 10000, 43));
     box("Edit33", path);
     box("Edit34", second);
+    const std::string items =
+        writeGenerated(dir, "itemdata_window.txt", generateItemData(20000, 44));
+    box("Edit35", items);
+    click("Load2BTN");
+    while (!ui::jobs().idle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (int run = 0; run < 3; ++run) {
         const Gap load = watch([&] {
             window.npcEditor()->pathBox()->setText(QString::fromStdString(path));
@@ -120,6 +138,46 @@ void runWindowSuite(const std::string& dir) {
         const Gap check = watch([&] { click("CheckEverythingRun"); });
         report("check everything over 20,000 records", check, watch([&] {
                    lintServer(ServerFiles{{"npcdata", path}}, {}, ',');
+               }));
+
+        // A regular expression over every column of the NPC table, from Enter to the rows shown.
+        ui::FilterBar* bar = window.npcEditor()->filterBar();
+        bar->setOpen(false);
+        const auto filter = watch([&] {
+            bar->setOpen(true);
+            auto* test = window.findChild<QComboBox*>(QStringLiteral("JvStringGrid1FilterTest0"));
+            test->setCurrentIndex(test->findText(QStringLiteral("regular expression")));
+            window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))
+                ->setText(QStringLiteral("sword_?[0-9]+"));
+            bar->applyNow();
+        });
+        report("filter 20,000 records, every column", filter, watch([&] {
+                   ui::RowFilter rows(window.workspace().npc.table());
+                   rows.match({{ui::FilterCondition::kAnyColumn,
+                                Condition::Test::Regex,
+                                QStringLiteral("sword_?[0-9]+"),
+                                {}}},
+                              true);
+               }));
+        bar->setOpen(false);
+        window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))->clear();
+
+        const Gap pet = watch([&] {
+            window.petPage()->pathBox()->setText(QString::fromStdString(items));
+            window.petPage()->loadClick();
+        });
+        report("pet page load 20,000 records", pet,
+               watch([&] { window.workspace().pet.open(items); }));
+
+        // A check menu item over the two tables: the items every NPC drops, looked up.
+        const Gap itemsExist = watch([&] {
+            window.findChild<QAction*>(QStringLiteral("CheckifallitemsexistsinITEMData1"))
+                ->trigger();
+        });
+        report("check items exist, 20,000 NPCs against 20,000 items", itemsExist, watch([&] {
+                   VectorLog log;
+                   checkItemsExist(window.workspace().npc.table(), window.workspace().item.table(),
+                                   log);
                }));
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,11 +39,19 @@
 
 namespace {
 
+// Handles events until every job the window started has ended and shown its result.
+void settle() {
+    while (!aethrian::ui::jobs().idle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+}
+
 // The NPC table filtered to levels above 10, scrolled to the rates with Name, Type and ID in place.
 int filteredShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata) {
     using namespace aethrian::ui;
     window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
     window.npcEditor()->loadButton()->click();
+    settle();
     QTableView* view = window.npcEditor()->view();
     view->setCurrentIndex(view->model()->index(1, 4));
     window.npcEditor()->filterBar()->setOpen(true);
@@ -51,7 +60,7 @@ int filteredShot(aethrian::ui::MainWindow& window, const char* out, const char* 
     window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))
         ->setText(QStringLiteral("10"));
     window.npcEditor()->filterBar()->applyNow();
-    QApplication::processEvents();
+    settle();
     view->horizontalScrollBar()->setValue(480);
     view->setCurrentIndex(view->model()->index(2, 8));
     QApplication::processEvents();
@@ -66,8 +75,10 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     window.resize(1100, 760);
     window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
     window.npcEditor()->loadButton()->click();
+    settle();
     const auto run = [&window](const char* command) {
         window.commands()->actionsOf(command).front()->trigger();
+        settle();
     };
     run("recipe.panel");
     window.findChild<QToolButton*>(QStringLiteral("RecipeRecord"))->click();
@@ -80,13 +91,16 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))
         ->setText(QStringLiteral("10"));
     window.npcEditor()->filterBar()->applyNow();
+    settle();
     view->setCurrentIndex(view->model()->index(1, 5));
     run("npc.change-column");
     auto* changes = window.findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("5"));
     changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    settle();
     window.npcEditor()->filterBar()->setOpen(false);
     view->model()->setData(view->model()->index(0, 6), QStringLiteral("12"));
+    settle();
     seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("crafted_leather"));
     };
@@ -102,6 +116,7 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     }
     recorder.setRecipe(recipe);
     window.findChild<QPushButton*>(QStringLiteral("RecipeApply"))->click();
+    settle();
     auto* preview = window.findChild<QDialog*>(QStringLiteral("RecipePreview"));
     if (!preview)
         return 1;
@@ -147,12 +162,12 @@ int main(int argc, char** argv) {
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
         window.findChild<QPushButton*>(QStringLiteral("compBTN"))->click();
     }
-    QApplication::processEvents();
+    settle();
     if (rates) {
         auto* page =
             window.findChild<aethrian::ui::ComparePage*>(QStringLiteral("NPCDataComparePage"));
         page->ratesButton()->click();
-        QApplication::processEvents();
+        settle();
         // The label of the mark the two blue_wolf records share, as hovering shows it.
         QXYSeries* adena = page->ratesChart()->series(2);
         for (const QPointF& p : adena->points())

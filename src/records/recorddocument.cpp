@@ -99,7 +99,7 @@ void RecordDocument::apply(TableEdit edit) {
 
 bool RecordDocument::undo() {
     const TableEdit* edit = history_.nextUndo();
-    if (!edit || holds_ > 0)
+    if (!edit || held())
         return false;
     carryOut(*edit, true, [&] { history_.undo(table_); });
     announceHistory();
@@ -108,7 +108,7 @@ bool RecordDocument::undo() {
 
 bool RecordDocument::redo() {
     const TableEdit* edit = history_.nextRedo();
-    if (!edit || holds_ > 0)
+    if (!edit || held())
         return false;
     carryOut(*edit, false, [&] { history_.redo(table_); });
     announceHistory();
@@ -124,9 +124,23 @@ void RecordDocument::carryOut(const TableEdit& edit, bool back, const std::funct
         o->editRan(edit, back);
 }
 
+void RecordDocument::hold(std::string_view doing) {
+    holds_.emplace_back(doing);
+}
+
+void RecordDocument::release(std::string_view doing) {
+    const auto at = std::find(holds_.begin(), holds_.end(), doing);
+    if (at != holds_.end())
+        holds_.erase(at);
+}
+
 void RecordDocument::refuseWhileHeld() const {
-    if (holds_ > 0)
+    if (!held())
+        return;
+    if (holds_.front() == kSaving)
         throw ExpectedProblem("The table is being saved: it takes edits once the save is done");
+    throw ExpectedProblem("The table is being " + holds_.front() +
+                          ": it takes edits once that is done");
 }
 
 void RecordDocument::announceHistory() {

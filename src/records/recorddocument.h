@@ -91,12 +91,17 @@ class RecordDocument {
     // The rest of saveAs() once encode()'s bytes are in `path`: the document belongs to that file
     // and is clean.
     void markSaved(const std::string& path);
-    // While a job reads the table on another thread (a save's encode, a recipe's preview), the
-    // table must not change under it: between hold() and as many release() calls, apply(),
-    // adopt() and reset() throw ExpectedProblem, undo() and redo() do nothing.
-    void hold() { ++holds_; }
-    void release() { --holds_; }
-    bool held() const { return holds_ > 0; }
+    // While a job reads the table on another thread (a save's encode, a filter, a recipe's
+    // preview) or is about to replace it (a load), the table must not change: between hold() and
+    // as many release() calls, apply(), adopt() and reset() throw ExpectedProblem saying what the
+    // table is being (`doing`: "saved", "filtered"), undo() and redo() do nothing.
+    void hold(std::string_view doing = kSaving);
+    void release(std::string_view doing = kSaving);
+    bool held() const { return !holds_.empty(); }
+    size_t holds() const { return holds_.size(); }
+    // What the table is being while it is held ("saved"), "" when it is not: the first holder's.
+    std::string heldFor() const { return holds_.empty() ? std::string() : holds_.front(); }
+    static constexpr std::string_view kSaving = "saved";
     // Lines of the opened file that are not records, which a save cannot write back: counted
     // until a save, after which the operator has agreed to lose them.
     size_t otherLinesUnsaved() const { return otherLinesUnsaved_; }
@@ -121,7 +126,7 @@ class RecordDocument {
     UndoStack history_;
     LoadReport report_;
     size_t otherLinesUnsaved_ = 0;
-    int holds_ = 0;
+    std::vector<std::string> holds_; // what each holder is doing with the table
     std::vector<DocumentObserver*> observers_;
     std::function<void(Table&&)> disposer_;
 };
@@ -129,13 +134,18 @@ class RecordDocument {
 // Holds a document for the scope of a job that reads its table on another thread.
 class DocumentHold {
   public:
-    explicit DocumentHold(RecordDocument& document) : document_(document) { document_.hold(); }
-    ~DocumentHold() { document_.release(); }
+    explicit DocumentHold(RecordDocument& document,
+                          std::string_view doing = RecordDocument::kSaving)
+        : document_(document), doing_(doing) {
+        document_.hold(doing_);
+    }
+    ~DocumentHold() { document_.release(doing_); }
     DocumentHold(const DocumentHold&) = delete;
     DocumentHold& operator=(const DocumentHold&) = delete;
 
   private:
     RecordDocument& document_;
+    std::string doing_;
 };
 
 } // namespace aethrian

@@ -14,8 +14,8 @@
 #include "ui/pages/panepage.h"
 
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/loglist.h"
+#include "ui/worker.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -126,51 +126,81 @@ PanePage* skillPageOf(const SidePanes& panes, std::string_view kind) {
 } // namespace
 
 void CheckCommands::runCheck(const CheckEntry& check) {
-    const Workspace& ws = window_->workspace();
+    Workspace& ws = window_->workspace();
     const SidePanes& panes = ws.panes;
-    std::map<std::string, std::unique_ptr<PaneText>, std::less<>> texts;
+    // The tables it reads are held while it runs; a table being loaded is not read.
+    JobSpec spec{.what = QString::fromUtf8(check.title ? check.title : check.name),
+                 .owner = this,
+                 .parent = window_,
+                 .doing = "checked"};
+    for (const char* kind : check.inputs) {
+        if (std::string_view(kind) == "npcdata")
+            spec.reads.push_back(&ws.npc);
+        else if (std::string_view(kind) == "itemdata")
+            spec.reads.push_back(&ws.item);
+    }
+    const std::string_view subject = check.subject;
+    const bool skillFind = subject == "skilldata";
+    PanePage* skillPage = skillFind ? skillPageOf(panes, check.inputs.back()) : nullptr;
+    if (skillPage)
+        spec.look = {.label = skillPage->progressLabel(), .counted = true};
+    else if (subject == "npcpos") // the NPC editor's Last Read label counts the names checked
+        spec.look = {.label = window_->npcEditor()->lastReadLabel(), .counted = true};
+    jobs().refuseIfBlocked(spec);
+
+    // The side texts as they are now, copied: the panes may be edited while the check runs.
+    auto texts = std::make_shared<std::map<std::string, std::unique_ptr<PaneText>, std::less<>>>();
     for (const char* kind : check.inputs)
         if (std::string_view(kind) != "npcdata" && std::string_view(kind) != "itemdata")
-            texts.emplace(kind, std::make_unique<PaneText>(paneOf(panes, kind)));
-    CheckRun run;
-    run.table = [&ws](std::string_view kind) -> const Table& {
-        return kind == "npcdata" ? ws.npc.table() : ws.item.table();
-    };
-    run.pane = [&texts](std::string_view kind) -> const PaneLines& {
-        return texts.find(kind)->second->lines;
-    };
-    run.name = [&panes](std::string_view kind) { return paneNameOf(panes, kind); };
-    run.divider = ws.divider;
-    const std::string_view subject = check.subject;
-    if (subject == "skilldata") {
-        // The finds of the Skilldata pane report on the page of the file they search.
-        const SkillToolOutput out = skillPageOf(panes, check.inputs.back())->skillToolOutput();
-        run.out = &out;
-        check.run(check, run);
-        return;
-    }
+            texts->emplace(kind, std::make_unique<PaneText>(paneOf(panes, kind)));
+    auto names = std::make_shared<std::map<std::string, std::string, std::less<>>>();
+    for (const char* kind : check.inputs)
+        names->emplace(kind, paneNameOf(panes, kind));
     // Findings about table rows keep their records, so their lines lead there; the npcpos checks
-    // report pane lines, not rows of the NPC table.
+    // report pane lines, not rows of the NPC table. The lines are gathered on the worker and
+    // shown once the check is done.
     const bool items = subject == "itemdata";
-    LogListSink log((items ? window_->itemEditor() : window_->npcEditor())->log(),
-                    subject == "npcdata" ? &ws.npc.table()
-                    : items              ? &ws.item.table()
-                                         : nullptr);
-    run.log = &log;
-    QLabel* label = window_->npcEditor()->lastReadLabel();
-    RefreshClock clock;
-    if (subject == "npcpos")
-        run.progress = [label, &log, &clock](size_t k, size_t m) {
-            // The label is repainted now and then: painting it for every name would cost more
-            // than the check.
-            if ((k % 256 == 0 && clock.due()) || k == m) {
-                label->setText(QStringLiteral("%1/%2").arg(k).arg(m));
-                label->repaint();
-                log.flush();
-                pumpEvents();
-            }
-        };
-    check.run(check, run);
+    auto log =
+        std::make_shared<LogListSink>((items ? window_->itemEditor() : window_->npcEditor())->log(),
+                                      subject == "npcdata" ? &ws.npc.table()
+                                      : items              ? &ws.item.table()
+                                                           : nullptr);
+    auto report = std::make_shared<PanePage::SkillToolReport>();
+    const RecordDocument* npc = &ws.npc;
+    const RecordDocument* item = &ws.item;
+    const char divider = ws.divider;
+    jobs().start(
+        std::move(spec),
+        [&check, texts, names, log, report, npc, item, divider, skillFind](JobProgress& progress) {
+            CheckRun run;
+            run.table = [npc, item](std::string_view kind) -> const Table& {
+                return kind == "npcdata" ? npc->table() : item->table();
+            };
+            run.pane = [&texts](std::string_view kind) -> const PaneLines& {
+                return texts->find(kind)->second->lines;
+            };
+            run.name = [&names](std::string_view kind) { return names->find(kind)->second; };
+            run.divider = divider;
+            const SkillToolOutput out = PanePage::collectingOutput(*report, progress);
+            if (skillFind)
+                run.out = &out;
+            else
+                run.log = log.get();
+            run.progress = [&progress](size_t k, size_t m) { progress.update(k, m); };
+            check.run(check, run);
+        },
+        [log, report, skillPage] {
+            log->flush();
+            if (skillPage)
+                skillPage->showSkillToolReport(*report);
+        },
+        [log, report, skillPage](std::exception_ptr error) {
+            // What was found before the error is shown, then the error.
+            log->flush();
+            if (skillPage)
+                skillPage->showSkillToolReport(*report);
+            std::rethrow_exception(error);
+        });
 }
 
 } // namespace aethrian::ui

@@ -38,12 +38,16 @@ void selectRecords(const TableTarget& t, size_t first, size_t last, int column) 
     t.view->scrollTo(top);
 }
 
-// The table on screen when it takes edits now; a table being loaded or saved refuses them.
+// The table on screen when it takes edits now; a table a job holds (being loaded, saved,
+// filtered) refuses them, saying what is under way.
 const TableTarget* editableTarget(const std::vector<TableTarget>& targets) {
     const TableTarget* t = currentTarget(targets);
-    if (t && !t->model->editable())
-        throw ExpectedProblem(t->name.toStdString() +
-                              " is being loaded or saved: it takes edits once that is done");
+    if (t && !t->model->editable()) {
+        const std::string doing = t->model->document().heldFor();
+        throw ExpectedProblem(t->name.toStdString() + " is being " +
+                              (doing.empty() ? std::string("loaded or saved") : doing) +
+                              ": it takes edits once that is done");
+    }
     return t;
 }
 

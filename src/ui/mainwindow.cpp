@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -55,7 +56,6 @@ QString pageObjectName(const QString& caption) {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TForm1"));
-    setApplicationClosing(false);
     setWindowTitle(
         QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 ultraalpha"));
     resize(851, 646);
@@ -142,8 +142,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
-    // First: the commands follow the focus, the tabs and the models, which go one by one from
-    // here on; they must not be asked about half-gone pages.
+    // First: a worker may still read a table of the workspace, which goes with the window; what
+    // was to follow its job goes unrun.
+    jobs().abandonAll();
+    // Then the commands, which follow the focus, the tabs and the models, which go one by one
+    // from here on; they must not be asked about half-gone pages.
     delete commands_;
 }
 
@@ -193,8 +196,7 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
                                 .lastRead = "Label24",
                                 .save = "saveBTN",
                                 .log = "ListBox1"},
-                               {.divider = &workspace_.divider, .pumpAfterLoad = true},
-                               &workspace_.npcModel, tabs);
+                               {.divider = &workspace_.divider}, &workspace_.npcModel, tabs);
     npcEditor_->setObjectName(pageObjectName(QStringLiteral("NPCData Editor")));
     tabs->addTab(npcEditor_, QStringLiteral("NPCData Editor"));
 
@@ -433,30 +435,68 @@ void MainWindow::forgetRecentFiles() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A file being read on a worker thread is waited for: the window's tables outlive the read.
-    if (workerRunning()) {
+    if (!closeConfirmed_) {
         event->ignore();
-        return;
+        if (!jobs().idle()) {
+            waitThenClose();
+            return;
+        }
+        inCloseEvent_ = true;
+        runGuarded(this, [this] {
+            askBeforeClosing(0, [this] {
+                closeConfirmed_ = true;
+                if (!inCloseEvent_)
+                    close(); // after a save the operator chose: the window closes now
+            });
+        });
+        inCloseEvent_ = false;
+        if (!closeConfirmed_)
+            return;
     }
-    // Each table with unsaved edits is shown and offered in turn: Save, Discard, or Cancel keeping
-    // the window open.
-    const auto mayClose = [this](QWidget* page, const RecordDocument& document, auto&& ask) {
-        if (document.modified())
-            showPage(page);
-        return ask();
-    };
-    const bool may =
-        mayClose(npcEditor_, workspace_.npc, [this] { return npcEditor_->mayDropEdits(); }) &&
-        mayClose(itemEditor_, workspace_.item, [this] { return itemEditor_->mayDropEdits(); }) &&
-        mayClose(skillEditor_, workspace_.skill, [this] { return skillEditor_->mayDropEdits(); }) &&
-        mayClose(petPage_, workspace_.pet, [this] { return petPage_->mayDropEdits(); });
-    if (!may) {
-        event->ignore();
-        return;
-    }
+    closeConfirmed_ = false;
     saveWindowState(*this);
-    setApplicationClosing(true);
     event->accept();
+}
+
+void MainWindow::waitThenClose() {
+    // A load or a save under way is waited for: the window's tables outlive it, and a save is not
+    // cut short. What only shows its results (a comparison) is halted. The close goes on once
+    // every job has ended.
+    jobs().haltForClose();
+    statusBar()->showMessage(
+        QStringLiteral("The window closes once the work under way is done (HALT! stops a load or "
+                       "a comparison)"));
+    if (closeWaiting_)
+        return;
+    closeWaiting_ = true;
+    jobs().whenIdle(this, [this] {
+        closeWaiting_ = false;
+        close();
+    });
+}
+
+void MainWindow::askBeforeClosing(size_t page, std::function<void()> then) {
+    // Each table with unsaved edits is shown and offered in turn: Save, Discard, or Cancel keeping
+    // the window open. A save chosen runs on its worker, and the next table is asked about once
+    // it has written.
+    struct Ask {
+        QWidget* page;
+        const RecordDocument& document;
+        std::function<void(std::function<void()>)> mayDropEdits;
+    };
+    const Ask asks[] = {
+        {npcEditor_, workspace_.npc, [this](auto next) { npcEditor_->mayDropEdits(next); }},
+        {itemEditor_, workspace_.item, [this](auto next) { itemEditor_->mayDropEdits(next); }},
+        {skillEditor_, workspace_.skill, [this](auto next) { skillEditor_->mayDropEdits(next); }},
+        {petPage_, workspace_.pet, [this](auto next) { petPage_->mayDropEdits(next); }}};
+    if (page == std::size(asks)) {
+        then();
+        return;
+    }
+    const Ask& ask = asks[page];
+    if (ask.document.modified())
+        showPage(ask.page);
+    ask.mayDropEdits([this, page, then] { askBeforeClosing(page + 1, then); });
 }
 
 } // namespace aethrian::ui

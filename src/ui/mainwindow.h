@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QDialog;
 class QMenu;
 class QTabWidget;
@@ -56,6 +58,9 @@ class MainWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // From `page` on, the tables with unsaved edits are offered in turn; `then` once all may go.
+    void askBeforeClosing(size_t page, std::function<void()> then);
+    void waitThenClose();
     QTabWidget* pageControl(const QString& name, QWidget* parent);
     QWidget* emptyPage(const QString& name);
     void buildNpcPages(QTabWidget* tabs);
@@ -74,6 +79,9 @@ class MainWindow : public QMainWindow {
     ComparePage* itemCompare_ = nullptr;
     ComparePage* skillCompare_ = nullptr;
     CommandManager* commands_ = nullptr;
+    bool closeConfirmed_ = false; // every question before closing was answered
+    bool inCloseEvent_ = false;
+    bool closeWaiting_ = false; // a close waits for the jobs under way
 };
 
 } // namespace aethrian::ui

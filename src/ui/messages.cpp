@@ -178,19 +178,4 @@ void runGuarded(QWidget* parent, const std::function<void()>& action) {
     }
 }
 
-void pumpEvents() {
-    QCoreApplication::processEvents();
-}
-
-namespace {
-bool closing = false;
-}
-
-bool applicationClosing() {
-    return closing;
-}
-void setApplicationClosing(bool value) {
-    closing = value;
-}
-
 } // namespace aethrian::ui

@@ -8,7 +8,6 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/tabletarget.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/worker.h"
 
 #include <QHBoxLayout>
@@ -180,26 +179,32 @@ void RecipePanel::open() {
 }
 
 void RecipePanel::applyRecipe() {
-    // The window answers while the preview is planned: a second request waits for the first.
-    if (planning_)
-        return;
     runGuarded(this, [this] {
+        jobs().refuseIfRunning(this);
         Workspace& w = window_->workspace();
         const Recipe recipe = w.recorder.recipe();
         if (recipe.steps.empty()) {
             showMessage(this, QStringLiteral("The recipe has no steps"));
             return;
         }
-        std::map<std::string, TableModel*> models{{"npcdata", &w.npcModel},
-                                                  {"itemdata", &w.itemModel},
-                                                  {"petdata", &w.petModel},
-                                                  {"skilldata", &w.skillModel}};
-        const auto loaded = [&](const std::string& kind) -> const RecordDocument* {
+        const std::map<std::string, TableModel*> models{{"npcdata", &w.npcModel},
+                                                        {"itemdata", &w.itemModel},
+                                                        {"petdata", &w.petModel},
+                                                        {"skilldata", &w.skillModel}};
+        const auto loaded = [models](const std::string& kind) -> const RecordDocument* {
             const auto at = models.find(kind);
             return at != models.end() && !at->second->document().path().empty()
                        ? &at->second->document()
                        : nullptr;
         };
+        JobSpec spec{.what = QStringLiteral("Planning the recipe's preview"),
+                     .owner = this,
+                     .parent = this,
+                     .doing = "read for the recipe's preview",
+                     .look = {.button = apply_}};
+        for (const auto& [kind, model] : models)
+            spec.reads.push_back(&model->document());
+        jobs().refuseIfBlocked(spec);
         QStringList missing;
         for (const RecipeStep& s : recipe.steps)
             if (!loaded(s.file))
@@ -211,23 +216,21 @@ void RecipePanel::applyRecipe() {
                                     .arg(missing.join(QLatin1Char('\n')))))
                 return;
         }
-        // Planned on a worker thread; the tables it reads take no edits until the plan is made.
-        RecipePlan plan;
-        {
-            const RunningFlag running(planning_);
-            BusyButton busy(apply_, apply_->text());
-            std::vector<std::unique_ptr<DocumentHold>> holds;
-            for (const auto& [kind, model] : models)
-                holds.push_back(std::make_unique<DocumentHold>(model->document()));
-            const char divider = w.divider;
-            runOnWorker(busy, [&](LoadObserver&) { plan = planRecipe(recipe, loaded, divider); });
-        }
-        auto* preview = new RecipePreview(
-            std::move(plan), models,
-            [this](TableModel* model, size_t row, size_t column) { showCell(model, row, column); },
-            window_);
-        preview->setAttribute(Qt::WA_DeleteOnClose);
-        preview->show();
+        // Planned on a worker; the tables it reads take no edits until the plan is made.
+        const char divider = w.divider;
+        jobs().run<RecipePlan>(
+            spec,
+            [recipe, loaded, divider](JobProgress&) { return planRecipe(recipe, loaded, divider); },
+            [this, models](RecipePlan plan) {
+                auto* preview = new RecipePreview(
+                    std::move(plan), models,
+                    [this](TableModel* model, size_t row, size_t column) {
+                        showCell(model, row, column);
+                    },
+                    window_);
+                preview->setAttribute(Qt::WA_DeleteOnClose);
+                preview->show();
+            });
     });
 }
 

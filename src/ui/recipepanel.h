@@ -39,7 +39,6 @@ class RecipePanel : public QDockWidget {
     QLabel* status_;
     QPushButton* apply_;
     bool refreshing_ = false;
-    bool planning_ = false; // a preview is planned on the worker
 };
 
 } // namespace aethrian::ui

@@ -138,7 +138,7 @@ TEST(RecordDocument, AHeldDocumentRefusesChangesUntilItsSaveIsMarked) {
     doc.undo();
     const std::string before = dumpTable(doc.table());
     doc.hold();
-    doc.hold(); // a second job reading the same table
+    doc.hold("filtered"); // a second job reading the same table
     const std::string bytes = doc.encode(',');
     EXPECT_THROW(doc.apply(cellEdit(doc.table(), 2, 1, "typed")), ExpectedProblem);
     EXPECT_FALSE(doc.undo());
@@ -151,8 +151,15 @@ TEST(RecordDocument, AHeldDocumentRefusesChangesUntilItsSaveIsMarked) {
     const std::string saved = tempPath("held_saved.txt");
     writeFileAtomic(saved, bytes);
     doc.release();
-    EXPECT_FALSE(doc.redo()); // the other job still reads
-    doc.release();
+    EXPECT_FALSE(doc.redo()); // the other job still reads, and the refusal names it
+    try {
+        doc.apply(cellEdit(doc.table(), 2, 1, "typed"));
+        ADD_FAILURE() << "applied while filtered";
+    } catch (const ExpectedProblem& e) {
+        EXPECT_STREQ(e.what(), "The table is being filtered: it takes edits once that is done");
+    }
+    doc.release("filtered");
+    EXPECT_FALSE(doc.held());
     doc.markSaved(saved);
     EXPECT_FALSE(doc.modified());
     EXPECT_EQ(doc.path(), saved);

@@ -30,7 +30,7 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
         asked << title;
         return QString::fromStdString(kExamples);
     };
-    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
     ASSERT_EQ(asked.size(), 1);
     // Every box of a file the folder holds, and nothing loaded by itself.
     for (const auto& [box, file] :
@@ -57,7 +57,7 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("Edit32"))->text().toStdString(),
               kExamples + "/npcdata.txt");
 
-    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     auto* view = find<QTableView>(QStringLiteral("CheckEverythingResults"));
     auto* model = qobject_cast<FindingsModel*>(view->model());
@@ -89,7 +89,7 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
     auto* npcView = find<QTableView>(QStringLiteral("JvStringGrid1"));
     emit view->doubleClicked(model->index(karik, 4));
     EXPECT_FALSE(npcView->selectionModel() && npcView->selectionModel()->hasSelection());
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     ASSERT_EQ(window->workspace().npc.table().recordCount(), 6u);
     emit view->doubleClicked(model->index(karik, 4));
     const QModelIndexList rows = npcView->selectionModel()->selectedRows();
@@ -99,7 +99,7 @@ TEST_F(WindowTest, ServerFolderFillsTheBoxesThenCheckEverythingFindsAndShowsTheE
 }
 
 TEST_F(WindowTest, CheckEverythingWithoutFilesSaysSo) {
-    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("No server file is named")));
 }
@@ -121,8 +121,8 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
         "[[rule]]\nname = \"exp-typo\"\nfile = \"npcdata\"\n"
         "where = [\"acquire_exp_rate > 4\"]\nmessage = \"{name} gives {acquire_exp_rate}\"\n");
     seams().folderDialog = [&](const QString&) { return QString::fromStdString(server.string()); };
-    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
-    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     auto* model = qobject_cast<FindingsModel*>(
         find<QTableView>(QStringLiteral("CheckEverythingResults"))->model());
@@ -137,7 +137,7 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
 
     writeConfig(
         "[[rule]]\nname = \"r\"\nfile = \"npcdata\"\nwhere = [\"levl > 1\"]\nmessage = \"m\"\n");
-    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("unknown field 'levl'")))
         << messages[0].toStdString();
@@ -150,7 +150,7 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
 TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
     loadNpcExample();
     seams().folderDialog = [&](const QString&) { return QString::fromStdString(kExamples); };
-    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
     auto* run = find<QPushButton>(QStringLiteral("CheckEverythingRun"));
     auto* counts = find<QLabel>(QStringLiteral("CheckEverythingCounts"));
     TableModel& npc = window->workspace().npcModel;
@@ -170,8 +170,8 @@ TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
     EXPECT_TRUE(counts->text().contains(QStringLiteral("(halted)")))
         << counts->text().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_FALSE(workerRunning());
+    EXPECT_TRUE(jobs().idle());
     // A whole run afterwards finds everything again.
-    run->click();
+    clickAndWait(run);
     EXPECT_FALSE(counts->text().contains(QStringLiteral("(halted)")));
 }

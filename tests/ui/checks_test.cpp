@@ -22,7 +22,7 @@ void loadPane(WindowTest* t, aethrian::ui::MainWindow* w, const char* box, const
     (void)t;
     w->findChild<PathBox*>(QString::fromLatin1(box))
         ->setText(QString::fromStdString(examplePath(file)));
-    w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    clickAndWait(w->findChild<QPushButton*>(QString::fromLatin1(button)));
 }
 
 } // namespace
@@ -35,7 +35,7 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
     loadPane(this, window.get(), "Edit42", "Button4", "npc_pch.txt");
     for (const char* a : {"CheckifallitemsexistsinITEMData1", "Checkifallmonstersexists1",
                           "CheckpresenceinsideNPCPOS1", "CheckpresenceinsideNPCPCH1"})
-        actionNamed(QString::fromLatin1(a))->trigger();
+        triggerAndWait(actionNamed(QString::fromLatin1(a)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
     EXPECT_TRUE(log.contains(QStringLiteral("  item ghost_blade not found")));
@@ -45,13 +45,13 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
         log.contains(QStringLiteral("NPC [cave_bat] (20005) is unregistered inside NPC_PCH")));
 
     // Generating replaces the pane; the switch and compare buttons work on the two panes.
-    actionNamed(QStringLiteral("GenerateNPCPCH1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("GenerateNPCPCH1")));
     auto* first = find<QPlainTextEdit>(QStringLiteral("TntMemo1"));
     EXPECT_TRUE(first->toPlainText().startsWith(QStringLiteral("[orc_grunt]\t=\t1020001")));
-    find<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();
+    clickAndWait(find<QAbstractButton>(QStringLiteral("SpeedButton1")));
     EXPECT_TRUE(first->toPlainText().isEmpty());
     loadPane(this, window.get(), "Edit42", "Button4", "npc_pch.txt");
-    find<QAbstractButton>(QStringLiteral("SpeedButton2"))->click();
+    clickAndWait(find<QAbstractButton>(QStringLiteral("SpeedButton2")));
     EXPECT_EQ(find<LogList>(QStringLiteral("JvListBox2"))->lines(),
               (QStringList{"Compare first NPC_PCH to second NPC_PCH...",
                            "NPC blue_wolf is duplicated inside second NPC_PCH", "Check DONE"}));
@@ -70,7 +70,7 @@ TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
             std::any_of(c.inputs.begin(), c.inputs.end(),
                         [](std::string_view k) { return k != "npcdata" && k != "itemdata"; });
         messages.clear();
-        action->trigger();
+        triggerAndWait(action);
         EXPECT_EQ(messages.size(), readsPane ? 1 : 0) << c.action;
     }
 }
@@ -78,15 +78,15 @@ TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
 TEST_F(WindowTest, SkillToolsSortThePaneAndListFindings) {
     loadPane(this, window.get(), "Edit51", "Button22", "skilldata.txt");
     loadPane(this, window.get(), "Edit52", "Button25", "skill_pch.txt");
-    find<QPushButton>(QStringLiteral("Button24"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button24")));
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[0], "DUPLICAZIONE, STESSO ID E STESSO LIVELLO!!!!!");
     EXPECT_EQ(messages.last(), "done!");
     EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("TntMemo11"))
                     ->toPlainText()
                     .contains(QStringLiteral("skill_id = 3 \tlevel = 1")));
-    actionNamed(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
-    actionNamed(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("FindallinsideSkillPCH1")));
+    triggerAndWait(actionNamed(QStringLiteral("FindallinsideSkillPCH1")));
     auto* list = find<QListWidget>(QStringLiteral("ListBox9"));
     EXPECT_EQ(list->count(), 4); // two findings, twice: results accumulate
     EXPECT_EQ(list->item(0)->text(),

@@ -35,7 +35,7 @@ class ClipboardTest : public WindowTest {
 
     const Table& npc() { return window->workspace().npc.table(); }
     RecordDocument& doc() { return window->workspace().npc; }
-    void run(const char* action) { find<QAction>(QString::fromLatin1(action))->trigger(); }
+    void run(const char* action) { triggerAndWait(find<QAction>(QString::fromLatin1(action))); }
     // Selects view rows top..bottom, columns left..right, the current cell at the top left.
     void selectBlock(int top, int left, int bottom, int right) {
         view->setCurrentIndex(view->model()->index(top, left));
@@ -50,7 +50,7 @@ class ClipboardTest : public WindowTest {
         return s;
     }
     void filterWarriors() {
-        find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+        triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
         auto* columns = find<QComboBox>(QStringLiteral("JvStringGrid1FilterColumn0"));
         columns->setCurrentIndex(columns->findData(static_cast<int>(kTypeColumn)));
         auto* tests = find<QComboBox>(QStringLiteral("JvStringGrid1FilterTest0"));
@@ -58,6 +58,7 @@ class ClipboardTest : public WindowTest {
         auto* box = find<QLineEdit>(QStringLiteral("JvStringGrid1FilterText0"));
         box->setText(QStringLiteral("warrior"));
         emit box->returnPressed();
+        waitForJobs();
         ASSERT_TRUE(view->isRowHidden(2)) << "karik is shown";
     }
     QStringList log() { return find<LogList>(QStringLiteral("ListBox1"))->lines(); }

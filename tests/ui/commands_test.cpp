@@ -254,7 +254,7 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
 TEST_F(CommandTableTest, ASharedMenusKeysFollowTheTableWithTheFocus) {
     find<PathBox>(QStringLiteral("Edit41"))
         ->setText(QString::fromStdString(examplePath("skilldata.txt")));
-    find<QPushButton>(QStringLiteral("JvMultilineButton11"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvMultilineButton11")));
     window->show();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -282,6 +282,7 @@ TEST_F(CommandTableTest, ASharedMenusKeysFollowTheTableWithTheFocus) {
 TEST_F(CommandTableTest, UndoAndRedoKeysWorkOnEveryEditorTable) {
     window->petPage()->pathBox()->setText(QString::fromStdString(examplePath("petdata.txt")));
     window->petPage()->loadClick();
+    waitForJobs();
     loadNpcExample();
     window->show();
     QApplication::setActiveWindow(window.get());

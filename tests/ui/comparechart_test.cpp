@@ -32,7 +32,7 @@ std::set<std::pair<int, int>> walkDifferences(ComparePage* page) {
     std::set<std::pair<int, int>> seen;
     for (int i = 0; i < 200; ++i) {
         const QModelIndex before = page->view()->currentIndex();
-        next->trigger();
+        triggerAndWait(next);
         const QModelIndex at = page->view()->currentIndex();
         if (at == before)
             break;
@@ -51,12 +51,12 @@ TEST_F(WindowTest, XRateComparisonKeepsItsHighlightsAndF8) {
     auto* page = window->findChild<ComparePage*>(QStringLiteral("NPCDataComparePage"));
     ASSERT_NE(page, nullptr);
     auto* run = find<QPushButton>(QStringLiteral("compBTN"));
-    run->click();
+    clickAndWait(run);
     const std::set<std::pair<int, int>> plain = walkDifferences(page);
     ASSERT_FALSE(plain.empty());
 
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
-    run->click();
+    clickAndWait(run);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const TableModel& model = window->workspace().npcCompareModel;
     const Table& grid = window->workspace().npcCompare.table();
@@ -87,13 +87,13 @@ TEST_F(WindowTest, RatesByLevelChartsTheRatiosOfATwoXComparison) {
         ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
     auto* run = find<QPushButton>(QStringLiteral("compBTN"));
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
-    run->click(); // Watch: nothing to divide by
+    clickAndWait(run); // Watch: nothing to divide by
     EXPECT_FALSE(rates->isEnabled());
     find<PathBox>(QStringLiteral("Edit34"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    run->click();
+    clickAndWait(run);
     ASSERT_TRUE(rates->isEnabled());
-    rates->click();
+    clickAndWait(rates);
     RatesChart* chart = page->ratesChart();
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
@@ -171,7 +171,7 @@ TEST_F(WindowTest, RatesByLevelIsMadeOnAWorkerWhileTheResultsStay) {
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
     auto* run = find<QPushButton>(QStringLiteral("compBTN"));
-    run->click();
+    clickAndWait(run);
     QPushButton* rates = page->ratesButton();
     ASSERT_TRUE(rates->isEnabled());
     RecordDocument& results = window->workspace().npcCompare;
@@ -195,5 +195,6 @@ TEST_F(WindowTest, RatesByLevelIsMadeOnAWorkerWhileTheResultsStay) {
     ASSERT_NE(page->ratesChart(), nullptr);
     EXPECT_TRUE(page->ratesChart()->isVisible());
     EXPECT_EQ(page->ratesChart()->series(0)->points().size(), 4);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Charting the rates by level is under way; try "
+                                                   "again once it is done.")});
 }

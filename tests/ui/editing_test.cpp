@@ -21,7 +21,7 @@ class EditingTest : public WindowTest {
     void loadExample() {
         find<PathBox>(QStringLiteral("Edit32"))
             ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-        find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+        clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     }
     void select(int viewRow, int column) {
         auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
@@ -36,10 +36,10 @@ class EditingTest : public WindowTest {
 TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
     loadExample();
     select(0, 5); // acquire_exp_rate
-    actionNamed(QStringLiteral("Changevalue1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Changevalue1")));
     ASSERT_TRUE(changes()->isVisible());
     in(changes(), "Edit1")->setText(QStringLiteral("2"));
-    changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes()->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_FALSE(changes()->isVisible());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(window->workspace().npc.table().cell(1, 5), "8.4");
@@ -47,12 +47,12 @@ TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
               QStringLiteral("Column acquire_exp_rate :: MULTIPLY by 2"));
 
     nextFile = QString::fromStdString(path("doubled.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     find<PathBox>(QStringLiteral("Edit33"))->setText(nextFile);
     find<PathBox>(QStringLiteral("Edit34"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
-    find<QPushButton>(QStringLiteral("compBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("compBTN")));
     EXPECT_EQ(window->workspace().npcCompare.table().cell(1, 5), "2x");
 
     // One user action, one undo step.
@@ -63,13 +63,13 @@ TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
 TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
     loadExample();
     select(0, 5);
-    actionNamed(QStringLiteral("N1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("N1")));
     auto* warp = changes()->findChildren<QRadioButton*>().at(4);
-    warp->click();
+    clickAndWait(warp);
     EXPECT_TRUE(changes()->findChild<QWidget*>(QStringLiteral("Panel3"))->isVisibleTo(changes()));
     in(changes(), "Edit12")->setText(QStringLiteral("0"));
     const std::string before = dumpTable(window->workspace().npc.table());
-    changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes()->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("I can't multiply or divide by zero!")});
     EXPECT_EQ(in(changes(), "Edit1")->text(), "0");
     EXPECT_FALSE(changes()->isVisible());
@@ -78,28 +78,28 @@ TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
 
 TEST_F(EditingTest, AddDropTestItAndOnlyThisCell) {
     loadExample();
-    actionNamed(QStringLiteral("Adddrop1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Adddrop1")));
     auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
-    dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(dialog->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(in(dialog, "Edit9")->text(), "1");
     EXPECT_EQ(in(dialog, "Edit10")->text(), "1");
     EXPECT_EQ(in(dialog, "Edit11")->text(), "0,06625");
 
     in(dialog, "Edit1")->setText(QStringLiteral("sword_a"));
     select(4, 1); // cave_bat, whose grouped list is empty
-    dialog->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    clickAndWait(dialog->findChild<QPushButton*>(QStringLiteral("Button3")));
     EXPECT_EQ(window->workspace().npc.table().cell(5, 21), "{{{{[sword_a];1;1;100}};0.02225}}");
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().last(), "Item added");
 }
 
 TEST_F(EditingTest, AddDropRefusesListSyntaxInTheNameAndRoundsTheExactValue) {
     loadExample();
-    actionNamed(QStringLiteral("Adddrop1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Adddrop1")));
     auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     in(dialog, "Edit12")->setText(QStringLiteral("50"));
-    dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(dialog->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(in(dialog, "Edit10")->text(), "4"); // 1 + 0,001 x 2500 = 3,5 exactly
     EXPECT_EQ(in(dialog, "Edit11")->text(), "0,635");
 
@@ -107,8 +107,8 @@ TEST_F(EditingTest, AddDropRefusesListSyntaxInTheNameAndRoundsTheExactValue) {
     const QStringList logBefore = find<LogList>(QStringLiteral("ListBox1"))->lines();
     in(dialog, "Edit1")->setText(QStringLiteral("sword];1;1;100}};5}"));
     select(4, 1);
-    dialog->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-    dialog->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    clickAndWait(dialog->findChild<QPushButton*>(QStringLiteral("Button3")));
+    clickAndWait(dialog->findChild<QPushButton*>(QStringLiteral("Button2")));
     EXPECT_EQ(messages, QStringList(2, QStringLiteral("An item name cannot hold [ ] { } or ;")));
     EXPECT_EQ(dumpTable(window->workspace().npc.table()), before);
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines(), logBefore);
@@ -121,30 +121,30 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
         questions << title + "|" + label;
         return std::optional<QString>(answerText);
     };
-    actionNamed(QStringLiteral("Search1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Search1")));
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
     EXPECT_EQ(questions.last(), "Search for a name:|Name:");
     EXPECT_EQ(view->currentIndex().row(), 3);
     EXPECT_EQ(view->currentIndex().column(), 1);
     view->selectionModel()->clearSelection();
-    actionNamed(QStringLiteral("Findnext1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Findnext1")));
     EXPECT_EQ(view->currentIndex().row(), 5);
 
     answerText.clear();
-    actionNamed(QStringLiteral("Search1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Search1")));
     EXPECT_EQ(messages.last(), "You must insert a name to search");
-    actionNamed(QStringLiteral("Findnext1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Findnext1")));
     EXPECT_EQ(messages.last(), "You must first search something...");
 
     select(0, 3); // ID column
     view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
-    actionNamed(QStringLiteral("FindDuplicates2"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("FindDuplicates2")));
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().last(), "Found 1 duplicates");
 
     answerText = QStringLiteral("x");
     select(0, 10);
     view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
-    actionNamed(QStringLiteral("Fillwith1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Fillwith1")));
     EXPECT_EQ(window->workspace().npc.table().cell(6, 10), "x");
     window->workspace().npc.undo();
     EXPECT_NE(window->workspace().npc.table().cell(6, 10), "x");
@@ -153,14 +153,14 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
     // the ITEM table and logs into its list.
     find<PathBox>(QStringLiteral("Edit35"))
         ->setText(QString::fromStdString(examplePath("itemdata.txt")));
-    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
     QMenu* itemMenu = window->popupMenu(QStringLiteral("PopupMenu3"));
     itemMenu->setProperty("sourceWidget", QVariant::fromValue<QObject*>(
                                               find<QTableView>(QStringLiteral("JvPetGrid1"))));
     emit itemMenu->aboutToShow();
     QAction* duplicates = actionNamed(QStringLiteral("Findduplicates1"));
     EXPECT_TRUE(duplicates->isEnabled());
-    duplicates->trigger();
+    triggerAndWait(duplicates);
     const QStringList itemLog = find<LogList>(QStringLiteral("Listbox3"))->lines();
     ASSERT_GE(itemLog.size(), 2) << messages.join(QChar(10)).toStdString();
     EXPECT_EQ(itemLog.mid(itemLog.size() - 2),

@@ -41,7 +41,7 @@ class SavingTest : public WindowTest {
         std::filesystem::copy_file(examplePath("npcdata.txt"), file,
                                    std::filesystem::copy_options::overwrite_existing);
         window->npcEditor()->pathBox()->setText(QString::fromStdString(file));
-        window->npcEditor()->loadButton()->click();
+        clickAndWait(window->npcEditor()->loadButton());
         return file;
     }
     TableModel& npc() { return window->workspace().npcModel; }
@@ -56,7 +56,7 @@ TEST_F(SavingTest, SkillRecordsSeparatedByBlanksShowTheirFieldsAndSaveAsRead) {
     writeFileAtomic(file, encodeUtf16LE(text, true));
     TablePage* page = window->skillEditor();
     page->pathBox()->setText(QString::fromStdString(file));
-    page->loadButton()->click();
+    clickAndWait(page->loadButton());
     const TableModel& skills = window->workspace().skillModel;
     ASSERT_EQ(skills.columnCount(), 5);
     EXPECT_EQ(skills.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -68,7 +68,7 @@ TEST_F(SavingTest, SkillRecordsSeparatedByBlanksShowTheirFieldsAndSaveAsRead) {
               QStringList{QStringLiteral("Record 3 [s c] (line 3) could not be split into fields: "
                                          "the value of \"skill_name\" holds a blank (\"[s c]\")")});
     nextFile = QString::fromStdString(path("saved.txt"));
-    find<QPushButton>(QStringLiteral("JvMultilineButton10"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvMultilineButton10")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(readFileBytes(path("saved.txt")), encodeUtf16LE(text, true));
 }
@@ -81,12 +81,12 @@ TEST_F(SavingTest, SaveWritesTheLoadedFileAndSaveAsMovesTheTableToTheNewFile) {
 
     // Ctrl+S on the page writes back in place, without a dialog, in Save as's format.
     window->npcEditor()->view()->setFocus();
-    find<QAction>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1SaveAction")));
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_FALSE(npc().document().modified());
     nextFile = QString::fromStdString(path("as.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     EXPECT_EQ(readAll(file), readAll(path("as.txt")));
 
     // Save as opened in the loaded file's folder with its name, and the page now holds the new
@@ -96,7 +96,7 @@ TEST_F(SavingTest, SaveWritesTheLoadedFileAndSaveAsMovesTheTableToTheNewFile) {
     EXPECT_EQ(requests[0].suggestedPath, QString::fromStdString(file));
     EXPECT_EQ(window->npcEditor()->pathBox()->text(), nextFile);
     npc().setData(npc().index(1, 4), QStringLiteral("88"), Qt::EditRole);
-    find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvStringGrid1Save")));
     EXPECT_NE(readAll(file), readAll(path("as.txt")));
     EXPECT_NE(readAll(path("as.txt")).find("88"), std::string::npos);
 }
@@ -110,11 +110,11 @@ TEST_F(SavingTest, SaveWithoutAFileAsksLikeSaveAsAndFieldOrderStillAsksFirst) {
     npc().document().reset(std::move(t));
     npc().setData(npc().index(0, 4), QStringLiteral("2"), Qt::EditRole);
     nextFile.clear(); // cancelled: nothing written, still modified
-    find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvStringGrid1Save")));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(npc().document().modified());
     nextFile = QString::fromStdString(path("new.txt"));
-    find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvStringGrid1Save")));
     EXPECT_FALSE(npc().document().modified());
     EXPECT_EQ(window->npcEditor()->filePath(), nextFile);
 
@@ -123,12 +123,12 @@ TEST_F(SavingTest, SaveWithoutAFileAsksLikeSaveAsAndFieldOrderStillAsksFirst) {
     writeFileAtomic(odd, "npc_begin\twarrior\t1\t[a]\tlevel=1\texp=2\tnpc_end\n"
                          "npc_begin\twarrior\t2\t[b]\tlevel=1\tsp=2\tnpc_end\n");
     window->npcEditor()->pathBox()->setText(QString::fromStdString(odd));
-    window->npcEditor()->loadButton()->click();
+    clickAndWait(window->npcEditor()->loadButton());
     const std::string before = readAll(odd);
     npc().setData(npc().index(0, 4), QStringLiteral("5"), Qt::EditRole);
     answer = false;
     questions.clear();
-    find<QPushButton>(QStringLiteral("JvStringGrid1Save"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvStringGrid1Save")));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(readAll(odd), before);
 }
@@ -140,19 +140,19 @@ TEST_F(SavingTest, LoadingOverEditsOffersSaveDiscardAndCancel) {
     npc().setData(npc().index(0, 4), QStringLiteral("77"), Qt::EditRole);
 
     saveAnswer = SaveChoice::Cancel;
-    load->click();
+    clickAndWait(load);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Discard unsaved changes?")});
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
     saveAnswer = SaveChoice::Save; // saved to the file, then the file is read again
-    load->click();
+    clickAndWait(load);
     EXPECT_NE(readAll(file), original);
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
     EXPECT_FALSE(npc().document().modified());
 
     npc().setData(npc().index(0, 4), QStringLiteral("99"), Qt::EditRole);
     saveAnswer = SaveChoice::Discard;
-    load->click();
+    clickAndWait(load);
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
     // The three choices, and before the Save the example's comment line that is not written back.
     EXPECT_EQ(questions.size(), 4);
@@ -165,7 +165,7 @@ TEST_F(SavingTest, LoadingOverEditsOffersSaveDiscardAndCancel) {
     window->npcEditor()->pathBox()->setText(QString::fromStdString(examplePath("npcdata.txt")));
     messages.clear();
     saveAnswer = SaveChoice::Save;
-    load->click();
+    clickAndWait(load);
     EXPECT_EQ(messages.size(), 1); // why the save failed
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "55");
     EXPECT_TRUE(npc().document().modified());
@@ -177,6 +177,7 @@ TEST_F(SavingTest, ClosingOffersEveryEditedTableAndCancelKeepsTheWindow) {
     std::filesystem::copy_file(examplePath("petdata.txt"), path("pet.txt"));
     window->petPage()->pathBox()->setText(QString::fromStdString(path("pet.txt")));
     window->petPage()->loadClick();
+    waitForJobs();
     TableModel& pet = window->workspace().petModel;
     ASSERT_GT(pet.rowCount(), 0);
     pet.setData(pet.index(0, 1), QStringLiteral("renamed"), Qt::EditRole);
@@ -187,12 +188,15 @@ TEST_F(SavingTest, ClosingOffersEveryEditedTableAndCancelKeepsTheWindow) {
     EXPECT_FALSE(cancelled.isAccepted());
     EXPECT_EQ(questions.size(), 1); // Cancel stops at the first table
 
-    // Save writes each table back to its own file.
+    // Save writes each table back to its own file, each on its worker; the window closes once
+    // the last is written.
+    window->show();
     questions.clear();
     saveAnswer = SaveChoice::Save;
     QCloseEvent saved;
     QApplication::sendEvent(window.get(), &saved);
-    EXPECT_TRUE(saved.isAccepted());
+    waitForJobs();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(questions.size(), 4); // each table's choice and its file's comment line
     EXPECT_NE(readAll(file).find("77"), std::string::npos);
     EXPECT_NE(readAll(path("pet.txt")).find("renamed"), std::string::npos);
@@ -207,6 +211,7 @@ TEST_F(WindowTest, FilesFromTheCommandLineLoadIntoThePagesTheirNamesSelect) {
                        QString::fromStdString(examplePath("npcpos.txt")),
                        QString::fromStdString(unknown),
                        QString::fromStdString(examplePath("weapongrp.txt"))});
+    waitForJobs();
     EXPECT_GT(window->workspace().npcModel.rowCount(), 2);
     EXPECT_GT(window->workspace().skillModel.rowCount(), 0);
     EXPECT_EQ(window->skillEditor()->filePath(),
@@ -244,6 +249,7 @@ TEST_F(WindowTest, RecentPathsPagesAndDialogFoldersSurviveARestartUntilForgotten
     for (const std::string& file : {examplePath("npcdata.txt"), second, path("missing.txt")}) {
         box->setText(QString::fromStdString(file));
         QTest::keyClick(box, Qt::Key_Return);
+        waitForJobs();
     }
     messages.clear(); // the missing file's message; a missing file is not remembered
     const QStringList expected{QString::fromStdString(second),
@@ -296,7 +302,7 @@ TEST_F(WindowTest, RecentPathsPagesAndDialogFoldersSurviveARestartUntilForgotten
     EXPECT_EQ(window->size(), QSize(900, 700));
     EXPECT_EQ(window->workspace().divider, ','); // the Float divider lives only for the run
 
-    find<QPushButton>(QStringLiteral("ForgetRecentFiles"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("ForgetRecentFiles")));
     EXPECT_TRUE(find<PathBox>(QStringLiteral("Edit32"))->recent().isEmpty());
     window = std::make_unique<MainWindow>();
     EXPECT_TRUE(find<PathBox>(QStringLiteral("Edit32"))->recent().isEmpty());

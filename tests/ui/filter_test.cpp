@@ -32,7 +32,7 @@ class FilterTest : public WindowTest {
         WindowTest::SetUp();
         find<PathBox>(QStringLiteral("Edit32"))
             ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-        find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+        clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
         view = find<QTableView>(QStringLiteral("JvStringGrid1"));
         frozen = find<QTableView>(QStringLiteral("JvStringGrid1Frozen"));
     }
@@ -40,7 +40,7 @@ class FilterTest : public WindowTest {
     QWidget* bar() { return find<QWidget>(QStringLiteral("JvStringGrid1Filter")); }
     void openBar() {
         if (bar()->isHidden())
-            find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+            triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
         ASSERT_FALSE(bar()->isHidden());
     }
     template <class T> T* part(const char* name, int condition = -1) {
@@ -60,6 +60,7 @@ class FilterTest : public WindowTest {
         auto* box = part<QLineEdit>("Text", i);
         box->setText(text);
         emit box->returnPressed();
+        waitForJobs();
     }
     std::string count() { return part<QLabel>("Count")->text().toStdString(); }
     // The names of the records shown, in view order; the frozen view must show the same rows.
@@ -89,13 +90,13 @@ TEST_F(FilterTest, HiddenUntilUsedAndClosingShowsEveryRecordAgain) {
     EXPECT_EQ(count(), "6 of 6 records");
     condition(0, 4, ">", QStringLiteral("10"));
     EXPECT_EQ(count(), "4 of 6 records");
-    part<QToolButton>("Close")->click();
+    clickAndWait(part<QToolButton>("Close"));
     EXPECT_TRUE(bar()->isHidden());
     EXPECT_EQ(shownNames().size(), 6);
     // Opened again, the conditions are still there and in force.
     openBar();
     EXPECT_EQ(count(), "4 of 6 records");
-    find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
     EXPECT_TRUE(bar()->isHidden());
 }
 
@@ -104,10 +105,10 @@ TEST_F(FilterTest, FilteredMultiplyChangesOnlyTheRowsShownInOneUndoStep) {
     condition(0, 4, ">", QStringLiteral("10")); // level above 10
     EXPECT_EQ(shown(), "porta,karik,blue_wolf,blue_wolf");
     select(1, 5); // acquire_exp_rate
-    actionNamed(QStringLiteral("Changevalue1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Changevalue1")));
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
-    changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     std::vector<std::string> exp;
     for (size_t r = 1; r <= 6; ++r)
@@ -141,6 +142,7 @@ TEST_F(FilterTest, NumbersRangesRegularExpressionsAndConditionsTogether) {
     condition(0, 1, "regular expression", QStringLiteral("^blue_|BAT$"));
     EXPECT_EQ(shown(), "blue_wolf,cave_bat,blue_wolf");
     part<QCheckBox>("IgnoreCase")->setChecked(false);
+    waitForJobs();
     EXPECT_EQ(shown(), "blue_wolf,blue_wolf");
     part<QCheckBox>("IgnoreCase")->setChecked(true);
     condition(0, 1, "regular expression", QStringLiteral("(blue"));
@@ -150,12 +152,12 @@ TEST_F(FilterTest, NumbersRangesRegularExpressionsAndConditionsTogether) {
     // Conditions combine with AND; all columns means any of them (none of them for "does not
     // contain").
     condition(0, 4, ">", QStringLiteral("10"));
-    part<QToolButton>("Add")->click();
+    clickAndWait(part<QToolButton>("Add"));
     condition(1, 2, "equals", QStringLiteral("WARRIOR"));
     EXPECT_EQ(shown(), "porta,blue_wolf,blue_wolf");
     condition(1, -1, "does not contain", QStringLiteral("wolf"));
     EXPECT_EQ(shown(), "porta,karik");
-    part<QToolButton>("Remove", 0)->click();
+    clickAndWait(part<QToolButton>("Remove", 0));
     EXPECT_EQ(shown(), "orc_grunt,porta,karik,cave_bat");
     EXPECT_EQ(part<QComboBox>("Test", 0)->currentText(), "does not contain");
 }
@@ -164,7 +166,7 @@ TEST_F(FilterTest, TheConditionsShowAsTextAndATypedTextSetsTheRows) {
     openBar();
     auto* text = part<QLineEdit>("Conditions");
     condition(0, 4, ">", QStringLiteral(" 10 "));
-    part<QToolButton>("Add")->click();
+    clickAndWait(part<QToolButton>("Add"));
     condition(1, 1, "contains", QStringLiteral("wolf"));
     EXPECT_EQ(text->text(), "level > 10 and name contains/i wolf");
     part<QCheckBox>("IgnoreCase")->setChecked(false);
@@ -173,6 +175,7 @@ TEST_F(FilterTest, TheConditionsShowAsTextAndATypedTextSetsTheRows) {
     const auto type = [&](const char* typed) {
         text->setText(QString::fromUtf8(typed));
         emit text->returnPressed();
+        waitForJobs();
     };
     type("type is/i BOSS and level in 20..30");
     EXPECT_EQ(shown(), "karik");
@@ -189,10 +192,12 @@ TEST_F(FilterTest, TheConditionsShowAsTextAndATypedTextSetsTheRows) {
     EXPECT_EQ(shown(), "karik");
     part<QLineEdit>("Text", 1)->setText(QStringLiteral("40"));
     emit part<QLineEdit>("Text", 1)->returnPressed();
+    waitForJobs();
     EXPECT_EQ(text->text(), "type is/i BOSS and level in 30..40");
     part<QLineEdit>("Text", 1)->setText(QStringLiteral("31"));
     part<QLineEdit>("UpTo", 1)->setText(QStringLiteral("19"));
     emit part<QLineEdit>("UpTo", 1)->returnPressed();
+    waitForJobs();
     EXPECT_EQ(shown(), "karik");
     EXPECT_EQ(text->text(), "type is/i BOSS and level in 19..31");
 
@@ -224,10 +229,10 @@ TEST_F(FilterTest, CellCommandsActOnTheSelectedRecordAndFillAndAddDropOnTheShown
     openBar();
     condition(0, 1, "contains", QStringLiteral("blue"));
     select(5, 5); // the second blue_wolf (ID 20006)
-    actionNamed(QStringLiteral("N1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("N1")));
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
-    changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(npc().cell(6, 5), "7");
     EXPECT_EQ(npc().cell(4, 5), "3.5");
     EXPECT_EQ(log().last(), "NPC ID 6 :: Column acquire_exp_rate :: MULTIPLY by 2");
@@ -236,16 +241,16 @@ TEST_F(FilterTest, CellCommandsActOnTheSelectedRecordAndFillAndAddDropOnTheShown
         return std::optional<QString>(QStringLiteral("x"));
     };
     select(3, 10);
-    actionNamed(QStringLiteral("Fillwith1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Fillwith1")));
     EXPECT_EQ(npc().cell(4, 10) + npc().cell(6, 10), "xx");
     EXPECT_NE(npc().cell(5, 10), "x");
     EXPECT_EQ(log().last(), "applied to 2 of 6 records shown by the filter");
 
     condition(0, 2, "equals", QStringLiteral("boss"));
-    actionNamed(QStringLiteral("Adddrop1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Adddrop1")));
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sword_a"));
-    addDrop->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    clickAndWait(addDrop->findChild<QPushButton*>(QStringLiteral("Button2")));
     for (size_t r = 1; r <= 6; ++r)
         EXPECT_EQ(npc().cell(r, 21).find("sword_a") != std::string::npos, r == 3) << r;
     EXPECT_EQ(
@@ -258,21 +263,23 @@ TEST_F(FilterTest, SortSearchAndEditsWorkOnTheWholeTable) {
     condition(0, 4, ">", QStringLiteral("10"));
     // Sorting moves every record; the filter still shows exactly the ones that pass.
     select(1, 1); // porta: a record the filter shows
-    actionNamed(QStringLiteral("SortbyID1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("SortbyID1")));
     EXPECT_EQ(shown(), "blue_wolf,blue_wolf,karik,porta");
     EXPECT_EQ(count(), "4 of 6 records");
     // An edit that makes a record pass shows it; undoing hides it again.
     const int bat = 2; // cave_bat after the sort by name
     ASSERT_EQ(view->model()->index(bat, 1).data().toString(), "cave_bat");
     view->model()->setData(view->model()->index(bat, 4), QStringLiteral("70"));
+    waitForJobs();
     EXPECT_EQ(count(), "5 of 6 records");
     window->workspace().npc.undo();
+    waitForJobs();
     EXPECT_EQ(count(), "4 of 6 records");
     // A search finds a record the filter hides: the filter gives way so it can be seen.
     seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("orc"));
     };
-    actionNamed(QStringLiteral("Search1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Search1")));
     EXPECT_EQ(view->currentIndex().data().toString(), "orc_grunt");
     EXPECT_TRUE(bar()->isHidden());
     EXPECT_EQ(shownNames().size(), 6);
@@ -297,28 +304,28 @@ TEST_F(FilterTest, FrozenColumnsFollowTheTableAndTheMenuTogglesThem) {
     auto* freeze = find<QAction>(QStringLiteral("FreezeColumns1"));
     emit menu->aboutToShow();
     EXPECT_TRUE(freeze->isChecked());
-    freeze->trigger();
+    triggerAndWait(freeze);
     EXPECT_TRUE(frozen->isHidden());
     EXPECT_FALSE(npcView->freezeEnabled());
-    freeze->trigger();
+    triggerAndWait(freeze);
     EXPECT_FALSE(frozen->isHidden());
 
     // The comparison tables freeze too; a skill table has only Name to freeze.
     EXPECT_FALSE(find<QTableView>(QStringLiteral("JvStringGrid2Frozen"))->isHidden());
     find<PathBox>(QStringLiteral("Edit41"))
         ->setText(QString::fromStdString(examplePath("skilldata.txt")));
-    find<QPushButton>(QStringLiteral("JvMultilineButton11"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvMultilineButton11")));
     auto* skill = qobject_cast<TableView*>(find<QTableView>(QStringLiteral("JvStringGrid6")));
     EXPECT_EQ(skill->frozenColumnCount(), 2);
     // The pet table's menu is the ITEM menu: its toggle acts on the table it was opened over.
     QMenu* itemMenu = window->popupMenu(QStringLiteral("PopupMenu3"));
     itemMenu->setProperty("sourceWidget", QVariant::fromValue<QObject*>(skill));
     emit itemMenu->aboutToShow();
-    find<QAction>(QStringLiteral("FreezeColumns2"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("FreezeColumns2")));
     EXPECT_FALSE(skill->freezeEnabled());
     EXPECT_TRUE(qobject_cast<TableView*>(find<QTableView>(QStringLiteral("JvStringGrid3")))
                     ->freezeEnabled());
-    find<QAction>(QStringLiteral("FilterRows2"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("FilterRows2")));
     EXPECT_FALSE(find<QWidget>(QStringLiteral("JvStringGrid6Filter"))->isHidden());
 }
 
@@ -335,10 +342,10 @@ TEST_F(FilterTest, AnExpressionTooCostlyOnACellFiltersNothingAndStopsTheColumnCo
     EXPECT_EQ(shownNames().size(), 6);
 
     select(0, 5);
-    actionNamed(QStringLiteral("Changevalue1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Changevalue1")));
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
-    changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(messages,
               QStringList{QString::fromStdString("The filter could not be applied (" + failure +
                                                  "), so the command was not run.")});
@@ -352,17 +359,35 @@ TEST_F(FilterTest, AnExpressionTooCostlyOnACellFiltersNothingAndStopsTheColumnCo
 
 // A run that lasts offers HALT!; halting it filters nothing and says so.
 TEST_F(FilterTest, ALongRunCanBeHalted) {
-    ::setenv("AETHRIAN_THREADS", "1", 1); // the window's thread runs the first record itself
+    ::setenv("AETHRIAN_THREADS", "1", 1); // the run's own thread reads the first record itself
     const int kept = FilterBar::haltOfferDelayMs();
     FilterBar::haltOfferDelayMs() = 0;
-    QTimer::singleShot(0, [this] {
-        if (auto* note = find<QProgressDialog>(QStringLiteral("JvStringGrid1FilterHalt")))
-            note->cancel();
-    });
     openBar();
-    condition(0, 1, "regular expression", QStringLiteral("^blue_"));
+    bool offered = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] {
+            auto* columns = part<QComboBox>("Column", 0);
+            columns->setCurrentIndex(columns->findData(1));
+            auto* tests = part<QComboBox>("Test", 0);
+            tests->setCurrentIndex(tests->findText(QStringLiteral("regular expression")));
+            auto* box = part<QLineEdit>("Text", 0);
+            box->setText(QStringLiteral("^blue_"));
+            emit box->returnPressed();
+        },
+        [&] {
+            // The offer comes once the run has lasted its delay, while the window goes on.
+            while (!window->findChild<QProgressDialog*>(QStringLiteral("JvStringGrid1FilterHalt")))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            auto* note = find<QProgressDialog>(QStringLiteral("JvStringGrid1FilterHalt"));
+            offered = note->isVisible() && note->isModal();
+            auto* halt = note->findChild<QPushButton*>();
+            ASSERT_NE(halt, nullptr);
+            EXPECT_EQ(halt->text(), QStringLiteral("HALT!"));
+            halt->click();
+        }));
     FilterBar::haltOfferDelayMs() = kept;
     ::unsetenv("AETHRIAN_THREADS");
+    EXPECT_TRUE(offered);
     EXPECT_EQ(count(), "the filter was halted: nothing is filtered");
     EXPECT_EQ(shownNames().size(), 6);
     EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);

@@ -33,7 +33,7 @@ class FindStatusTest : public WindowTest {
         file = path("npcdata.txt");
         std::filesystem::copy_file(examplePath("npcdata.txt"), file);
         page()->pathBox()->setText(QString::fromStdString(file));
-        page()->loadButton()->click();
+        clickAndWait(page()->loadButton());
         window->showPage(page());
         seams().prompt = [this](const QString&, const QString&, const QString&) {
             return promptAnswer;
@@ -53,7 +53,7 @@ class FindStatusTest : public WindowTest {
     // Opens Find and replace as Ctrl+H does and fills it in.
     FindReplaceDialog* openDialog(const QString& what, const QString& with, bool wholeCell = false,
                                   bool matchCase = false, bool currentColumn = false) {
-        find<QAction>(QStringLiteral("FindReplaceAction"))->trigger();
+        triggerAndWait(find<QAction>(QStringLiteral("FindReplaceAction")));
         auto* dialog = find<FindReplaceDialog>(QStringLiteral("FindReplaceDialog"));
         EXPECT_TRUE(dialog->isVisible());
         find<QLineEdit>(QStringLiteral("FindText"))->setText(what);
@@ -65,7 +65,7 @@ class FindStatusTest : public WindowTest {
             ->setChecked(true);
         return dialog;
     }
-    void click(const char* name) { find<QPushButton>(QString::fromLatin1(name))->click(); }
+    void click(const char* name) { clickAndWait(find<QPushButton>(QString::fromLatin1(name))); }
     std::vector<std::string> column(size_t c) {
         std::vector<std::string> out;
         for (size_t r = 1; r < table().rowCount(); ++r)
@@ -108,10 +108,11 @@ TEST_F(FindStatusTest, ReplaceAllIsOneUndoStepLogsTheCountAndRefusesBreaks) {
 
 // Replace all, like the other whole-table commands, changes only the records the filter shows.
 TEST_F(FindStatusTest, ReplaceAllUnderTheFilterChangesOnlyTheRecordsShown) {
-    find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
     auto* conditions = find<QLineEdit>(QStringLiteral("JvStringGrid1FilterConditions"));
     conditions->setText(QStringLiteral("level > 15"));
     emit conditions->returnPressed();
+    waitForJobs();
     openDialog(QStringLiteral("wolf"), QStringLiteral("cat"));
     click("ReplaceAllButton");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
@@ -169,16 +170,16 @@ TEST_F(FindStatusTest, WholeCellPartOfCellCaseAndTheCurrentColumn) {
 TEST_F(FindStatusTest, GoToIdSelectsTheRecordOrSaysThereIsNone) {
     setCurrent(0, 4);
     promptAnswer = QStringLiteral(" 20005 ");
-    find<QAction>(QStringLiteral("GoToIdAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("GoToIdAction")));
     EXPECT_EQ(view()->currentIndex(), npc().index(4, 4)); // same column, the record's row
     EXPECT_TRUE(view()->selectionModel()->isSelected(npc().index(4, 4)));
     EXPECT_TRUE(messages.isEmpty());
     promptAnswer = QStringLiteral("99999");
-    find<QAction>(QStringLiteral("GoToIdAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("GoToIdAction")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("No record has the ID 99999")});
     EXPECT_EQ(view()->currentIndex(), npc().index(4, 4));
     promptAnswer.reset(); // cancelled
-    find<QAction>(QStringLiteral("GoToIdAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("GoToIdAction")));
     EXPECT_EQ(messages.size(), 1);
     // The page's method that the other commands reuse: the row, in the current column.
     EXPECT_TRUE(page()->selectRow(1));
@@ -193,7 +194,7 @@ TEST_F(FindStatusTest, GoToIdStepsThroughTheRecordsThatShareTheId) {
     promptAnswer = QStringLiteral("20001");
     setCurrent(0, 4);
     const auto goTo = [&] {
-        find<QAction>(QStringLiteral("GoToIdAction"))->trigger();
+        triggerAndWait(find<QAction>(QStringLiteral("GoToIdAction")));
         return view()->currentIndex();
     };
     EXPECT_EQ(goTo(), npc().index(2, 4));
@@ -218,7 +219,7 @@ TEST_F(FindStatusTest, StatusBarSumsSeveralCellsNamesNamelessRecordsAndCountsNon
     writeFileAtomic(empty, "// no records yet\r\n");
     answer = true; // discard the edit
     page()->pathBox()->setText(QString::fromStdString(empty));
-    page()->loadButton()->click();
+    clickAndWait(page()->loadButton());
     EXPECT_EQ(status("StatusRecords"), QStringLiteral("0 records"));
 }
 
@@ -231,7 +232,7 @@ TEST_F(FindStatusTest, StatusBarShowsFileRecordsCellModifiedAndSelectionSums) {
 
     ASSERT_TRUE(npc().setData(npc().index(1, 4), QStringLiteral("13"), Qt::EditRole));
     EXPECT_EQ(status("StatusModified"), QStringLiteral("Modified"));
-    find<QAction>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1SaveAction")));
     EXPECT_EQ(status("StatusModified"), QString());
 
     // The level column: 5, 13, 24, 18, 7, 18; a name among the cells is counted out.

@@ -17,7 +17,7 @@ using namespace aethrian::ui;
 TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     find<PathBox>(QStringLiteral("Edit46"))
         ->setText(QString::fromStdString(examplePath("etcitemgrp.txt")));
-    find<QPushButton>(QStringLiteral("Button10"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button10")));
     EXPECT_EQ(window->workspace().etcItemGrp.table().recordCount(), 5u);
     EXPECT_EQ(window->workspace().etcItemGrp.table().cell(0, 1), "object_id");
 
@@ -26,7 +26,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
         EXPECT_EQ(label, "ID:");
         return std::optional<QString>(QStringLiteral("100"));
     };
-    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("ExportasPHP1")));
     ExportWindow* exported = window->exportWindow();
     EXPECT_TRUE(exported->isVisible());
     EXPECT_TRUE(exported->text()->toPlainText().startsWith(
@@ -38,7 +38,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     aethrian::ui::seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::nullopt;
     };
-    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("ExportasPHP1")));
     EXPECT_EQ(exported->text()->toPlainText(), before);
 
     // A first ID whose five rows would pass the largest 64-bit number: the message, the window
@@ -46,7 +46,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     aethrian::ui::seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("9223372036854775804"));
     };
-    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("ExportasPHP1")));
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "The first ID 9223372036854775804 is too large: the IDs of "
                             "the 5 rows would run past 9223372036854775807")});
@@ -54,37 +54,37 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     messages.clear();
 
     find<PathBox>(QStringLiteral("Edit44"))->setText(QStringLiteral("/nonexistent"));
-    find<QPushButton>(QStringLiteral("Button8"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button8")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("File doesn't exists...")});
 }
 
 TEST_F(WindowTest, DualFromTwoExampleWeaponsIsTheLastRowAndSaves) {
     find<PathBox>(QStringLiteral("Edit35"))
         ->setText(QString::fromStdString(examplePath("itemdata.txt")));
-    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
-    actionNamed(QStringLiteral("Duals1"))->trigger();
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
+    triggerAndWait(actionNamed(QStringLiteral("Duals1")));
     auto* duals = window->findChild<QDialog*>(QStringLiteral("TForm5"));
     ASSERT_TRUE(duals->isVisible());
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid3"));
     view->setCurrentIndex(view->model()->index(9, 1)); // sword_a
-    duals->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(duals->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(duals->findChild<QLabel*>(QStringLiteral("Label4"))->text(), "sword_a*");
     view->setCurrentIndex(view->model()->index(10, 1)); // sword_b
-    duals->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    clickAndWait(duals->findChild<QPushButton*>(QStringLiteral("Button2")));
     EXPECT_EQ(duals->findChild<QLabel*>(QStringLiteral("Label4"))->text(), "sword_a*sword_b");
     EXPECT_EQ(duals->findChild<QLineEdit*>(QStringLiteral("Edit4"))->text(), "c");
     EXPECT_EQ(duals->findChild<QLineEdit*>(QStringLiteral("Edit16"))->text(), "3");
     // A Name edited after the picks does not rename the dual the dialog shows.
     view->model()->setData(view->model()->index(10, 1), QStringLiteral("renamed"));
     duals->findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("5000"));
-    duals->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    clickAndWait(duals->findChild<QPushButton*>(QStringLiteral("Button3")));
     const Table& items = window->workspace().item.table();
     EXPECT_EQ(items.cell(items.rowCount() - 1, 1), "sword_a*sword_b");
     EXPECT_EQ(find<LogList>(QStringLiteral("Listbox3"))->lines().last(), "Dual weapon added");
 
     nextFile = QString::fromStdString(path("with_dual.txt"));
-    find<QPushButton>(QStringLiteral("SaveITEMbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("SaveITEMbtn")));
     find<PathBox>(QStringLiteral("Edit35"))->setText(nextFile);
-    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
     EXPECT_EQ(items.cell(items.rowCount() - 1, 1), "sword_a*sword_b");
 }

@@ -24,13 +24,13 @@ class LogJumps : public WindowTest {
   protected:
     void load(const char* box, const char* button, const std::string& file) {
         find<PathBox>(QString::fromLatin1(box))->setText(QString::fromStdString(examplePath(file)));
-        find<QPushButton>(QString::fromLatin1(button))->click();
+        clickAndWait(find<QPushButton>(QString::fromLatin1(button)));
     }
     void loadTables() {
         load("Edit32", "Loadbtn", "npcdata.txt");
         load("Edit35", "Load2BTN", "itemdata.txt");
     }
-    void trigger(const char* name) { find<QAction>(QString::fromLatin1(name))->trigger(); }
+    void trigger(const char* name) { triggerAndWait(find<QAction>(QString::fromLatin1(name))); }
     // The page each page control shows: the page a jump went to is the front one.
     bool inFront(QWidget* page) const {
         auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
@@ -60,8 +60,8 @@ class LogJumps : public WindowTest {
 TEST_F(LogJumps, CheckLinesLeadToTheirRecordsByMenuAndByEnter) {
     loadTables();
     load("Edit49", "Button18", "npcgrp.txt");
-    actionNamed(QStringLiteral("CheckifallitemsexistsinITEMData1"))->trigger();
-    actionNamed(QStringLiteral("CheckpresenceinsideNPCPOS1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("CheckifallitemsexistsinITEMData1")));
+    triggerAndWait(actionNamed(QStringLiteral("CheckpresenceinsideNPCPOS1")));
     TablePage* npc = window->npcEditor();
     LogList* log = npc->log();
     npc->selectRow(0, 1);

@@ -40,7 +40,7 @@ class MenuBarTest : public WindowTest {
     }
     void openNpc() {
         nextFile = QString::fromStdString(examplePath("npcdata.txt"));
-        entry("FileOpen")->trigger();
+        triggerAndWait(entry("FileOpen"));
     }
     const QString base = QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 "
                                         "ultraalpha");
@@ -65,9 +65,9 @@ TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
     EXPECT_TRUE(tools->actions().contains(recipe));
     auto* dock = window->findChild<QDockWidget*>(QStringLiteral("RecipeDock"));
     ASSERT_TRUE(dock);
-    recipe->trigger();
+    triggerAndWait(recipe);
     EXPECT_TRUE(dock->isVisibleTo(window.get()));
-    recipe->trigger();
+    triggerAndWait(recipe);
     EXPECT_FALSE(dock->isVisibleTo(window.get()));
 }
 
@@ -103,16 +103,16 @@ TEST_F(MenuBarTest, OpenLoadsIntoThePageTheNameSelectsAndTheTitleFollowsTheTable
     EXPECT_TRUE(enabled("EditUndo"));
     EXPECT_FALSE(enabled("EditRedo"));
     EXPECT_TRUE(window->isWindowModified());
-    entry("EditUndo")->trigger();
+    triggerAndWait(entry("EditUndo"));
     EXPECT_EQ(window->workspace().npc.table().cell(1, 1), "orc_grunt");
     EXPECT_TRUE(enabled("EditRedo"));
     EXPECT_FALSE(window->isWindowModified());
-    entry("EditRedo")->trigger();
+    triggerAndWait(entry("EditRedo"));
     EXPECT_TRUE(window->isWindowModified());
 
     // Save writes where the table came from; Save as asks for a file and the title follows it.
     nextFile = QString::fromStdString(path("copy.txt"));
-    entry("FileSaveAs")->trigger();
+    triggerAndWait(entry("FileSaveAs"));
     enabled("FileSave");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("copy.txt[*] - ") + base);
     EXPECT_FALSE(window->isWindowModified());
@@ -128,38 +128,38 @@ TEST_F(MenuBarTest, EditAndViewEntriesReachTheCommandsOfTheTableOnScreen) {
     openNpc();
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
     view->setCurrentIndex(view->model()->index(0, 1));
-    entry("EditFindReplace")->trigger();
+    triggerAndWait(entry("EditFindReplace"));
     EXPECT_TRUE(find<QDialog>(QStringLiteral("FindReplaceDialog"))->isVisible());
     find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
 
     seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("karik"));
     };
-    entry("EditFind")->trigger();
+    triggerAndWait(entry("EditFind"));
     EXPECT_EQ(view->currentIndex().row(), 2);
 
-    entry("ViewFilter")->trigger();
+    triggerAndWait(entry("ViewFilter"));
     EXPECT_TRUE(window->npcEditor()->filterBar()->isOpen());
-    entry("ViewFilter")->trigger();
+    triggerAndWait(entry("ViewFilter"));
     EXPECT_FALSE(window->npcEditor()->filterBar()->isOpen());
 
     auto* table = qobject_cast<TableView*>(view);
     ASSERT_TRUE(enabled("ViewFreeze"));
     EXPECT_TRUE(entry("ViewFreeze")->isChecked());
-    entry("ViewFreeze")->trigger();
+    triggerAndWait(entry("ViewFreeze"));
     EXPECT_FALSE(table->freezeEnabled());
 
     ASSERT_TRUE(enabled("ViewLog"));
-    entry("ViewLog")->trigger();
+    triggerAndWait(entry("ViewLog"));
     EXPECT_FALSE(enabled("ViewLog") && entry("ViewLog")->isChecked());
 }
 
 TEST_F(MenuBarTest, HelpShowsGettingStartedAndAbout) {
-    entry("HelpGettingStarted")->trigger();
+    triggerAndWait(entry("HelpGettingStarted"));
     auto* text = find<QTextBrowser>(QStringLiteral("GettingStartedWindowText"));
     EXPECT_TRUE(text->isVisible());
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("File > Open...")));
-    entry("HelpAbout")->trigger();
+    triggerAndWait(entry("HelpAbout"));
     const QString about = find<QTextBrowser>(QStringLiteral("AboutWindowText"))->toPlainText();
     EXPECT_TRUE(about.contains(QString::fromUtf8(kVersion)));
     EXPECT_TRUE(about.contains(QStringLiteral("Qt ")));
@@ -171,7 +171,7 @@ TEST_F(MenuBarTest, QuitAsksAboutUnsavedEditsAndCancelKeepsTheWindow) {
     window->workspace().npcModel.setData(window->workspace().npcModel.index(0, 1),
                                          QStringLiteral("renamed"), Qt::EditRole);
     answer = false; // Cancel
-    entry("FileQuit")->trigger();
+    triggerAndWait(entry("FileQuit"));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_TRUE(window->isVisible());
 }
@@ -189,13 +189,13 @@ TEST_F(MenuBarTest, CloseAndTheXButtonCloseTheFileAfterTheQuestion) {
     auto* x = find<QPushButton>(QStringLiteral("JvMultilineButton4"));
     EXPECT_EQ(x->toolTip(), QStringLiteral("Close the file"));
     answer = false; // Cancel
-    x->click();
+    clickAndWait(x);
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(window->workspace().npc.table().cell(1, 1), "renamed");
     EXPECT_TRUE(window->isWindowModified());
 
     answer = true; // Discard
-    entry("FileClose")->trigger();
+    triggerAndWait(entry("FileClose"));
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(window->workspace().npc.table().recordCount(), 1u);
     EXPECT_TRUE(window->workspace().npc.path().empty());
@@ -208,9 +208,9 @@ TEST_F(MenuBarTest, CloseAndTheXButtonCloseTheFileAfterTheQuestion) {
     EXPECT_EQ(window->npcEditor()->pathBox()->text().toStdString(), examplePath("npcdata.txt"));
 
     // Load reads it again; X closes an unedited file without asking.
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     EXPECT_GT(window->workspace().npc.table().recordCount(), 1u);
-    x->click();
+    clickAndWait(x);
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(window->workspace().npc.table().recordCount(), 1u);
 
@@ -221,10 +221,10 @@ TEST_F(MenuBarTest, CloseAndTheXButtonCloseTheFileAfterTheQuestion) {
     auto* aiX = find<QPushButton>(QStringLiteral("JvMultilineButton6"));
     EXPECT_EQ(aiX->toolTip(), QStringLiteral("Close the file"));
     answer = false;
-    aiX->click();
+    clickAndWait(aiX);
     EXPECT_EQ(pane->toPlainText(), QStringLiteral("class_begin"));
     answer = true;
-    aiX->click();
+    clickAndWait(aiX);
     EXPECT_EQ(questions.size(), 4);
     EXPECT_TRUE(pane->toPlainText().isEmpty());
 }
@@ -235,7 +235,7 @@ TEST_F(MenuBarTest, AFileNameIsTitledAndListedAsItIsNamed) {
     const std::string named = path("R&D\t[*].txt");
     std::filesystem::copy_file(examplePath("npcdata.txt"), named);
     find<QLineEdit>(QStringLiteral("Edit32"))->setText(QString::fromStdString(named));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     ASSERT_EQ(window->workspace().npc.path(), named);
     window->showPage(window->npcEditor());
     window->show();

@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -25,7 +27,7 @@ TEST_F(WindowTest, CheckerShowsOneXRatesOfTheExample) {
     find<PathBox>(QStringLiteral("Edit16"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
     auto* check = find<QPushButton>(QStringLiteral("Button1"));
-    check->click();
+    clickAndWait(check);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     for (int i = 17; i <= 31; ++i)
         EXPECT_EQ(find<QLineEdit>(QStringLiteral("Edit%1").arg(i))->text(), "1") << i;
@@ -35,7 +37,7 @@ TEST_F(WindowTest, CheckerShowsOneXRatesOfTheExample) {
     EXPECT_TRUE(check->isEnabled());
 
     find<PathBox>(QStringLiteral("Edit16"))->setText(QStringLiteral("/nonexistent"));
-    check->click();
+    clickAndWait(check);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error: file doesn't exists!")});
 }
 
@@ -48,7 +50,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     QTest::keyClicks(second, QString::fromStdString(examplePath("npcdata.txt")));
     EXPECT_EQ(run->text(), "Compare");
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
-    run->click();
+    clickAndWait(run);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(run->text(), "Compare");
 
@@ -85,7 +87,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     second->clear();
     EXPECT_EQ(run->text(), "Watch");
 
-    actionNamed(QStringLiteral("SendFirstFileDatatoRatesChanger1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("SendFirstFileDatatoRatesChanger1")));
     EXPECT_EQ(find<PathBox>(QStringLiteral("Edit32"))->text(),
               QString::fromStdString(examplePath("npcdata_2x.txt")));
     EXPECT_EQ(window->workspace().npc.table().recordCount(), 5u);
@@ -93,7 +95,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
 
 TEST_F(WindowTest, CompareOfAMissingFirstFileShowsTheMembersMessage) {
     find<PathBox>(QStringLiteral("Edit37"))->setText(QStringLiteral("/nonexistent"));
-    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("ITEMcomp")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("ITEMData files doesn't exists...")});
     EXPECT_EQ(find<QPushButton>(QStringLiteral("ITEMcomp"))->text(), "Watch");
 }
@@ -104,13 +106,14 @@ TEST_F(WindowTest, ClosingTheWindowEndsAnItemComparison) {
     find<PathBox>(QStringLiteral("Edit36"))->setText(items);
     auto* run = find<QPushButton>(QStringLiteral("ITEMcomp"));
     const TableModel& grid = window->workspace().itemCompareModel;
-    run->click();
+    clickAndWait(run);
     const int fullRun = grid.rowCount();
     ASSERT_GT(fullRun, 10);
-    // The close arrives at the run's first message pump, as a click on the window's X would:
-    // the loop stops before its first record, and the old rows are gone.
-    QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
-    run->click();
+    // The close arrives before the run's first record, as a click on the window's X would: the
+    // run stops there, the old rows are gone, and the window closes once it has.
+    window->show();
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { run->click(); }, [&] { window->close(); }));
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(grid.rowCount(), 1); // the blank row under the header
     EXPECT_EQ(run->text(), "Compare");
 }
@@ -130,28 +133,35 @@ void writeNpcRecords(const std::string& path, int count, bool reversed) {
 } // namespace
 
 TEST_F(WindowTest, NpcComparisonShowsItsDotsAndStopsOnHalt) {
-    // 300 records against the same in reverse order: the emulated front-to-back search counts
-    // 300 + 299 + ... + 1 = 45,150 steps, four caption stages of 10,001. The first stage's caption
-    // is painted and the window pumped at once, whatever the clock says; the halt clicked there
-    // ends the run with the rows found so far.
+    // 300 records against the same in reverse order. The run is held at its 36th record while the
+    // window goes on: its refresh shows the first dots, and the halt clicked there ends the run
+    // with the rows found so far.
     writeNpcRecords(path("first.txt"), 300, false);
     writeNpcRecords(path("second.txt"), 300, true);
     find<PathBox>(QStringLiteral("Edit33"))->setText(QString::fromStdString(path("first.txt")));
     find<PathBox>(QStringLiteral("Edit34"))->setText(QString::fromStdString(path("second.txt")));
     auto* run = find<QPushButton>(QStringLiteral("compBTN"));
     auto* halt = find<QPushButton>(QStringLiteral("JvMultilineButton1"));
-    QString seen;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!run->text().startsWith('.'))
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    JobRunner::setStepHook([&held, released](size_t done, size_t) {
+        if (done != 35)
             return;
-        seen = run->text();
-        EXPECT_FALSE(run->isEnabled());
-        halt->click();
-        watch.stop();
+        held = true;
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
+        released.wait();
     });
-    watch.start(0);
     run->click();
+    while (!held || !run->text().startsWith('.'))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QString seen = run->text();
+    EXPECT_FALSE(run->isEnabled());
+    halt->click();
+    release.set_value();
+    waitForJobs();
+    JobRunner::setStepHook({});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(seen, ".Working.");
     const Table& grid = window->workspace().npcCompare.table();
@@ -161,8 +171,7 @@ TEST_F(WindowTest, NpcComparisonShowsItsDotsAndStopsOnHalt) {
     EXPECT_TRUE(run->isEnabled());
 
     // Without a halt the run goes to the end: every record, header and blank last row.
-    watch.disconnect();
-    run->click();
+    clickAndWait(run);
     EXPECT_EQ(grid.rowCount(), 302u);
 }
 
@@ -180,7 +189,7 @@ TEST_F(WindowTest, DISABLED_LargeCompareRunsAsFastAsTheCommandLine) {
     find<QCheckBox>(QStringLiteral("CheckBox3"))->setChecked(true);
     QElapsedTimer timer;
     timer.start();
-    find<QPushButton>(QStringLiteral("compBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("compBTN")));
     QApplication::processEvents();
     std::printf("compare with x-rate in the window, shown: %lld ms, %zu rows\n",
                 static_cast<long long>(timer.elapsed()),

@@ -44,20 +44,20 @@ class RecipeTest : public WindowTest {
     }
     void load(const char* box, const char* button, const std::string& name) {
         find<PathBox>(QString::fromLatin1(box))->setText(QString::fromStdString(path(name)));
-        find<QPushButton>(QString::fromLatin1(button))->click();
+        clickAndWait(find<QPushButton>(QString::fromLatin1(button)));
     }
     void record(bool on) {
         auto* button = find<QToolButton>(QStringLiteral("RecipeRecord"));
         if (button->isChecked() != on)
-            button->click();
+            clickAndWait(button);
     }
-    void click(const char* name) { find<QPushButton>(QString::fromLatin1(name))->click(); }
+    void click(const char* name) { clickAndWait(find<QPushButton>(QString::fromLatin1(name))); }
     void select(int viewRow, int column) {
         view->setCurrentIndex(view->model()->index(viewRow, column));
     }
     void filter(int column, const char* test, const QString& text) {
         if (find<QWidget>(QStringLiteral("JvStringGrid1Filter"))->isHidden())
-            find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+            triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
         auto* columns = find<QComboBox>(QStringLiteral("JvStringGrid1FilterColumn0"));
         columns->setCurrentIndex(columns->findData(column));
         auto* tests = find<QComboBox>(QStringLiteral("JvStringGrid1FilterTest0"));
@@ -65,14 +65,17 @@ class RecipeTest : public WindowTest {
         auto* box = find<QLineEdit>(QStringLiteral("JvStringGrid1FilterText0"));
         box->setText(text);
         emit box->returnPressed();
+        waitForJobs();
     }
-    void closeFilter() { find<QToolButton>(QStringLiteral("JvStringGrid1FilterClose"))->click(); }
+    void closeFilter() {
+        clickAndWait(find<QToolButton>(QStringLiteral("JvStringGrid1FilterClose")));
+    }
     void multiplyColumn(int viewRow, int column, const char* by, bool cell = false) {
         select(viewRow, column);
-        actionNamed(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
+        triggerAndWait(actionNamed(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1")));
         auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
         changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromLatin1(by));
-        changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        clickAndWait(changes->findChild<QPushButton*>(QStringLiteral("Button1")));
     }
     // The steps as the panel lists them: "file | where | operation" a line.
     std::string listed() {
@@ -102,7 +105,7 @@ TEST_F(RecipeTest, TheShortcutShowsThePanelAndUndoTakesARecordedStepOut) {
     EXPECT_TRUE(dock->isHidden());
     auto* show = find<QAction>(QStringLiteral("ShowRecipePanel"));
     EXPECT_EQ(show->shortcut().toString(), "Ctrl+Shift+R");
-    show->trigger();
+    triggerAndWait(show);
     EXPECT_FALSE(dock->isHidden());
 
     // Not recording: nothing is listed.
@@ -114,7 +117,7 @@ TEST_F(RecipeTest, TheShortcutShowsThePanelAndUndoTakesARecordedStepOut) {
     view->model()->setData(view->model()->index(1, 6), QStringLiteral("99"));
     // Sorting is not a step.
     select(0, 4);
-    actionNamed(QStringLiteral("SortbyID1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("SortbyID1")));
     EXPECT_EQ(listed(), "1 npcdata | id = 20001 and name is orc_grunt | change = { column = "
                         "\"acquire_exp_rate\", multiply = 2 }\n"
                         "2 npcdata | id = 20002 and name is porta | fill = { column = "
@@ -182,14 +185,14 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     // The changed cells are highlighted in the table while the preview shows.
     EXPECT_TRUE(window->workspace().npcModel.isDifference(1, 5));
     EXPECT_FALSE(window->workspace().npcModel.isDifference(0, 5));
-    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewCancel"))->click();
+    clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewCancel")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(npcDump(), npcBefore);
     EXPECT_FALSE(window->workspace().npc.modified());
     EXPECT_FALSE(window->workspace().npcModel.isDifference(1, 5));
 
     click("RecipeApply");
-    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(npcDump(), npcBefore);
     EXPECT_NE(dumpTable(window->workspace().item.table()), itemBefore);
@@ -204,13 +207,13 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     click("RecipeApply");
     auto* next = preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewNext"));
     EXPECT_EQ(next->shortcut(), QKeySequence(Qt::Key_F8));
-    next->click();
+    clickAndWait(next);
     EXPECT_EQ(view->currentIndex(), view->model()->index(1, 5));
-    next->click();
+    clickAndWait(next);
     EXPECT_EQ(view->currentIndex(), view->model()->index(2, 5));
     view->model()->setData(view->model()->index(0, 6), QStringLiteral("1"));
     const std::string edited = npcDump();
-    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("A table changed while the preview was open"));
     EXPECT_EQ(npcDump(), edited);
@@ -246,28 +249,28 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     multiplyColumn(1, 5, "1,5"); // porta: a record the filter shows
     // Round, under the same filter.
     select(1, 5);
-    actionNamed(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("RoundcolumntoINTEGER1")));
     closeFilter();
     // A typed cell.
     view->model()->setData(view->model()->index(2, 6), QStringLiteral("321"));
     // Add drop to the database, half the records by the draw.
-    actionNamed(QStringLiteral("Adddrop1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Adddrop1")));
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
-    addDrop->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    clickAndWait(addDrop->findChild<QPushButton*>(QStringLiteral("Button2")));
     // And to one NPC, whatever its level and without a draw.
     select(4, 21);
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sword_a"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit8"))->setText(QStringLiteral("99"));
-    addDrop->findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    clickAndWait(addDrop->findChild<QPushButton*>(QStringLiteral("Button3")));
     addDrop->hide();
     // Remove a drop from one record's list.
     select(1, 19);
     promptAnswer = QStringLiteral("crafted_leather");
-    actionNamed(QStringLiteral("RemoveDrop1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("RemoveDrop1")));
     // Replace all, and fill a column.
-    find<QAction>(QStringLiteral("FindReplaceAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("FindReplaceAction")));
     find<QLineEdit>(QStringLiteral("FindText"))->setText(QStringLiteral("adena"));
     find<QLineEdit>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("gold"));
     find<QRadioButton>(QStringLiteral("FindInEveryColumn"))->setChecked(true);
@@ -275,7 +278,7 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
     select(0, 10);
     promptAnswer = QStringLiteral("x");
-    actionNamed(QStringLiteral("Fillwith1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Fillwith1")));
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const Recipe recorded = window->workspace().recorder.recipe();
     ASSERT_EQ(recorded.steps.size(), 8u) << listed();
@@ -300,7 +303,8 @@ TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
     const std::string before = npcDump();
     TableModel& npc = window->workspace().npcModel;
     bool typedRefused = false, commandRefused = false;
-    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { click("RecipeApply"); },
+    auto* apply = find<QPushButton>(QStringLiteral("RecipeApply"));
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { apply->click(); },
                                         [&] {
                                             typedRefused =
                                                 !npc.setData(npc.index(0, 1),
@@ -309,7 +313,7 @@ TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
                                             promptAnswer = QStringLiteral("x");
                                             actionNamed(QStringLiteral("Fillwith1"))->trigger();
                                             commandRefused = messages.size() == 1;
-                                            click("RecipeApply"); // waits for the first
+                                            apply->click(); // waits for the first
                                         }));
     EXPECT_TRUE(typedRefused);
     EXPECT_TRUE(commandRefused) << messages.join('\n').toStdString();

@@ -38,7 +38,7 @@ class ReviewTest : public WindowTest {
   protected:
     void loadNpc(const std::string& file) {
         find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(file));
-        find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+        clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
         window->showPage(window->npcEditor());
     }
     void edit(int row, int col, const QString& text) {
@@ -67,7 +67,7 @@ TEST_F(ReviewTest, SaveNamesTheFileAndItsSizeAndTheSizeLabelFollows) {
     loadNpc(examplePath("npcdata.txt"));
     edit(0, 1, QStringLiteral("renamed_to_a_longer_name"));
     nextFile = QString::fromStdString(path("npcdata.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     const std::uint64_t bytes = fileSize(path("npcdata.txt"));
     ASSERT_GT(bytes, 1000u);
     EXPECT_EQ(window->statusBar()->currentMessage().toStdString(),
@@ -83,7 +83,7 @@ TEST_F(ReviewTest, ServerFolderLeavesTheBoxOfAnEditedTableAndLogsPageNames) {
     seams().folderDialog = [](const QString&) {
         return QString::fromStdString(std::string(AETHRIAN_SOURCE_DIR) + "/examples");
     };
-    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
     EXPECT_EQ(find<PathBox>(QStringLiteral("Edit32"))->path(), path("mine.txt"));
     const QString lines = log().join('\n');
     EXPECT_TRUE(lines.contains(QStringLiteral("  NPCData Editor (npcdata): kept ") +
@@ -102,14 +102,14 @@ TEST_F(ReviewTest, ChangesDialogShowsTheCurrentDividerAndAFailedChangeSaysNothin
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
     edit(3, 5, QStringLiteral("not a number")); // the fourth record stops the multiplication
     view->setCurrentIndex(view->model()->index(0, 5));
-    actionNamed(QStringLiteral("Changevalue1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("Changevalue1")));
     EXPECT_EQ(changes()->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(),
               QStringLiteral("1,0"));
     EXPECT_EQ(changes()->findChild<QLineEdit*>(QStringLiteral("Edit15"))->text(),
               QStringLiteral("1000,0"));
     changes()->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
     const std::string before = dumpTable(window->workspace().npc.table());
-    changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    clickAndWait(changes()->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(dumpTable(window->workspace().npc.table()), before);
     ASSERT_GE(log().size(), 2);
@@ -175,8 +175,8 @@ TEST_F(ReviewTest, CheckEverythingSortsOnAHeaderClickAndStretchesTheMessage) {
     seams().folderDialog = [](const QString&) {
         return QString::fromStdString(std::string(AETHRIAN_SOURCE_DIR) + "/examples");
     };
-    find<QPushButton>(QStringLiteral("OpenServerFolder"))->click();
-    find<QPushButton>(QStringLiteral("CheckEverythingRun"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
     auto* view = find<QTableView>(QStringLiteral("CheckEverythingResults"));
     QAbstractItemModel* model = view->model();
     ASSERT_GT(model->rowCount(), 3);

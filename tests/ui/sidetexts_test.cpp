@@ -19,7 +19,7 @@ namespace {
 
 void load(MainWindow* w, const char* box, const char* button, const std::string& file) {
     w->findChild<PathBox*>(QString::fromLatin1(box))->setText(QString::fromStdString(file));
-    w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    clickAndWait(w->findChild<QPushButton*>(QString::fromLatin1(button)));
 }
 
 std::string readAll(const std::string& path) {
@@ -34,14 +34,14 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     load(window.get(), "Edit32", "Loadbtn", examplePath("npcdata.txt"));
     auto* itemLog = find<LogList>(QStringLiteral("Listbox3"));
     const QStringList before = itemLog->lines();
-    actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1")));
     EXPECT_EQ(messages, QStringList{"The ITEM_PCH pane (Item_pch page) is empty, so the check was "
                                     "not run."});
     EXPECT_EQ(itemLog->lines(), before); // not one "unregistered" line
 
     // The merged check reads its three panes as one: only all three empty stop it.
     messages.clear();
-    actionNamed(QStringLiteral("CheckpresenceinsideClient1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("CheckpresenceinsideClient1")));
     EXPECT_EQ(
         messages,
         QStringList{"The weapongrp pane (Client:WeaponGrp page, Text View), the armorgrp pane "
@@ -52,7 +52,7 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     // The NPC_PCH comparison with nothing switched to the right pane.
     messages.clear();
     load(window.get(), "Edit42", "Button4", examplePath("npc_pch.txt"));
-    find<QAbstractButton>(QStringLiteral("SpeedButton2"))->click();
+    clickAndWait(find<QAbstractButton>(QStringLiteral("SpeedButton2")));
     EXPECT_EQ(messages, QStringList{"The right NPC_PCH pane (Npc_pch page) is empty, so the check "
                                     "was not run."});
     EXPECT_TRUE(find<LogList>(QStringLiteral("JvListBox2"))->lines().isEmpty());
@@ -60,7 +60,7 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     // Once loaded, the check runs and finds the planted faults.
     messages.clear();
     load(window.get(), "Edit43", "Button5", examplePath("item_pch.txt"));
-    actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
+    triggerAndWait(actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(itemLog->lines().contains(
         QStringLiteral("ITEM [iron_dagger] (72) is unregistered inside ITEM_PCH")));
@@ -69,8 +69,8 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
 // The skill panes' sorts refuse an empty pane as the finds do, instead of saying "done!".
 TEST_F(WindowTest, SortingAnEmptySkillPaneIsRefusedNamingThePane) {
     find<QPlainTextEdit>(QStringLiteral("TntMemo13"))->setPlainText(QStringLiteral("  \n\t"));
-    find<QPushButton>(QStringLiteral("Button24"))->click();
-    find<QPushButton>(QStringLiteral("Button28"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button24")));
+    clickAndWait(find<QPushButton>(QStringLiteral("Button28")));
     EXPECT_EQ(messages,
               (QStringList{"The skilldata pane (Skilldata page) is empty, so the sort was not run.",
                            "The skillname pane (Client:Skillname page) is empty, so the sort was "
@@ -79,7 +79,7 @@ TEST_F(WindowTest, SortingAnEmptySkillPaneIsRefusedNamingThePane) {
 
     messages.clear();
     load(window.get(), "Edit51", "Button22", examplePath("skilldata.txt"));
-    find<QPushButton>(QStringLiteral("Button24"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button24")));
     EXPECT_EQ(messages.last(), "done!");
 }
 
@@ -188,23 +188,24 @@ TEST_F(WindowTest, LinesThatAreNotRecordsAreLoggedAndSaveAsksBeforeDroppingThem)
     const std::string original = readAll(path("npc.txt"));
     answer = false;
     nextFile = QString::fromStdString(path("saved.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(QStringLiteral("3 lines of the file are not records")));
     EXPECT_TRUE(requests.empty());
     EXPECT_FALSE(std::filesystem::exists(path("saved.txt")));
-    window->findChild<QAction*>(QStringLiteral("JvStringGrid1SaveAction"))->trigger(); // Ctrl+S
+    triggerAndWait(
+        window->findChild<QAction*>(QStringLiteral("JvStringGrid1SaveAction"))); // Ctrl+S
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(readAll(path("npc.txt")), original);
 
     // Yes: the records are written; the question is not asked again.
     answer = true;
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     EXPECT_EQ(questions.size(), 3);
     ASSERT_TRUE(std::filesystem::exists(path("saved.txt")));
     load(window.get(), "Edit32", "Loadbtn", path("saved.txt"));
     EXPECT_EQ(window->workspace().npc.table().recordCount(), 2u);
     EXPECT_TRUE(find<LogList>(QStringLiteral("ListBox1"))->lines().isEmpty());
-    window->findChild<QAction*>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
+    triggerAndWait(window->findChild<QAction*>(QStringLiteral("JvStringGrid1SaveAction")));
     EXPECT_EQ(questions.size(), 3);
 }

@@ -290,10 +290,10 @@ class Navigation : public WindowTest {};
 TEST_F(Navigation, RandomJumpsBackAndForwardAgreeWithABrowsersHistory) {
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     find<PathBox>(QStringLiteral("Edit35"))
         ->setText(QString::fromStdString(examplePath("itemdata.txt")));
-    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
     TablePage* pages[] = {window->npcEditor(), window->itemEditor()};
     Navigator* nav = window->navigator();
     struct Place {

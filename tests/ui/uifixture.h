@@ -5,6 +5,7 @@
 #include "ui/pages/tablepage.h"
 #include "ui/worker.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -24,6 +26,23 @@
 
 inline std::string examplePath(const std::string& name) {
     return std::string(AETHRIAN_SOURCE_DIR) + "/examples/" + name;
+}
+
+// Handles the window's events until no job runs and no step waits: what a click started has
+// ended. No timings: each job's end, and each step it queues, is an event.
+inline void waitForJobs() {
+    while (!aethrian::ui::jobs().idle())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+// Clicks `button` (triggers `action`) and waits for the job it starts, if any.
+inline void clickAndWait(QAbstractButton* button) {
+    button->click();
+    waitForJobs();
+}
+inline void triggerAndWait(QAction* action) {
+    action->trigger();
+    waitForJobs();
 }
 
 // A main window whose message boxes, questions and file dialogs are answered by the test.
@@ -56,6 +75,9 @@ class WindowTest : public ::testing::Test {
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
+        aethrian::ui::JobRunner::setStartHook({});
+        aethrian::ui::JobRunner::setStepHook({});
+        waitForJobs();
         window.reset();
         aethrian::ui::seams() = {};
         std::filesystem::remove_all(dir);
@@ -74,31 +96,38 @@ class WindowTest : public ::testing::Test {
         find<QLineEdit>(QStringLiteral("Edit32"))
             ->setText(QString::fromStdString(examplePath("npcdata.txt")));
         find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+        waitForJobs();
         window->showPage(window->npcEditor());
     }
 
-    // Runs `start`, which asks for a job on the worker, and holds that job until `look` has run on
-    // the window's thread while the job waits; false when no job ran.
+    // Runs `start`, which asks for a job, and holds that job on its worker until `look` has run on
+    // the window's thread; then waits for every job. False when no job started.
     bool lookWhileTheWorkerWaits(const std::function<void()>& start,
                                  const std::function<void()>& look) {
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        aethrian::ui::setWorkerStartHook([released] { released.wait(); });
-        bool ran = false;
-        QTimer timer;
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, window.get(), [&] {
-            if (!aethrian::ui::workerRunning())
-                return;
-            timer.stop();
-            ran = true;
-            look();
-            release.set_value();
+        std::atomic<bool> entered{false}, first{true};
+        aethrian::ui::JobRunner::setStartHook([&entered, &first, released] {
+            if (!first.exchange(false))
+                return; // only the first job waits
+            entered = true;
+            // Wakes the window's thread, which waits for events.
+            QMetaObject::invokeMethod(
+                qApp, [] {}, Qt::QueuedConnection);
+            released.wait();
         });
-        timer.start();
         start();
-        aethrian::ui::setWorkerStartHook({});
-        return ran;
+        while (!entered && !aethrian::ui::jobs().idle())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        aethrian::ui::JobRunner::setStartHook({});
+        if (!entered) {
+            waitForJobs();
+            return false;
+        }
+        look();
+        release.set_value();
+        waitForJobs();
+        return true;
     }
 
     std::unique_ptr<aethrian::ui::MainWindow> window;

@@ -194,45 +194,64 @@ TEST_F(WindowTest, LogListSelectsTheNewestLineAndDoubleClickClearsOnlyItself) {
     EXPECT_EQ(npcLog->count(), 1);
 }
 
+// The button of a job shows "Working" (a save keeps its caption), the dots advance at each
+// refresh in which the job came further, and the idle caption is back once it ends.
 TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
     std::string text;
     for (int i = 0; i < 250; ++i)
         text += npcLine(i, "level=1\t");
     QPushButton button(QStringLiteral("Load"));
     QStringList captions;
-    struct Recorder : BusyButton {
-        using BusyButton::BusyButton;
+    // Refreshed at every update, as if each came in a refresh period of its own.
+    struct Refreshed : LoadObserver {
+        BusyButton* busy = nullptr;
         QPushButton* b = nullptr;
         QStringList* out = nullptr;
-        void caption(const std::string& t) override {
-            BusyButton::caption(t);
+        size_t updates = 0;
+        bool update(size_t, size_t) override {
+            busy->step(++updates);
+            busy->step(updates); // no further update: the dots stay
             *out << b->text();
+            return true;
         }
     };
     Table table;
     {
-        Recorder busy(&button, QStringLiteral("Load"));
-        busy.b = &button;
-        busy.out = &captions;
+        BusyButton busy(&button, QStringLiteral("Load"));
+        Refreshed seen;
+        seen.busy = &busy;
+        seen.b = &button;
+        seen.out = &captions;
         EXPECT_FALSE(button.isEnabled());
         EXPECT_EQ(button.text(), "Working");
-        LoadTable(splitRecordLines(text), kNpcKind, table, &busy);
+        LoadTable(splitRecordLines(text), kNpcKind, table, &seen);
     }
     EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.text(), "Load");
 
-    table.setRowCount(4501);
+    table.setRowCount(8005);
     captions.clear();
     button.setText(QStringLiteral("Save as"));
     {
-        Recorder busy(&button, QStringLiteral("Save as"), false, false);
-        busy.b = &button;
-        busy.out = &captions;
+        BusyButton busy(&button, QStringLiteral("Save as"), false);
+        Refreshed seen;
+        seen.busy = &busy;
+        seen.b = &button;
+        seen.out = &captions;
         EXPECT_EQ(button.text(), "Save as");
-        EncodeTable(table, kNpcKind, ',', &busy);
+        EncodeTable(table, kNpcKind, ',', &seen);
     }
-    EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
+    EXPECT_EQ(captions, (QStringList{".Working.", "..Working..", "...Working...", "Working"}));
+    EXPECT_EQ(button.text(), "Save as");
+    // A caption of the job's own stands in for the dots while it is given.
+    {
+        BusyButton busy(&button, {}, false);
+        busy.step(1, "Decoding...");
+        EXPECT_EQ(button.text(), "Decoding...");
+        busy.step(2);
+        EXPECT_EQ(button.text(), ".Working.");
+    }
     EXPECT_EQ(button.text(), "Save as");
 }
 
@@ -240,12 +259,12 @@ TEST_F(WindowTest, MissingFilesShowTheirMessagesAndKeepTheTable) {
     auto* npcBox = find<PathBox>(QStringLiteral("Edit32"));
     auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
     npcBox->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    load->click();
+    clickAndWait(load);
     const std::string loaded = dumpTable(window->workspace().npc.table());
     for (const std::string& bad :
          {std::string("/nonexistent/npcdata.txt"), std::string(), dir.string()}) {
         npcBox->setText(QString::fromStdString(bad));
-        load->click();
+        clickAndWait(load);
     }
     EXPECT_EQ(messages, QStringList(3, QStringLiteral("NPCData files doesn't exists...")));
     EXPECT_EQ(dumpTable(window->workspace().npc.table()), loaded);
@@ -254,11 +273,11 @@ TEST_F(WindowTest, MissingFilesShowTheirMessagesAndKeepTheTable) {
 
     messages.clear();
     find<PathBox>(QStringLiteral("Edit35"))->setText(QStringLiteral("/nonexistent"));
-    find<QPushButton>(QStringLiteral("Load2BTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
     find<PathBox>(QStringLiteral("Edit55"))->setText(QStringLiteral("/nonexistent"));
-    find<QPushButton>(QStringLiteral("Button31"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button31")));
     find<PathBox>(QStringLiteral("Edit38"))->setText(QStringLiteral("/nonexistent"));
-    find<QPushButton>(QStringLiteral("JvMultilineButton2"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("JvMultilineButton2")));
     EXPECT_EQ(messages,
               (QStringList{"ITEMData files doesn't exists...", "PETData files doesn't exists...",
                            "AI.obj files doesn't exists..."}));
@@ -268,7 +287,7 @@ TEST_F(WindowTest, PlatformErrorsAreShownAndButtonsComeBack) {
     // A pane load of an empty path box fails with the open error; the pane keeps its text.
     auto* pane = find<QPlainTextEdit>(QStringLiteral("TntMemo7"));
     pane->setPlainText(QStringLiteral("kept"));
-    find<QPushButton>(QStringLiteral("Button16"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Button16")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Cannot open file \"\".")));
     EXPECT_EQ(pane->toPlainText(), "kept");
@@ -276,7 +295,7 @@ TEST_F(WindowTest, PlatformErrorsAreShownAndButtonsComeBack) {
     // A save into a folder that does not exist fails; Save as is enabled again.
     nextFile = QString::fromStdString(path("missing/dir/out.txt"));
     auto* save = find<QPushButton>(QStringLiteral("saveBTN"));
-    save->click();
+    clickAndWait(save);
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Cannot create file")))
         << messages[1].toStdString();
@@ -306,7 +325,7 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
     auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
-    load->click();
+    clickAndWait(load);
     TableModel& model = window->workspace().npcModel;
     ASSERT_GT(model.rowCount(), 2);
     EXPECT_EQ(find<QLabel>(QStringLiteral("Label23"))->text(),
@@ -327,16 +346,16 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
     ASSERT_TRUE(model.setData(model.index(0, 4), QStringLiteral("77"), Qt::EditRole));
     // Loading over an edited table asks first; "No" keeps the edit.
     answer = false;
-    load->click();
+    clickAndWait(load);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Discard unsaved changes?")});
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
     nextFile = QString::fromStdString(path("saved.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     find<PathBox>(QStringLiteral("Edit32"))->setText(nextFile);
     questions.clear();
-    load->click();
+    clickAndWait(load);
     EXPECT_TRUE(questions.isEmpty()); // saved: nothing to discard
     EXPECT_EQ(window->workspace().npc.table().cell(1, 4), "77");
 
@@ -351,7 +370,7 @@ TEST_F(WindowTest, EditSaveAndReloadKeepsTheEditAndAsksBeforeDiscarding) {
 TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     TableModel& model = window->workspace().npcModel;
     const std::string original = dumpTable(model.table());
     for (int i = 0; i < 10; ++i)
@@ -365,7 +384,7 @@ TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
     auto* redo = find<QPushButton>(QStringLiteral("JvStringGrid1Redo"));
     EXPECT_FALSE(redo->isEnabled());
     for (int i = 0; i < 10; ++i)
-        undo->click();
+        clickAndWait(undo);
     EXPECT_EQ(dumpTable(model.table()), original);
     EXPECT_FALSE(model.document().canUndo());
     EXPECT_FALSE(undo->isEnabled());
@@ -382,7 +401,7 @@ TEST_F(WindowTest, UndoAndRedoRestoreTheTableCellForCell) {
     EXPECT_TRUE(model.document().modified());
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     EXPECT_EQ(questions.size(), 1); // "Discard unsaved changes?"
 }
 
@@ -443,14 +462,14 @@ TEST_F(WindowTest, FieldOrderMismatchIsLoggedAndSaveAsksFirst) {
     const std::string file = path("misaligned.txt");
     writeFile(file, npcLine(1, "level=1\texp=2\t") + npcLine(2, "level=1\tsp=2\t"));
     find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(file));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("Field order differs: row 2 [npc_2], column 5")))
         << log[0].toStdString();
     answer = false;
     nextFile = QString::fromStdString(path("out.txt"));
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     EXPECT_EQ(questions.size(), 1);
     EXPECT_FALSE(std::filesystem::exists(path("out.txt")));
 }
@@ -461,7 +480,7 @@ TEST_F(WindowTest, ANulIsKeptAndItsLineLogged) {
     writeFile(file,
               npcLine(1, "level=1\t") + npcLine(2, "level=2\0x\t"s) + npcLine(3, "level=3\t"));
     find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(file));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines(),
               QStringList{QStringLiteral("Line 2 holds a NUL character")});
     const Table& table = window->workspace().npc.table();
@@ -474,7 +493,7 @@ TEST_F(WindowTest, ANulIsKeptAndItsLineLogged) {
 TEST_F(WindowTest, AFileSizeLimitGivesTheMessageBoxAndKeepsTheOldFile) {
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     const std::string target = path("saved.txt");
     writeFile(target, "old contents");
     nextFile = QString::fromStdString(target);
@@ -485,7 +504,7 @@ TEST_F(WindowTest, AFileSizeLimitGivesTheMessageBoxAndKeepsTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    find<QPushButton>(QStringLiteral("saveBTN"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("saveBTN")));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -503,6 +522,7 @@ TEST_F(WindowTest, DroppingAFileFillsThePathBoxAndLoadsIt) {
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(examplePath("itemdata.txt")))});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     static_cast<QObject*>(box)->event(&drop); // delivered as the drag manager would
+    waitForJobs();
     EXPECT_EQ(box->text(), QString::fromStdString(examplePath("itemdata.txt")));
     EXPECT_GT(window->workspace().itemModel.rowCount(), 1);
 }
@@ -526,7 +546,7 @@ TEST_F(WindowTest, DISABLED_LargeLoadIsShownQuickly) {
     find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromLocal8Bit(big));
     QElapsedTimer timer;
     timer.start();
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     QApplication::processEvents();
     const qint64 loaded = timer.elapsed();
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
@@ -551,7 +571,7 @@ TEST_F(WindowTest, DISABLED_LargeLoadIsShownQuickly) {
     const qint64 undone = timer.elapsed();
     // A regular expression over every column, applied as Enter in the filter bar applies it,
     // and the rows it leaves painted.
-    find<QAction>(QStringLiteral("JvStringGrid1FilterAction"))->trigger();
+    triggerAndWait(find<QAction>(QStringLiteral("JvStringGrid1FilterAction")));
     auto* columns = find<QComboBox>(QStringLiteral("JvStringGrid1FilterColumn0"));
     columns->setCurrentIndex(columns->findData(aethrian::ui::FilterCondition::kAnyColumn));
     auto* tests = find<QComboBox>(QStringLiteral("JvStringGrid1FilterTest0"));
@@ -561,6 +581,7 @@ TEST_F(WindowTest, DISABLED_LargeLoadIsShownQuickly) {
     QApplication::processEvents();
     timer.restart();
     emit text->returnPressed();
+    waitForJobs();
     view->viewport()->repaint();
     QApplication::processEvents();
     std::printf(

@@ -27,55 +27,42 @@ TEST_F(WindowTest, ALoadReadsOnAWorkerWhileTheOldTableRefusesEdits) {
     auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
-    load->click();
+    clickAndWait(load);
     window->showPage(window->npcEditor());
     TableModel& model = window->workspace().npcModel;
     const std::string first = dumpTable(model.table());
 
     // The worker waits until the window has been looked at during the load.
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    setWorkerStartHook([released] { released.wait(); });
     struct Seen {
-        bool ran = false, sameTable = false, typedRefused = false, pasteRefused = false;
+        bool sameTable = false, typedRefused = false, pasteRefused = false;
         bool loadDisabled = false, running = false;
     } seen;
-    // Looks once the worker runs (the load's busy caption handles events before it starts).
-    QTimer look;
-    look.setInterval(0);
-    QObject::connect(&look, &QTimer::timeout, window.get(), [&] {
-        if (!workerRunning())
-            return;
-        look.stop();
-        seen.ran = true;
-        seen.running = workerRunning();
-        seen.sameTable = dumpTable(model.table()) == first;
-        seen.typedRefused =
-            !model.setData(model.index(0, 1), QStringLiteral("typed"), Qt::EditRole) &&
-            model.table().cell(1, 1) != "typed";
-        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        window->npcEditor()->view()->setCurrentIndex(model.index(0, 1));
-        find<QAction>(QStringLiteral("PasteAction"))->trigger();
-        seen.pasteRefused = model.table().cell(1, 1) != "pasted" && messages.size() == 1;
-        seen.loadDisabled = !load->isEnabled();
-        load->click();   // a second load of the page waits for the first
-        window->close(); // and so does closing the window
-        release.set_value();
-    });
-    look.start();
     find<PathBox>(QStringLiteral("Edit32"))
         ->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    load->click();
-    setWorkerStartHook({});
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { load->click(); },
+        [&] {
+            seen.running = !jobs().idle();
+            seen.sameTable = dumpTable(model.table()) == first;
+            seen.typedRefused =
+                !model.setData(model.index(0, 1), QStringLiteral("typed"), Qt::EditRole) &&
+                model.table().cell(1, 1) != "typed";
+            QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+            window->npcEditor()->view()->setCurrentIndex(model.index(0, 1));
+            find<QAction>(QStringLiteral("PasteAction"))->trigger();
+            seen.pasteRefused = model.table().cell(1, 1) != "pasted" && messages.size() == 1;
+            seen.loadDisabled = !load->isEnabled();
+            load->click();   // a second load of the page waits
+            window->close(); // and so does closing the window
+        }));
 
-    ASSERT_TRUE(seen.ran);
     EXPECT_TRUE(seen.running);
     EXPECT_TRUE(seen.sameTable);
     EXPECT_TRUE(seen.typedRefused);
     EXPECT_TRUE(seen.pasteRefused) << messages.join('\n').toStdString();
     EXPECT_TRUE(seen.loadDisabled);
-    EXPECT_FALSE(workerRunning());
-    // The new table, whole, takes edits again; the window was not closed under the load.
+    EXPECT_TRUE(jobs().idle());
+    // The new table, whole, takes edits again; the window closed only once the load was done.
     EXPECT_EQ(model.table().recordCount(), 6u);
     EXPECT_EQ(model.document().path(), examplePath("npcdata.txt"));
     EXPECT_NE(dumpTable(model.table()), first);
@@ -90,13 +77,13 @@ TEST_F(WindowTest, AHaltedComparisonSaysHowFarItCameAndChangesNoFile) {
     find<PathBox>(QStringLiteral("Edit37"))->setText(QString::fromStdString(first));
     find<PathBox>(QStringLiteral("Edit36"))->setText(QString::fromStdString(first));
     auto* status = find<QLabel>(QStringLiteral("JvStringGrid4Status"));
-    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("ITEMcomp")));
     const int whole = window->workspace().itemCompareModel.rowCount();
     EXPECT_TRUE(status->text().isEmpty());
-    // HALT! pressed as soon as the window handles events during the comparison.
-    QTimer::singleShot(0, window.get(),
-                       [&] { find<QPushButton>(QStringLiteral("JvMultilineButton5"))->click(); });
-    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    // HALT! pressed while the comparison waits to start on its worker.
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { find<QPushButton>(QStringLiteral("ITEMcomp"))->click(); },
+        [&] { find<QPushButton>(QStringLiteral("JvMultilineButton5"))->click(); }));
     const QRegularExpression said(QStringLiteral(
         "^Compare halted after (\\d+) of (\\d+) records: the results shown are partial$"));
     const QRegularExpressionMatch m = said.match(status->text());
@@ -106,7 +93,7 @@ TEST_F(WindowTest, AHaltedComparisonSaysHowFarItCameAndChangesNoFile) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(readFileBytes(first), before);
     // A whole run clears the line again.
-    find<QPushButton>(QStringLiteral("ITEMcomp"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("ITEMcomp")));
     EXPECT_TRUE(status->text().isEmpty());
     EXPECT_EQ(window->workspace().itemCompareModel.rowCount(), whole);
 }
@@ -118,7 +105,7 @@ TEST_F(WindowTest, ASaveWritesOnAWorkerWhileTheTableRefusesEdits) {
     writeFileAtomic(file, readFileBytes(examplePath("npcdata.txt")));
     TablePage* page = window->npcEditor();
     page->pathBox()->setText(QString::fromStdString(file));
-    page->loadButton()->click();
+    clickAndWait(page->loadButton());
     window->showPage(page);
     TableModel& model = window->workspace().npcModel;
     ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("saved"), Qt::EditRole));
@@ -130,20 +117,25 @@ TEST_F(WindowTest, ASaveWritesOnAWorkerWhileTheTableRefusesEdits) {
         [&] { save->trigger(); },
         [&] {
             typedRefused = !model.setData(model.index(1, 1), QStringLiteral("typed"), Qt::EditRole);
-            save->trigger(); // waits for the first
+            save->trigger(); // refused: the first is under way
             model.document().undo();
             undoRefused = model.table().cell(1, 1) == "saved";
             QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
             page->view()->setCurrentIndex(model.index(0, 1));
             find<QAction>(QStringLiteral("PasteAction"))->trigger();
-            pasteRefused = model.table().cell(1, 1) == "saved" && messages.size() == 1;
+            pasteRefused = model.table().cell(1, 1) == "saved" && messages.size() == 2;
             notYetClean = model.document().modified();
         }));
     EXPECT_TRUE(typedRefused);
     EXPECT_TRUE(undoRefused);
     EXPECT_TRUE(pasteRefused) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("Saving npcdata.txt is under way; try again once it is "
+                                          "done."),
+                           QStringLiteral("NPC table is being saved: it takes edits once that is "
+                                          "done")}));
     EXPECT_TRUE(notYetClean);
-    EXPECT_FALSE(workerRunning());
+    EXPECT_TRUE(jobs().idle());
     EXPECT_EQ(dumpTable(model.table()), shown);
     EXPECT_FALSE(model.document().modified());
     RecordDocument reread(RecordFormat::Npc);
@@ -157,12 +149,12 @@ TEST_F(WindowTest, ASaveWritesOnAWorkerWhileTheTableRefusesEdits) {
 TEST_F(WindowTest, ACompareRunsOnAWorkerWhileOtherPagesStayUsable) {
     const std::string first = examplePath("npcdata.txt");
     find<PathBox>(QStringLiteral("Edit32"))->setText(QString::fromStdString(first));
-    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    clickAndWait(find<QPushButton>(QStringLiteral("Loadbtn")));
     find<PathBox>(QStringLiteral("Edit33"))->setText(QString::fromStdString(first));
     find<PathBox>(QStringLiteral("Edit34"))
         ->setText(QString::fromStdString(examplePath("npcdata_2x.txt")));
     auto* run = find<QPushButton>(QStringLiteral("compBTN"));
-    run->click();
+    clickAndWait(run);
     TableModel& result = window->workspace().npcCompareModel;
     const std::string whole = dumpTable(result.table());
     ASSERT_GT(result.rowCount(), 2);
@@ -182,7 +174,7 @@ TEST_F(WindowTest, ACompareRunsOnAWorkerWhileOtherPagesStayUsable) {
     EXPECT_TRUE(otherPageEdited);
     EXPECT_EQ(npc.table().cell(1, 1), "typed");
     EXPECT_TRUE(runDisabled);
-    EXPECT_FALSE(workerRunning());
+    EXPECT_TRUE(jobs().idle());
     EXPECT_EQ(dumpTable(result.table()), whole);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -193,7 +185,7 @@ TEST_F(WindowTest, AHaltedLoadKeepsTheTableThatWasThere) {
     auto* load = find<QPushButton>(QStringLiteral("Loadbtn"));
     auto* box = find<PathBox>(QStringLiteral("Edit32"));
     box->setText(QString::fromStdString(examplePath("npcdata.txt")));
-    load->click();
+    clickAndWait(load);
     TableModel& model = window->workspace().npcModel;
     const std::string shown = dumpTable(model.table());
     const QString size = find<QLabel>(QStringLiteral("Label23"))->text();

@@ -80,7 +80,7 @@ void AiObjPage::loadClick() {
         const std::string path = pathBox_->usePath();
         if (!fileExists(path))
             throw ExpectedProblem("AI.obj files doesn't exists...");
-        BusyButton busy(loadBtn_, QStringLiteral("Load"), false, false);
+        BusyButton busy(loadBtn_, QStringLiteral("Load"), false);
         loadBtn_->setText(QStringLiteral("Loading..."));
         loadPaneFile(pane_, path);
         pane_->document()->setModified(false);
@@ -93,7 +93,7 @@ bool AiObjPage::saveClick() {
         const QString file = chooseFile(this, {true, kObjFilter, QStringLiteral("obj")});
         if (file.isEmpty())
             return;
-        BusyButton busy(saveBtn_, QStringLiteral("Save as"), false, false);
+        BusyButton busy(saveBtn_, QStringLiteral("Save as"), false);
         writePaneFile(file.toStdString(), paneText(pane_));
         pane_->document()->setModified(false);
         saved = true;

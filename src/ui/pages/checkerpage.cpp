@@ -9,9 +9,9 @@
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/panelimits.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/worker.h"
 #include "ui/workspace.h"
 
 #include <QGridLayout>
@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace aethrian::ui {
 
@@ -140,37 +142,60 @@ CheckerPage::CheckerPage(Workspace* workspace, QWidget* parent)
     connect(path_, &PathBox::loadRequested, this, &CheckerPage::Button1Click);
 }
 
+namespace {
+
+// What the check of a file made on its worker, shown on the window's thread in the order it came.
+struct RatesShown {
+    RatesRun run;
+    std::optional<std::string> text; // the working text, once it was decoded and fits a pane
+    std::vector<std::pair<size_t, RateResult>> results;
+};
+
+} // namespace
+
 void CheckerPage::Button1Click() {
     runGuarded(this, [this] {
+        jobs().refuseIfRunning(this);
         std::array<std::string, 15> references;
         for (size_t i = 0; i < references.size(); ++i)
             references[i] = references_[i]->text().toStdString();
         const std::string path = path_->usePath();
         requirePaneFileSize(path);
-        std::optional<BusyButton> busy;
-        RatesSteps steps;
-        steps.reading = [&] {
-            busy.emplace(check_, QStringLiteral("Check"), false, false);
-            check_->setText(QStringLiteral("Loading..."));
-        };
-        steps.decoding = [&] {
-            pumpEvents();
-            check_->setText(QStringLiteral("Decoding..."));
-        };
-        steps.decoded = [&](const std::string& text) {
-            requirePaneLines(text, path); // before any result, so the page keeps what it showed
-            setPaneText(memo_, text);
-            pumpEvents();
-            check_->setText(QStringLiteral("Wait..."));
-        };
-        steps.result = [this](size_t i, const RateResult& r) {
-            if (r.text)
-                results_[i]->setText(QString::fromUtf8(*r.text));
-            results_[i]->setToolTip(QString::fromUtf8(r.tooltip));
-        };
-        const RatesRun run = checkRatesFile(path, references, workspace_->divider, steps);
-        if (run.error)
-            std::rethrow_exception(run.error);
+        const char divider = workspace_->divider;
+        // The file is read, decoded and checked on a worker; its stages are the button's caption.
+        jobs().run<RatesShown>(
+            {.what = QStringLiteral("Checking the rates of %1").arg(path_->text()),
+             .owner = this,
+             .parent = this,
+             .look = {.button = check_, .idleCaption = QStringLiteral("Check"), .working = false}},
+            [path, references, divider](JobProgress& progress) {
+                RatesShown shown;
+                RatesSteps steps;
+                steps.reading = [&] { progress.setCaption("Loading..."); };
+                steps.decoding = [&] { progress.setCaption("Decoding..."); };
+                steps.decoded = [&](const std::string& text) {
+                    // Before any result, so the page keeps what it showed.
+                    requirePaneLines(text, path);
+                    shown.text = text;
+                    progress.setCaption("Wait...");
+                };
+                steps.result = [&](size_t i, const RateResult& r) {
+                    shown.results.emplace_back(i, r);
+                };
+                shown.run = checkRatesFile(path, references, divider, steps);
+                return shown;
+            },
+            [this](RatesShown shown) {
+                if (shown.text)
+                    setPaneText(memo_, *shown.text);
+                for (const auto& [i, r] : shown.results) {
+                    if (r.text)
+                        results_[i]->setText(QString::fromUtf8(*r.text));
+                    results_[i]->setToolTip(QString::fromUtf8(r.tooltip));
+                }
+                if (shown.run.error)
+                    std::rethrow_exception(shown.run.error);
+            });
     });
 }
 

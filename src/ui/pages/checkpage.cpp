@@ -13,7 +13,6 @@
 #include "ui/pages/panepage.h"
 
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/worker.h"
@@ -84,50 +83,54 @@ CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folde
     layout->addWidget(counts_);
     layout->addWidget(view_, 1);
     connect(runBtn_, &QPushButton::clicked, this, &CheckEverythingPage::run);
-    connect(haltBtn_, &QPushButton::clicked, this, [this] { halt_ = true; });
+    connect(haltBtn_, &QPushButton::clicked, this, [this] { jobs().halt(this); });
     connect(view_, &QTableView::doubleClicked, this, &CheckEverythingPage::showFinding);
 }
 
 void CheckEverythingPage::run() {
-    // The window answers during the checks: a second request waits for the first.
-    if (running_)
-        return;
     runGuarded(this, [this] {
-        halt_ = false;
+        jobs().refuseIfRunning(this);
         const ServerFiles files = folder_->files();
         if (files.empty())
             throw ExpectedProblem(
                 "No server file is named: open a server folder or fill the path boxes first.");
         // The opened folder's configuration, as the command line's lint of that folder reads it.
         const LintConfig config = folder_->lintConfig();
-        LintReport report;
-        {
-            BusyButton busy(runBtn_, QStringLiteral("Check everything"));
-            busy.setHaltFlag(&halt_);
-            // The checks read the files themselves, so they run on a worker thread and the
-            // findings replace the list once complete.
-            const RunningFlag running(running_);
-            const char divider = window_->workspace().divider;
-            runOnWorker(busy, [&](LoadObserver& progress) {
-                report = lintServer(files, checksSkippedBy(config), divider, &progress,
-                                    config.outliers, config.rules);
+        const char divider = window_->workspace().divider;
+        // The checks read the files themselves, so they run on a worker and the findings
+        // replace the list once complete.
+        jobs().run<LintReport>(
+            {.what = QStringLiteral("Check everything"),
+             .owner = this,
+             .parent = this,
+             .look = {.button = runBtn_, .idleCaption = QStringLiteral("Check everything")},
+             .haltsOnClose = true},
+            [files, config, divider](JobProgress& progress) {
+                return lintServer(files, checksSkippedBy(config), divider, &progress,
+                                  config.outliers, config.rules);
+            },
+            [this, config, fileCount = files.size()](LintReport report) {
+                showReport(std::move(report), config, fileCount);
             });
-        }
-        report.root = folder_->folder(); // where the configuration's per-path patterns start
-        applyLintConfig(config, report);
-        std::string text;
-        for (const auto& [check, n] : countsPerCheck(report, report.findings))
-            text += (text.empty() ? "" : ", ") + check + " " + std::to_string(n);
-        counts_->setText(QStringLiteral("%1 findings in %2 files%3: %4")
-                             .arg(report.findings.size())
-                             .arg(files.size())
-                             .arg(report.halted ? QStringLiteral(" (halted)") : QString())
-                             .arg(q(text)));
-        model_->setFindings(std::move(report.findings));
-        view_->resizeColumnsToContents();
-        const QHeaderView* header = view_->horizontalHeader();
-        model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     });
+}
+
+void CheckEverythingPage::showReport(LintReport report, const LintConfig& config,
+                                     size_t fileCount) {
+    report.root = folder_->folder(); // where the configuration's per-path patterns start
+    applyLintConfig(config, report);
+    std::string text;
+    for (const auto& [check, n] : countsPerCheck(report, report.findings))
+        text += (text.empty() ? "" : ", ") + check + " " + std::to_string(n);
+    counts_->setText(QStringLiteral("%1 findings in %2 files%3: %4")
+                         .arg(report.findings.size())
+                         .arg(fileCount)
+                         .arg(report.halted ? QStringLiteral(" (halted)") : QString())
+                         .arg(q(text)));
+    model_->setFindings(std::move(report.findings));
+    view_->resizeColumnsToContents();
+    const QHeaderView* header = view_->horizontalHeader();
+    model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
 
 void CheckEverythingPage::showFinding(const QModelIndex& index) {

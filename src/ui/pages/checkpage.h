@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lint/lint.h"
+#include "lint/lintconfig.h"
 
 #include <QWidget>
 
@@ -28,6 +29,8 @@ class CheckEverythingPage : public QWidget {
     FindingsModel* model() const { return model_; }
 
   private:
+    void showReport(LintReport report, const LintConfig& config, size_t fileCount);
+
     MainWindow* window_;
     ServerFolder* folder_;
     QPushButton* runBtn_;
@@ -35,8 +38,6 @@ class CheckEverythingPage : public QWidget {
     QLabel* counts_;
     QTableView* view_;
     FindingsModel* model_;
-    bool halt_ = false;
-    bool running_ = false; // the checks run on the worker
 };
 
 } // namespace aethrian::ui

@@ -10,7 +10,6 @@
 #include "ui/pages/panepage.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
@@ -19,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -126,7 +126,7 @@ ComparePage::ComparePage(const CompareMember& member, const ComparePageNames& na
     // Enter in either box runs Watch or Compare, whichever the boxes make it.
     connect(first_, &PathBox::loadRequested, this, &ComparePage::runClick);
     connect(second_, &PathBox::loadRequested, this, &ComparePage::runClick);
-    connect(halt, &QPushButton::clicked, this, [this] { halt_ = true; });
+    connect(halt, &QPushButton::clicked, this, [this] { jobs().halt(this); });
     connect(second_, &QLineEdit::textChanged, this, &ComparePage::secondChanged);
 }
 
@@ -138,24 +138,20 @@ void ComparePage::secondChanged(const QString& text) {
 }
 
 void ComparePage::runClick() {
-    // The window answers during a comparison: a second request waits for the first.
-    if (running_)
-        return;
     runGuarded(this, [this] {
+        jobs().refuseIfRunning(this);
         const std::string first = first_->usePath();
         if (!fileExists(first))
             throw ExpectedProblem(member_.missingFileMessage);
-        halt_ = false;
-        struct IdleCaption { // after the busy caption: Compare or Watch as the second box reads now
-            ComparePage* page;
-            ~IdleCaption() {
-                page->run_->setText(page->second_->text().isEmpty() ? QStringLiteral("Watch")
-                                                                    : QStringLiteral("Compare"));
-                pumpEvents();
-            }
-        } idle{this};
-        BusyButton busy(run_, run_->text());
-        busy.setHaltFlag(&halt_);
+        const std::string second = second_->usePath();
+        const JobSpec spec{
+            .what = QStringLiteral("Comparing %1").arg(QFileInfo(first_->text()).fileName()),
+            .owner = this,
+            .parent = this,
+            .replaces = &model_->document(),
+            .look = {.button = run_, .idleCaption = run_->text()},
+            .haltsOnClose = true};
+        jobs().refuseIfBlocked(spec);
         notFound_->clear();
         // The grid is cleared before the files are read (a run over no lines gives the bare
         // header), so a read that fails shows no old rows.
@@ -169,40 +165,56 @@ void ComparePage::runClick() {
         options.showMissing = showMissing_->isChecked();
         options.xRate = xRate_ && xRate_->isChecked();
         options.divider = *divider_;
-        // Compared on a worker thread into a result apart, which replaces the grid once complete.
-        const RunningFlag running(running_);
-        const std::string second = second_->usePath();
-        CompareRun run;
-        runOnWorker(busy, [&](LoadObserver& progress) {
-            run = compareFiles(member_, first, second, options, &progress,
-                               [this](int i, std::uint64_t bytes) {
-                                   // Told on the worker: the label is set on the window's thread.
-                                   QMetaObject::invokeMethod(
-                                       this,
-                                       [this, i, bytes] {
-                                           (i == 0 ? firstSize_ : secondSize_)
-                                               ->setText(QString::fromStdString(sizeText(bytes)));
-                                       },
-                                       Qt::QueuedConnection);
-                               });
-        });
-        // Rows found before an error or a halt are shown all the same, a halt's as partial.
-        status_->setText(run.result.halted
-                             ? QStringLiteral("Compare halted after %1 of %2 records: the results "
-                                              "shown are partial")
-                                   .arg(QString::fromStdString(withThousands(run.result.compared)),
-                                        QString::fromStdString(withThousands(run.result.records)))
-                             : QString());
-        const bool ratios = options.xRate && run.paired;
-        showResult(std::move(run.result));
-        if (ratesButton_) {
-            ratesButton_->setEnabled(ratios && model_->rowCount() > 1);
-            if (ratesChart_ && ratesChart_->isVisible())
-                drawRatesByLevel(); // an open chart follows the new results
-        }
-        if (run.error)
-            std::rethrow_exception(run.error);
+        // After the busy caption: Compare or Watch as the second box reads now.
+        const auto idle = [this] {
+            run_->setText(second_->text().isEmpty() ? QStringLiteral("Watch")
+                                                    : QStringLiteral("Compare"));
+        };
+        // Compared on a worker into a result apart, which replaces the grid once complete.
+        jobs().run<CompareRun>(
+            spec,
+            [this, first, second, options](JobProgress& progress) {
+                return compareFiles(
+                    member_, first, second, options, &progress, [this](int i, std::uint64_t bytes) {
+                        // Told on the worker: the label is set on the window's
+                        // thread.
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, i, bytes] {
+                                (i == 0 ? firstSize_ : secondSize_)
+                                    ->setText(QString::fromStdString(sizeText(bytes)));
+                            },
+                            Qt::QueuedConnection);
+                    });
+            },
+            [this, idle, ratios = options.xRate](CompareRun run) {
+                idle();
+                showRun(std::move(run), ratios);
+            },
+            [idle](std::exception_ptr error) {
+                idle();
+                std::rethrow_exception(error);
+            });
     });
+}
+
+void ComparePage::showRun(CompareRun run, bool xRate) {
+    // Rows found before an error or a halt are shown all the same, a halt's as partial.
+    status_->setText(run.result.halted
+                         ? QStringLiteral("Compare halted after %1 of %2 records: the results "
+                                          "shown are partial")
+                               .arg(QString::fromStdString(withThousands(run.result.compared)),
+                                    QString::fromStdString(withThousands(run.result.records)))
+                         : QString());
+    const bool ratios = xRate && run.paired;
+    showResult(std::move(run.result));
+    if (ratesButton_) {
+        ratesButton_->setEnabled(ratios && model_->rowCount() > 1);
+        if (ratesChart_ && ratesChart_->isVisible())
+            drawRatesByLevel(); // an open chart follows the new results
+    }
+    if (run.error)
+        std::rethrow_exception(run.error);
 }
 
 void ComparePage::showResult(CompareResult result) {
@@ -216,11 +228,7 @@ void ComparePage::showResult(CompareResult result) {
 }
 
 void ComparePage::showRatesByLevel() {
-    // A comparison under way shows an open chart itself once its results are in.
-    if (running_)
-        return;
-    const RunningFlag running(running_);
-    drawRatesByLevel();
+    runGuarded(this, [this] { drawRatesByLevel(); });
 }
 
 void ComparePage::drawRatesByLevel() {
@@ -234,19 +242,25 @@ void ComparePage::drawRatesByLevel() {
             window()->raise();
         });
     }
-    runGuarded(this, [this] {
-        // The ratios of 20,000 pairs are read on a worker while the results stay as they are.
-        const DocumentHold hold(model_->document());
-        BusyButton busy(ratesButton_, ratesButton_->text());
-        const char divider = *divider_;
-        std::vector<LevelRates> rates;
-        std::array<std::vector<RatePoint>, 3> places;
-        runOnWorker(busy, [&](LoadObserver&) {
-            rates = ratesByLevel(model_->document().table(), divider);
-            places = ratePoints(rates);
+    // The ratios of 20,000 pairs are read on a worker while the results stay as they are.
+    using Chart = std::pair<std::vector<LevelRates>, std::array<std::vector<RatePoint>, 3>>;
+    const char divider = *divider_;
+    RecordDocument& results = model_->document();
+    jobs().run<Chart>(
+        {.what = QStringLiteral("Charting the rates by level"),
+         .owner = this,
+         .parent = this,
+         .reads = {&results},
+         .doing = "charted",
+         .look = {.button = ratesButton_}},
+        [&results, divider](JobProgress&) {
+            std::vector<LevelRates> rates = ratesByLevel(results.table(), divider);
+            auto places = ratePoints(rates);
+            return Chart{std::move(rates), std::move(places)};
+        },
+        [this](Chart chart) {
+            ratesChart_->show(std::move(chart.first), std::move(chart.second));
         });
-        ratesChart_->show(std::move(rates), std::move(places));
-    });
 }
 
 bool ComparePage::nextDifference() {

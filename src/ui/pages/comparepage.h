@@ -55,8 +55,9 @@ class ComparePage : public QWidget {
 
   private:
     void secondChanged(const QString& text);
-    void showResult(CompareResult result); // the grid into the model, the not-found names listed
-    void drawRatesByLevel();               // the chart's data made on a worker, then drawn
+    void showRun(CompareRun run, bool xRate); // a finished comparison: status, grid, chart
+    void showResult(CompareResult result);    // the grid into the model, the not-found names listed
+    void drawRatesByLevel();                  // the chart's data made on a worker, then drawn
 
     const CompareMember& member_;
     TableModel* model_;
@@ -74,8 +75,6 @@ class ComparePage : public QWidget {
     QLabel* status_; // says when a halt left the results partial
     QPushButton* ratesButton_ = nullptr;
     RatesChart* ratesChart_ = nullptr;
-    bool halt_ = false;
-    bool running_ = false; // a comparison runs on the worker
 };
 
 } // namespace aethrian::ui

@@ -5,9 +5,7 @@
 #include "records/tableio.h"
 #include "records/textfile.h"
 #include "ui/messages.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/pathbox.h"
-#include "ui/worker.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -18,60 +16,139 @@ namespace aethrian::ui {
 
 namespace {
 constexpr int kSavedMessageMs = 10000;
+
+// Runs its function when it goes out of scope, also when what it guards throws.
+class Finally {
+  public:
+    explicit Finally(std::function<void()> run) : run_(std::move(run)) {}
+    ~Finally() { run_(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+  private:
+    std::function<void()> run_;
+};
+
+QString fileName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+} // namespace
+
+void DocumentFile::refuseWhileBusy() const {
+    jobs().refuseIfRunning(parts_.document);
 }
 
-std::string DocumentFile::pathToLoad() {
+void DocumentFile::load(JobLook look, LoadSteps steps) {
+    // Refused before the questions: a load or save under way would refuse the load after them.
+    refuseWhileBusy();
     const std::string path = parts_.pathBox->usePath();
     if (!fileExists(path))
         throw ExpectedProblem(std::string(parts_.document->missingFileMessage()));
-    return mayDropEdits() ? path : std::string();
+    mayDropEdits([this, path, look = std::move(look), steps = std::move(steps)] {
+        startLoad(path, look, steps);
+    });
 }
 
-bool DocumentFile::mayDropEdits() {
+void DocumentFile::startLoad(const std::string& path, JobLook look, LoadSteps steps) {
+    RecordDocument& doc = *parts_.document;
+    const JobSpec spec{.what = QStringLiteral("Loading %1").arg(fileName(path)),
+                       .owner = &doc,
+                       .parent = parts_.page,
+                       .replaces = &doc,
+                       .look = std::move(look)};
+    // The document reads into a fresh table apart, on a worker, and it is put in place whole: a
+    // failed, halted or refused load leaves the shown table as it was.
+    const RecordFormat format = doc.format();
+    const auto ended = [this, steps] {
+        loading_ = false;
+        if (steps.ended)
+            steps.ended();
+    };
+    jobs().refuseIfBlocked(spec);
+    if (steps.starting)
+        steps.starting(path);
+    loading_ = true;
+    jobs().run<LoadedRecords>(
+        spec,
+        [format, path](JobProgress& progress) {
+            return RecordDocument::read(format, path, &progress);
+        },
+        [this, steps, ended](LoadedRecords loaded) {
+            const Finally atEnd(ended);
+            const LoadReport& report = parts_.document->adopt(std::move(loaded));
+            if (steps.loaded)
+                steps.loaded(report);
+        },
+        [steps, ended](std::exception_ptr error) {
+            const Finally atEnd(ended);
+            try {
+                std::rethrow_exception(error);
+            } catch (const LoadHalted& halt) {
+                if (steps.halted)
+                    steps.halted(halt);
+            }
+        });
+}
+
+void DocumentFile::mayDropEdits(Then then) {
     const RecordDocument& doc = *parts_.document;
-    if (!doc.modified())
-        return true;
+    if (!doc.modified()) {
+        then();
+        return;
+    }
     const QString detail = doc.path().empty()
                                ? QStringLiteral("The table was not loaded from a file.")
                                : QStringLiteral("The table holds edits to %1.").arg(filePath());
     switch (askSaveDiscardCancel(parts_.page, QStringLiteral("Discard unsaved changes?"), detail)) {
     case SaveChoice::Save:
-        return save();
+        save(std::move(then));
+        return;
     case SaveChoice::Discard:
-        return true;
+        then();
+        return;
     case SaveChoice::Cancel:
-        break;
+        return;
     }
-    return false;
 }
 
-bool DocumentFile::close() {
-    if (saving_ || parts_.document->held() || !mayDropEdits())
-        return false;
-    parts_.document->reset(Table());
-    if (parts_.sizeLabel)
-        parts_.sizeLabel->setText(QStringLiteral("<bytes>"));
-    return true;
+void DocumentFile::close(Then then) {
+    refuseWhileBusy();
+    mayDropEdits([this, then = std::move(then)] {
+        // The save the operator chose first has ended: nothing holds the table now.
+        parts_.document->reset(Table());
+        if (parts_.sizeLabel)
+            parts_.sizeLabel->setText(QStringLiteral("<bytes>"));
+        if (then)
+            then();
+    });
 }
 
-bool DocumentFile::saveAs() {
+void DocumentFile::saveAs(Then then) {
+    refuseWhileBusy();
     if (!confirm())
-        return false;
+        return;
     FileRequest request{true, kTextFilter, QStringLiteral("txt")};
     request.suggestedPath = filePath().isEmpty() ? parts_.pathBox->text() : filePath();
     const QString file = chooseFile(parts_.page, request);
-    if (file.isEmpty() || !writeTo(file))
-        return false;
-    // Later Saves and the box name the file the table now belongs to.
-    parts_.pathBox->setText(file);
-    parts_.pathBox->remember();
-    return true;
+    if (file.isEmpty())
+        return;
+    writeTo(file, [this, file, then = std::move(then)] {
+        // Later Saves and the box name the file the table now belongs to.
+        parts_.pathBox->setText(file);
+        parts_.pathBox->remember();
+        if (then)
+            then();
+    });
 }
 
-bool DocumentFile::save() {
-    if (parts_.document->path().empty())
-        return saveAs();
-    return confirm() && writeTo(filePath());
+void DocumentFile::save(Then then) {
+    if (parts_.document->path().empty()) {
+        saveAs(std::move(then));
+        return;
+    }
+    refuseWhileBusy();
+    if (confirm())
+        writeTo(filePath(), std::move(then));
 }
 
 bool DocumentFile::confirm() {
@@ -84,31 +161,31 @@ bool DocumentFile::confirm() {
     return confirmDroppingOtherLines(parts_.page, parts_.document->otherLinesUnsaved());
 }
 
-bool DocumentFile::writeTo(const QString& file) {
+void DocumentFile::writeTo(const QString& file, Then then) {
     RecordDocument& doc = *parts_.document;
-    // The window answers during a save: a second one asked for meanwhile is not started.
-    if (saving_)
-        return false;
-    bool saved = false;
-    runGuarded(parts_.page, [&] {
-        BusyButton busy(parts_.saveButton, parts_.saveCaption, false, false);
-        const std::string path = file.toStdString();
-        const char divider = *parts_.divider;
-        // The table is encoded and written on a worker thread; it takes no edits until then, so
-        // the bytes written are the table the document is marked clean at.
-        const RunningFlag running(saving_);
-        {
-            const DocumentHold hold(doc);
-            runOnWorker(busy, [&](LoadObserver& progress) {
-                writeFileAtomic(path, doc.encode(divider, &progress));
-            });
-        }
-        doc.markSaved(path);
-        saved = true;
-    });
-    if (saved)
-        reportSaved(file);
-    return saved;
+    const std::string path = file.toStdString();
+    const char divider = *parts_.divider;
+    loading_ = false;
+    // The table is encoded and written on a worker; it takes no edits until then, so the bytes
+    // written are the table the document is marked clean at.
+    jobs().start(
+        {.what = QStringLiteral("Saving %1").arg(fileName(path)),
+         .owner = &doc,
+         .parent = parts_.page,
+         .reads = {&doc},
+         .doing = std::string(RecordDocument::kSaving),
+         .look = {.button = parts_.saveButton,
+                  .idleCaption = parts_.saveCaption,
+                  .working = false}},
+        [&doc, path, divider](JobProgress& progress) {
+            writeFileAtomic(path, doc.encode(divider, &progress));
+        },
+        [this, file, path, then = std::move(then)] {
+            parts_.document->markSaved(path);
+            reportSaved(file);
+            if (then)
+                then();
+        });
 }
 
 // Says where the save wrote and how much: the size label and the window's status bar.

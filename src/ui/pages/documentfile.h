@@ -1,9 +1,11 @@
 #pragma once
 
 #include "records/recorddocument.h"
+#include "ui/worker.h"
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -27,38 +29,58 @@ struct DocumentFileParts {
     QLabel* sizeLabel = nullptr; // follows the size of the file saved to, where the page has one
 };
 
+// What a page does around a load of its document, each on the window's thread.
+struct LoadSteps {
+    std::function<void(const std::string& path)> starting = {}; // the read is about to start
+    std::function<void(const LoadReport&)> loaded = {};         // the new table is in place
+    std::function<void(const LoadHalted&)> halted = {};         // stopped: nothing was kept
+    std::function<void()> ended = {};                           // after any of these or an error
+};
+
 // The load and save of a page's document, the same on the editor pages and the pet page: the path
 // box names the file to load and follows the file saved to, and a save asks before it drops
-// unsaved edits, lines that are not records or a record's own field order.
+// unsaved edits, lines that are not records or a record's own field order. A load reads on a
+// worker and puts the table in place whole; a save encodes and writes on a worker while the
+// document is held. Both are jobs owned by the document, so one runs at a time; what follows
+// one (the load after the save the operator chose first) is its continuation `then`, run on the
+// window's thread once it has succeeded and not at all when it was cancelled or failed.
 class DocumentFile {
   public:
+    using Then = std::function<void()>;
+
     explicit DocumentFile(DocumentFileParts parts) : parts_(std::move(parts)) {}
 
     RecordDocument& document() const { return *parts_.document; }
     // The file the table was loaded from or last saved as; "" before any.
     QString filePath() const { return QString::fromStdString(parts_.document->path()); }
+    // True while the document's load runs.
+    bool loading() const { return loading_ && jobs().running(parts_.document); }
+    // X during a load: the load stops at its next step and keeps nothing.
+    void haltLoad() { jobs().halt(parts_.document); }
 
-    // The path the box names when the load may go on: the file exists (else the format's message
-    // is thrown) and unsaved edits were saved or discarded. "" when the user cancelled.
-    std::string pathToLoad();
-    // Save, Discard or Cancel over unsaved edits; true when they may be dropped.
-    bool mayDropEdits();
+    // Load: the file the path box names (else the format's message is thrown), once unsaved
+    // edits were saved or discarded, with `look` while it reads.
+    void load(JobLook look, LoadSteps steps);
+    // Save, Discard or Cancel over unsaved edits; `then` once they may be dropped.
+    void mayDropEdits(Then then);
     // "Save as": asks for a file, opening in the table's folder with its name suggested.
-    bool saveAs();
+    void saveAs(Then then = {});
     // Ctrl+S: writes the table back to its file, or asks for one as saveAs() does.
-    bool save();
-    // Close: after the unsaved-edits question, the table is emptied and belongs to no file. The
-    // path box keeps its text, so Load reads the file again. False when cancelled or while a save
-    // writes the table.
-    bool close();
+    void save(Then then = {});
+    // Close: after the unsaved-edits question, the table is emptied and belongs to no file, then
+    // `then`. The path box keeps its text, so Load reads the file again. Refused while a load or
+    // save of the table runs.
+    void close(Then then = {});
 
   private:
     bool confirm();
-    bool writeTo(const QString& file);
+    void refuseWhileBusy() const;
+    void startLoad(const std::string& path, JobLook look, LoadSteps steps);
+    void writeTo(const QString& file, Then then);
     void reportSaved(const QString& file);
 
     DocumentFileParts parts_;
-    bool saving_ = false; // a save writes on the worker
+    bool loading_ = false; // the document's job is a load, not a save
 };
 
 // Before a save writes a table whose file held `count` lines that are not records (none: no

@@ -3,7 +3,6 @@
 #include "records/textfile.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 
@@ -125,37 +124,56 @@ void PanePage::saveClick() {
                [this] { savePaneToChosenFile(this, pane_, kTextFilter, QStringLiteral("txt")); });
 }
 
-SkillToolOutput PanePage::skillToolOutput() {
-    return {[this](const std::string& m) { showMessage(this, QString::fromUtf8(m)); },
-            [this](const std::string& r) {
-                if (results_)
-                    results_->addItem(QString::fromUtf8(r));
-            },
-            [this, clock = std::make_shared<RefreshClock>()](size_t k, size_t m) {
-                if (!progress_)
-                    return;
-                // The text always, so the label ends on the last step; painted and pumped only
-                // when a refresh is due.
-                progress_->setText(QStringLiteral("%1/%2").arg(k).arg(m));
-                if (clock->due()) {
-                    progress_->repaint();
-                    pumpEvents();
-                }
-            },
+SkillToolOutput PanePage::collectingOutput(SkillToolReport& report, JobProgress& progress) {
+    return {[&report](const std::string& m) { report.messages.push_back(m); },
+            [&report](const std::string& r) { report.results.push_back(r); },
+            [&progress](size_t k, size_t m) { progress.update(k, m); },
             {}};
+}
+
+void PanePage::showSkillToolReport(const SkillToolReport& report) {
+    if (results_)
+        for (const std::string& r : report.results)
+            results_->addItem(QString::fromUtf8(r));
+    for (const std::string& m : report.messages)
+        showMessage(this, QString::fromUtf8(m));
 }
 
 void PanePage::sortClick() {
     runGuarded(this, [this] {
-        const std::string text = paneText(pane_);
-        SkillToolOutput out = skillToolOutput();
-        out.result = [](const std::string&) {}; // the sort reports its duplicates as messages
-        const std::vector<std::string> sorted =
-            sortSkillLines(paneLines(text), *skillSort_, out, paneName_);
-        std::string joined;
-        for (const std::string& line : sorted)
-            joined.append(line).append("\r\n");
-        setPaneText(pane_, joined);
+        jobs().refuseIfRunning(this);
+        auto text = std::make_shared<const std::string>(paneText(pane_));
+        const SkillPane pane = *skillSort_;
+        struct Sorted {
+            std::string text;
+            SkillToolReport report;
+        };
+        // Typing meanwhile would be lost under the sorted text.
+        pane_->setReadOnly(true);
+        const auto typable = [this] { pane_->setReadOnly(false); };
+        jobs().run<Sorted>(
+            {.what = QStringLiteral("Sorting the %1 pane").arg(QString::fromStdString(paneName_)),
+             .owner = this,
+             .parent = this,
+             .look = {.label = progress_, .counted = true}},
+            [text, pane, name = paneName_](JobProgress& progress) {
+                Sorted sorted;
+                SkillToolOutput out = collectingOutput(sorted.report, progress);
+                // The sort reports its duplicates as messages.
+                out.result = [](const std::string&) {};
+                for (const std::string& line : sortSkillLines(paneLines(*text), pane, out, name))
+                    sorted.text.append(line).append("\r\n");
+                return sorted;
+            },
+            [this, typable](Sorted sorted) {
+                typable();
+                setPaneText(pane_, sorted.text);
+                showSkillToolReport(sorted.report);
+            },
+            [typable](std::exception_ptr error) {
+                typable();
+                std::rethrow_exception(error);
+            });
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checks/skilltools.h"
+#include "ui/worker.h"
 
 #include <QWidget>
 
@@ -58,9 +59,17 @@ class PanePage : public QWidget {
 
     void loadClick();
     void saveClick();
+    // The skill file's sort, on a worker: the pane takes no typing until its sorted text is in.
     void sortClick();
-    // The page's progress label and result list as the skill tools report to them.
-    SkillToolOutput skillToolOutput();
+    // What a skill tool running on a worker says, collected there: its messages and result
+    // lines, and its steps in `progress` (which the page's progress label follows as a job's).
+    struct SkillToolReport {
+        std::vector<std::string> messages, results;
+    };
+    static SkillToolOutput collectingOutput(SkillToolReport& report, JobProgress& progress);
+    // On the window's thread once the tool is done: the result lines into the list, then each
+    // message in turn.
+    void showSkillToolReport(const SkillToolReport& report);
 
   private:
     std::optional<SkillPane> skillSort_;

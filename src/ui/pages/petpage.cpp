@@ -3,7 +3,6 @@
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
@@ -70,26 +69,29 @@ PetPage::PetPage(TableModel* model, QWidget* parent, const char* divider)
 
 void PetPage::loadClick() {
     runGuarded(this, [this] {
-        const std::string path = file_.pathToLoad();
-        if (path.empty())
-            return;
-        BusyButton busy(loadBtn_, QStringLiteral("Load")); // pumps once so "Working" shows
-        model_->document().open(path, &busy);
-        setFirstColumnWidths(view_, {35});
-        fitColumnWidths(view_);
+        LoadSteps steps;
+        steps.loaded = [this](const LoadReport&) {
+            setFirstColumnWidths(view_, {35});
+            fitColumnWidths(view_);
+        };
+        file_.load({.button = loadBtn_, .idleCaption = QStringLiteral("Load")}, std::move(steps));
     });
 }
 
-bool PetPage::mayDropEdits() {
-    return file_.mayDropEdits();
+void PetPage::mayDropEdits(std::function<void()> then) {
+    file_.mayDropEdits(std::move(then));
 }
 
-bool PetPage::saveClick() {
-    return file_.saveAs();
+void PetPage::saveClick() {
+    runGuarded(this, [this] { file_.saveAs(); });
 }
 
-bool PetPage::save() {
-    return file_.save();
+void PetPage::save() {
+    runGuarded(this, [this] { file_.save(); });
+}
+
+void PetPage::closeFile() {
+    runGuarded(this, [this] { file_.close(); });
 }
 
 } // namespace aethrian::ui

@@ -24,11 +24,14 @@ class PetPage : public QWidget {
     PathBox* pathBox() const { return pathBox_; }
     FilterBar* filterBar() const { return filterBar_; }
     QString filePath() const { return file_.filePath(); }
+    // Load, as on the editor pages: read on a worker, shown once it is read whole.
     void loadClick();
-    bool saveClick(); // "save": asks for a file, as Save as on the editor pages
-    bool save();      // Ctrl+S: back to filePath(), or as saveClick() when there is none
-    bool mayDropEdits();
-    bool closeFile() { return file_.close(); } // File > Close, as X on the editor pages
+    void saveClick(); // "save": asks for a file, as Save as on the editor pages
+    void save();      // Ctrl+S: back to filePath(), or as saveClick() when there is none
+    // Save, Discard or Cancel over unsaved edits; `then` once they may be dropped.
+    void mayDropEdits(std::function<void()> then);
+    void closeFile(); // File > Close, as X on the editor pages
+    bool loading() const { return file_.loading(); }
 
   private:
     TableModel* model_;

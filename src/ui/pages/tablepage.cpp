@@ -3,7 +3,6 @@
 #include "app/errors.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/celltipdelegate.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/filterbar.h"
@@ -11,7 +10,6 @@
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/widgets/tableview.h"
-#include "ui/worker.h"
 
 #include <QAction>
 #include <QEvent>
@@ -27,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace aethrian::ui {
@@ -236,8 +235,8 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     connect(saveBtn_, &QPushButton::clicked, this, &TablePage::saveClick);
     // X stops a load under way, and otherwise closes the file.
     connect(haltBtn_, &QPushButton::clicked, this, [this] {
-        if (loading_)
-            halt_ = true;
+        if (file_.loading())
+            file_.haltLoad();
         else
             closeFile();
     });
@@ -246,92 +245,71 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
 }
 
 void TablePage::LoadbtnClick() {
-    // The window answers during a load: a second request for this page waits for the first.
-    if (loading_)
-        return;
     runGuarded(this, [this] {
-        const std::string path = file_.pathToLoad();
-        if (path.empty())
-            return;
-        halt_ = false;
-        emit loadStarted();
-        // The table being replaced takes no edits while the new one is read.
-        loading_ = true;
-        model_->setEditable(false);
-        struct Finish {
-            TablePage* page;
-            ~Finish() {
-                page->loading_ = false;
-                page->model_->setEditable(true);
-                page->haltBtn_->setToolTip(QStringLiteral("Close the file"));
-                emit page->loadFinished();
-                if (page->setup_.pumpAfterLoad)
-                    pumpEvents();
-            }
-        } finish{this};
-        BusyButton busy(loadBtn_, QStringLiteral("Load"));
-        busy.setHaltFlag(&halt_);
-        haltBtn_->setToolTip(QStringLiteral("Stop the load"));
-        busy.setLastReadLabel(lastRead_);
         // The log and the size belong to this load from its start, also when the read fails.
-        const QString sizeBefore = sizeLabel_->text(), lastBefore = lastRead_->text();
-        log_->clear();
-        sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
-        // The document reads into a fresh table first: a failed or refused load leaves the shown
-        // table as it was.
-        // It is read on a worker thread, apart, and put in place whole once it is read.
-        LoadedRecords loaded;
-        const RecordFormat format = model_->document().format();
-        try {
-            runOnWorker(busy, [&](LoadObserver& progress) {
-                loaded = RecordDocument::read(format, path, &progress);
-            });
-        } catch (const LoadHalted& halt) {
+        auto before = std::make_shared<std::pair<QString, QString>>();
+        LoadSteps steps;
+        steps.starting = [this, before](const std::string& path) {
+            emit loadStarted();
+            haltBtn_->setToolTip(QStringLiteral("Stop the load"));
+            *before = {sizeLabel_->text(), lastRead_->text()};
+            log_->clear();
+            sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
+        };
+        steps.halted = [this, before](const LoadHalted& halt) {
             // X during the load: the table, its size and last name stay those of the file shown.
-            busy.setLastReadLabel(nullptr);
-            sizeLabel_->setText(sizeBefore);
-            lastRead_->setText(lastBefore);
+            sizeLabel_->setText(before->first);
+            lastRead_->setText(before->second);
             log_->appendLines({QString::fromStdString(loadHaltedText(halt))});
-            return;
-        }
-        const LoadReport& report = model_->document().adopt(std::move(loaded));
-        setFirstColumnWidths(view_, {35});
-        fitColumnWidths(view_);
-        if (report.records > 0) // a file without records leaves the last name shown
-            lastRead_->setText(QString::fromUtf8(report.lastRead));
-        QStringList lines;
-        std::vector<RecordPlace> places; // each misaligned record's line leads to it
-        lines.reserve(static_cast<qsizetype>(report.mismatches.size() + report.unsplit.size()) + 1);
-        if (report.nulLine != 0) {
-            lines << QString::fromStdString(nulLineText(report.nulLine));
-            places.emplace_back();
-        }
-        for (const FieldOrderMismatch& m : report.mismatches) {
-            lines << QString::fromStdString(fieldOrderLine(m));
-            places.push_back(recordPlace(model_->table(), m.row));
-        }
-        for (const UnsplitRecord& u : report.unsplit) {
-            lines << QString::fromStdString(unsplitLine(u));
-            places.push_back(recordPlace(model_->table(), u.row));
-        }
-        if (report.otherLines != 0) {
-            lines << QString::fromStdString(otherLinesText(report.otherLines));
-            places.emplace_back();
-        }
-        log_->appendLines(lines, places);
+        };
+        steps.loaded = [this](const LoadReport& report) { showLoaded(report); };
+        steps.ended = [this] {
+            haltBtn_->setToolTip(QStringLiteral("Close the file"));
+            emit loadFinished();
+        };
+        file_.load({.button = loadBtn_, .idleCaption = QStringLiteral("Load"), .label = lastRead_},
+                   std::move(steps));
     });
 }
 
-bool TablePage::mayDropEdits() {
-    return file_.mayDropEdits();
+void TablePage::showLoaded(const LoadReport& report) {
+    setFirstColumnWidths(view_, {35});
+    fitColumnWidths(view_);
+    if (report.records > 0) // a file without records leaves the last name shown
+        lastRead_->setText(QString::fromUtf8(report.lastRead));
+    QStringList lines;
+    std::vector<RecordPlace> places; // each misaligned record's line leads to it
+    lines.reserve(static_cast<qsizetype>(report.mismatches.size() + report.unsplit.size()) + 1);
+    if (report.nulLine != 0) {
+        lines << QString::fromStdString(nulLineText(report.nulLine));
+        places.emplace_back();
+    }
+    for (const FieldOrderMismatch& m : report.mismatches) {
+        lines << QString::fromStdString(fieldOrderLine(m));
+        places.push_back(recordPlace(model_->table(), m.row));
+    }
+    for (const UnsplitRecord& u : report.unsplit) {
+        lines << QString::fromStdString(unsplitLine(u));
+        places.push_back(recordPlace(model_->table(), u.row));
+    }
+    if (report.otherLines != 0) {
+        lines << QString::fromStdString(otherLinesText(report.otherLines));
+        places.emplace_back();
+    }
+    log_->appendLines(lines, places);
 }
 
-bool TablePage::closeFile() {
-    if (loading_ || !file_.close())
-        return false;
-    lastRead_->setText(QStringLiteral("<name>"));
-    log_->clear();
-    return true;
+void TablePage::mayDropEdits(std::function<void()> then) {
+    file_.mayDropEdits(std::move(then));
+}
+
+void TablePage::closeFile() {
+    runGuarded(this, [this] {
+        file_.close([this] {
+            lastRead_->setText(QStringLiteral("<name>"));
+            log_->clear();
+        });
+    });
 }
 
 bool TablePage::selectRow(int modelRow, int column) {
@@ -342,12 +320,12 @@ bool TablePage::selectRow(int modelRow, int column) {
     return selectTableCell(view_, modelRow, column);
 }
 
-bool TablePage::saveClick() {
-    return file_.saveAs();
+void TablePage::saveClick() {
+    runGuarded(this, [this] { file_.saveAs(); });
 }
 
-bool TablePage::save() {
-    return file_.save();
+void TablePage::save() {
+    runGuarded(this, [this] { file_.save(); });
 }
 
 RowSubset TablePage::shownRows() const {

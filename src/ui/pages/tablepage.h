@@ -39,8 +39,6 @@ struct TablePageNames {
 // How an editor page saves and loads: its document (the model's) reads and writes the file.
 struct TablePageSetup {
     const char* divider = nullptr; // the Settings page's, which saves write numbers with
-    // Lets the window repaint once a load is done, before the caller goes on.
-    bool pumpAfterLoad = false;
 };
 
 // A table view over a model with the editor's fixed row height and the given first column widths.
@@ -75,9 +73,8 @@ class TablePage : public QWidget {
     QPushButton* loadButton() const { return loadBtn_; }
     QLabel* lastReadLabel() const { return lastRead_; }
     TableModel* model() const { return model_; }
-    bool haltRequested() const { return halt_; }
     // True while a load reads the page's file; the table takes no edits meanwhile.
-    bool loading() const { return loading_; }
+    bool loading() const { return file_.loading(); }
     FilterBar* filterBar() const { return filterBar_; }
     // The records the whole-column commands act on: those the filter shows, or every record.
     RowSubset shownRows() const;
@@ -85,18 +82,20 @@ class TablePage : public QWidget {
     // The file the table was loaded from or last saved as; "" before any.
     QString filePath() const { return file_.filePath(); }
 
+    // Load: reads the path box's file on a worker (after the unsaved-edits question) and shows it
+    // once it is read whole; X halts it meanwhile.
     void LoadbtnClick();
     // "Save as": asks for a file, opening in the table's folder with its name suggested.
-    bool saveClick();
+    void saveClick();
     // Ctrl+S: writes the table back to filePath(), or asks for a file as Save as does when there
-    // is none. True when the table was written.
-    bool save();
-    // Save, Discard or Cancel over unsaved edits; true when they may be dropped.
-    bool mayDropEdits();
+    // is none.
+    void save();
+    // Save, Discard or Cancel over unsaved edits; `then` once they may be dropped (after the save
+    // the operator chose has written them), not at all when cancelled.
+    void mayDropEdits(std::function<void()> then);
     // X (or File > Close) while no load runs: closes the file after the unsaved-edits question;
-    // the page shows an empty table, and the path box keeps the path for the next Load. True when
-    // the file was closed.
-    bool closeFile();
+    // the page shows an empty table, and the path box keeps the path for the next Load.
+    void closeFile();
     // Selects the record in TableModel row `modelRow` (grid row - 1) in `column`, or in the
     // current column (the Name column when none is current) when it is -1, and scrolls to it;
     // false when the table has no such row.
@@ -109,6 +108,8 @@ class TablePage : public QWidget {
     void loadFinished();
 
   private:
+    void showLoaded(const LoadReport& report); // the columns, the last name read and the log
+
     TablePageSetup setup_;
     TableModel* model_;
     PathBox* pathBox_;
@@ -120,8 +121,6 @@ class TablePage : public QWidget {
     QLabel* lastRead_;
     QPushButton* saveBtn_;
     LogList* log_;
-    bool halt_ = false;
-    bool loading_ = false;
     DocumentFile file_;
 };
 

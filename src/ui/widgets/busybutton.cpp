@@ -1,60 +1,36 @@
 #include "ui/widgets/busybutton.h"
 
-#include "ui/messages.h"
-
-#include <QLabel>
-
 namespace aethrian::ui {
 
-BusyButton::BusyButton(QPushButton* button, QString idleCaption, bool showWorking, bool pump)
-    : button_(button), idle_(std::move(idleCaption)) {
+BusyButton::BusyButton(QPushButton* button, QString idleCaption, bool showWorking)
+    : button_(button), idle_(idleCaption.isEmpty() ? button->text() : std::move(idleCaption)) {
     button_->setEnabled(false);
     if (showWorking)
-        button_->setText(QStringLiteral("Working"));
-    if (pump)
-        pumpEvents();
-}
-
-// Only runs with a halt button end early on closing (a load, a comparison); a save has none and
-// always completes.
-bool BusyButton::halted() {
-    return halt_ && (*halt_ || applicationClosing());
+        button_->setText(QString::fromLatin1(BusyCaption::kWorking));
 }
 
 BusyButton::~BusyButton() {
-    if (lastReadLabel_ && !lastName_.empty())
-        lastReadLabel_->setText(QString::fromUtf8(lastName_));
     if (button_) {
         button_->setEnabled(true);
         button_->setText(idle_);
     }
 }
 
-void BusyButton::caption(const std::string& text) {
+void BusyButton::step(size_t updates, const std::string& ownCaption) {
     if (!button_)
         return;
-    // The texts follow every stage (cheap: the widgets only mark themselves for painting); the
-    // painting itself waits for a due refresh, and the next pump paints what is current.
-    button_->setText(QString::fromUtf8(text));
-    // The last-read label is refreshed with the caption: painting it for every record would cost
-    // more than parsing the record.
-    if (lastReadLabel_)
-        lastReadLabel_->setText(QString::fromUtf8(lastName_));
-    if (!painted_.due())
+    if (!ownCaption.empty()) {
+        if (ownCaption != own_)
+            button_->setText(QString::fromStdString(ownCaption));
+        own_ = ownCaption;
         return;
-    button_->repaint();
-    if (lastReadLabel_)
-        lastReadLabel_->repaint();
-}
-
-void BusyButton::pump() {
-    // The halt button and the window's close are seen within one refresh period.
-    if (pumped_.due())
-        pumpEvents();
-}
-
-void BusyButton::lastRead(std::string_view name) {
-    lastName_.assign(name);
+    }
+    // One advance per refresh however many updates came since: the dots say the operation moves,
+    // at a pace the eye can follow.
+    if (updates == updates_)
+        return;
+    updates_ = updates;
+    button_->setText(QString::fromStdString(busy_.advance()));
 }
 
 } // namespace aethrian::ui

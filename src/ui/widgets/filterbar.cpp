@@ -4,9 +4,9 @@
 #include "records/condition.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
-#include "ui/widgets/busybutton.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/tableview.h"
+#include "ui/worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,40 +46,6 @@ const char* const kTests[] = {
 // Typing waits this long for the next key before the filter runs.
 constexpr int kTypingPauseMs = 120;
 
-// A run that lasts shows a window-modal note with HALT! after FilterBar::haltOfferDelayMs(). While
-// the note is up the window is repainted and the halt seen within RefreshClock's period, and no
-// input reaches the table that the run is reading.
-class HaltOffer {
-  public:
-    HaltOffer(QWidget* parent, QString objectName)
-        : parent_(parent), objectName_(std::move(objectName)) {
-        started_.start();
-    }
-
-    // True once the operator has halted the run (or the window is closing).
-    bool poll() {
-        if (!note_ && started_.elapsed() >= FilterBar::haltOfferDelayMs()) {
-            note_ = std::make_unique<QProgressDialog>(QStringLiteral("Filtering the records..."),
-                                                      QStringLiteral("HALT!"), 0, 0, parent_);
-            note_->setObjectName(objectName_);
-            note_->setWindowTitle(QString::fromLatin1(kAppTitle));
-            note_->setWindowModality(Qt::WindowModal);
-            note_->setMinimumDuration(0);
-            note_->show();
-        }
-        if (note_ && clock_.due())
-            pumpEvents();
-        return applicationClosing() || (note_ && note_->wasCanceled());
-    }
-
-  private:
-    QWidget* parent_;
-    QString objectName_;
-    QElapsedTimer started_;
-    RefreshClock clock_;
-    std::unique_ptr<QProgressDialog> note_;
-};
-
 QToolButton* toolButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(text);
@@ -94,6 +60,8 @@ int& FilterBar::haltOfferDelayMs() {
     static int ms = 400;
     return ms;
 }
+
+FilterBar::~FilterBar() = default;
 
 FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner, QWidget* parent)
     : QWidget(parent), model_(model), view_(view), filter_(model->table()),
@@ -133,6 +101,14 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     typing_->setSingleShot(true);
     typing_->setInterval(kTypingPauseMs);
     connect(typing_, &QTimer::timeout, this, &FilterBar::apply);
+    haltOffer_ = new QTimer(this);
+    haltOffer_->setSingleShot(true);
+    connect(haltOffer_, &QTimer::timeout, this, &FilterBar::offerHalt);
+    // A run refused while the table was being replaced is tried again as jobs end.
+    connect(&jobs(), &JobRunner::jobsChanged, this, [this] {
+        if (stale_ && !jobs().running(this))
+            schedule();
+    });
     addCondition();
     hide();
 
@@ -440,32 +416,100 @@ void FilterBar::showProblems() {
 void FilterBar::apply() {
     if (settingRows_)
         return;
-    if (running_) { // asked again while a long run repaints the window: once it has ended
-        rerun_ = true;
-        return;
-    }
+    ++generation_; // a run under way is for conditions or a table that are gone
     const std::vector<FilterCondition> all = conditions();
     showProblems();
     showConditionsText();
-    bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
-                       return RowFilter::inForce(c);
-                   });
+    const bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
+                             return RowFilter::inForce(c);
+                         });
     failure_.clear();
-    if (inForce) {
-        std::vector<char> flags;
-        {
-            running_ = true;
-            HaltOffer halt(this, prefix_ + QStringLiteral("FilterHalt"));
-            flags = filter_.match(all, ignoreCase_->isChecked(), [&halt] { return halt.poll(); });
-            running_ = false;
-        }
-        failure_ = filter_.failure();
-        if (failure_.isEmpty())
-            shown_ = std::move(flags);
-        else
-            showFailure(filter_.failedCondition());
-        inForce = failure_.isEmpty();
+    if (!inForce) {
+        stale_ = false;
+        showShown(false);
+        return;
     }
+    // Run once the change that asked for it is complete: a command that changes the table twice
+    // in a row is not refused its second change by the first one's run.
+    stale_ = true;
+    schedule();
+}
+
+void FilterBar::schedule() {
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    jobs().soon(this, [this] {
+        scheduled_ = false;
+        startRun();
+    });
+}
+
+void FilterBar::startRun() {
+    if (!stale_ || jobs().running(this))
+        return; // a run under way runs again when it ends
+    const std::vector<FilterCondition> all = conditions();
+    const bool ignoreCase = ignoreCase_->isChecked();
+    const unsigned generation = generation_;
+    try {
+        // The table is read on a worker; it takes no edits until the run ends.
+        jobs().run<std::vector<char>>(
+            {.what = QStringLiteral("Filtering the %1").arg(subject_),
+             .owner = this,
+             .parent = this,
+             .reads = {&model_->document()},
+             .doing = "filtered",
+             .haltsOnClose = true},
+            [this, all, ignoreCase](JobProgress& progress) {
+                return filter_.match(all, ignoreCase, [&progress] { return progress.halted(); });
+            },
+            [this, generation](std::vector<char> flags) { endRun(generation, std::move(flags)); },
+            [this](std::exception_ptr error) {
+                endRun(0, {});
+                stale_ = false;
+                failure_ = QStringLiteral("the filter ended with an error");
+                showShown(false);
+                std::rethrow_exception(error);
+            });
+    } catch (const ExpectedProblem&) {
+        return; // the table is being replaced: tried again once it is in
+    }
+    haltOffer_->start(haltOfferDelayMs());
+}
+
+void FilterBar::offerHalt() {
+    if (note_ || !jobs().running(this))
+        return;
+    // A run that lasts offers HALT! in a window-modal note, so no input reaches the table that
+    // the run is reading meanwhile.
+    note_ = std::make_unique<QProgressDialog>(QStringLiteral("Filtering the records..."),
+                                              QStringLiteral("HALT!"), 0, 0, this);
+    note_->setObjectName(prefix_ + QStringLiteral("FilterHalt"));
+    note_->setWindowTitle(QString::fromLatin1(kAppTitle));
+    note_->setWindowModality(Qt::WindowModal);
+    note_->setMinimumDuration(0);
+    connect(note_.get(), &QProgressDialog::canceled, this, [this] { jobs().halt(this); });
+    note_->show();
+}
+
+void FilterBar::endRun(unsigned generation, std::vector<char> flags) {
+    haltOffer_->stop();
+    note_.reset();
+    if (generation != generation_) {
+        startRun(); // asked again meanwhile: this run's rows are not those asked for now
+        return;
+    }
+    stale_ = false;
+    failure_ = filter_.failure();
+    const bool inForce = failure_.isEmpty();
+    if (inForce)
+        shown_ = std::move(flags);
+    else
+        showFailure(filter_.failedCondition());
+    showShown(inForce);
+}
+
+void FilterBar::showShown(bool inForce) {
     const int records = model_->rowCount();
     int shown = records;
     if (inForce) {
@@ -480,10 +524,6 @@ void FilterBar::apply() {
     count_->setText(failure_.isEmpty() ? QStringLiteral("%1 of %2 records").arg(shown).arg(records)
                                        : failure_ + QStringLiteral(": nothing is filtered"));
     emit filterApplied();
-    if (rerun_) {
-        rerun_ = false;
-        QTimer::singleShot(0, this, &FilterBar::apply);
-    }
 }
 
 void FilterBar::showFailure(int condition) {
@@ -495,6 +535,11 @@ void FilterBar::showFailure(int condition) {
 }
 
 RowSubset FilterBar::shownRows() const {
+    // The rows of a run still to come are not chosen yet: acting on those the last run chose
+    // would act on records of conditions or a table that are gone.
+    if (stale_ && open_)
+        throw ExpectedProblem("The filter is still choosing the records, so the command was not "
+                              "run; try again once it is done.");
     // A filter that could not run has not chosen any records: acting on all of them, or on those
     // a run cut short had reached, would not be what the operator asked for.
     if (!failure_.isEmpty() && open_)

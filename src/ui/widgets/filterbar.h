@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -12,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -60,6 +62,7 @@ class FilterBar : public QWidget {
     void setLimits(const FilterLimits& limits) { filter_.setLimits(limits); }
     // How long a run goes before it offers HALT! (tests set 0).
     static int& haltOfferDelayMs();
+    ~FilterBar() override;
 
   signals:
     // The records shown may have changed.
@@ -89,7 +92,15 @@ class FilterBar : public QWidget {
     // Reads the text box's conditions into the rows; a text that does not read stays, marked.
     void takeConditionsText();
     void showConditionsText();
+    // Asks for a run of the conditions as they are now (on a worker, once the change that asked
+    // for it is complete), or shows every record when none is in force.
     void apply();
+    void schedule();
+    void startRun();
+    void offerHalt();
+    // A run has ended: its rows are shown when it was for the conditions and table of now.
+    void endRun(unsigned generation, std::vector<char> flags);
+    void showShown(bool inForce);
     void showProblems();
     void showFailure(int condition);
 
@@ -104,9 +115,14 @@ class FilterBar : public QWidget {
     QLineEdit* conditionsText_;
     QLabel* count_;
     QTimer* typing_;
+    QTimer* haltOffer_;
+    std::unique_ptr<QProgressDialog> note_; // HALT! for a run that lasts
     bool open_ = false;
     bool filtering_ = false;
-    bool running_ = false, rerun_ = false;
+    // The rows shown are not yet those of the conditions and the table now: a run is to come.
+    bool stale_ = false;
+    bool scheduled_ = false;   // a run waits for the change that asked for it to be complete
+    unsigned generation_ = 0;  // counts what was asked, so a run for an older request is dropped
     bool settingRows_ = false; // while setConditions fills the rows: one run at its end
     QString failure_;
     std::vector<char> shown_; // per table row, while filtering
