@@ -45,7 +45,13 @@ struct Gap {
     qint64 totalMs = 0;
 };
 
-Gap watch(const std::function<void()>& work) {
+void settle() {
+    while (!ui::jobs().idle())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// `then` runs once the job has shown its result, within the time.
+Gap watch(const std::function<void()>& work, const std::function<void()>& then = {}) {
     // Each job starts on an idle machine: a replaced table freed on a thread of its own after the
     // job before is not timed with this one.
     QThread::msleep(400);
@@ -62,8 +68,9 @@ Gap watch(const std::function<void()>& work) {
     sinceTick.start();
     work();
     // A page's job has ended once its result is shown; the window's events run meanwhile.
-    while (!ui::jobs().idle())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+    if (then)
+        then();
     longest = std::max(longest, sinceTick.elapsed());
     return {longest, clock.elapsed()};
 }
@@ -107,8 +114,7 @@ void runWindowSuite(const std::string& dir) {
         writeGenerated(dir, "itemdata_window.txt", generateItemData(20000, 44));
     box("Edit35", items);
     click("Load2BTN");
-    while (!ui::jobs().idle())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
     for (int run = 0; run < 3; ++run) {
         const Gap load = watch([&] {
             window.npcEditor()->pathBox()->setText(QString::fromStdString(path));
@@ -125,11 +131,11 @@ void runWindowSuite(const std::string& dir) {
         // The rates chart of an x-rate comparison of the two files.
         window.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(true);
         click("compBTN");
+        settle();
         // The chart's first paint is timed with it: drawing 60,000 marks is part of the job.
-        const Gap rates = watch([&] {
-            click("JvStringGrid2RatesByLevel");
-            window.findChild<QWidget*>(QStringLiteral("RatesByLevel"))->repaint();
-        });
+        const Gap rates =
+            watch([&] { click("JvStringGrid2RatesByLevel"); },
+                  [&] { window.findChild<QWidget*>(QStringLiteral("RatesByLevel"))->repaint(); });
         report("rates by level of 20,000 pairs", rates, watch([&] {
                    const auto r = ratesByLevel(window.workspace().npcCompare.table(), ',');
                    ratePoints(r);

@@ -97,6 +97,9 @@ class RecordDocument {
     // table is being (`doing`: "saved", "filtered"), undo() and redo() do nothing.
     void hold(std::string_view doing = kSaving);
     void release(std::string_view doing = kSaving);
+    // Throws what apply() throws while the table is held: for a front end whose undo or redo
+    // would otherwise do nothing without saying why.
+    void refuseWhileHeld() const;
     bool held() const { return !holds_.empty(); }
     size_t holds() const { return holds_.size(); }
     // What the table is being while it is held ("saved"), "" when it is not: the first holder's.
@@ -118,7 +121,6 @@ class RecordDocument {
     void replace(Table table);
     void carryOut(const TableEdit& edit, bool back, const std::function<void()>& run);
     void announceHistory();
-    void refuseWhileHeld() const;
 
     RecordFormat format_;
     std::string path_;

@@ -318,6 +318,10 @@ void CommandManager::run(const CommandAction& a, bool checked) {
         if (!offered(c))
             return;
         c.checked = checked;
+        // A table a job holds (being loaded, saved, filtered) takes no edit: said before the
+        // planner asks anything, also when it would have found nothing to change.
+        if (a.command->plan && c.model)
+            c.model->document().refuseWhileHeld();
         if (a.command->plan) {
             if (std::optional<CommandPlan> plan = a.command->plan(c))
                 apply(c, std::move(*plan));

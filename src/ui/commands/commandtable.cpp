@@ -202,7 +202,12 @@ std::vector<Command> tableCommands() {
          .serves = kEditorTables,
          .needs = Needs::Table,
          .also = history(true),
-         .run = [](Ctx c) { c.model->document().undo(); }},
+         .run =
+             [](Ctx c) {
+                 // A table a job holds says why it does not go back, rather than nothing.
+                 c.model->document().refuseWhileHeld();
+                 c.model->document().undo();
+             }},
         {.id = "edit.redo",
          .caption = "&Redo",
          .objectName = "EditRedo",
@@ -212,7 +217,11 @@ std::vector<Command> tableCommands() {
          .serves = kEditorTables,
          .needs = Needs::Table,
          .also = history(false),
-         .run = [](Ctx c) { c.model->document().redo(); }},
+         .run =
+             [](Ctx c) {
+                 c.model->document().refuseWhileHeld();
+                 c.model->document().redo();
+             }},
         edit("edit.cut", "Cut", "CutAction", QKeySequence::Cut, &EditCommands::cut),
         edit("edit.copy", "Copy", "CopyAction", QKeySequence::Copy, &EditCommands::copy),
         paste,

@@ -221,8 +221,19 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     connect(saveAction, &QAction::triggered, this, &TablePage::save);
     connect(saveHereBtn, &QPushButton::clicked, this, &TablePage::save);
     RecordDocument& doc = model_->document();
-    connect(undoBtn, &QPushButton::clicked, this, [&doc] { doc.undo(); });
-    connect(redoBtn, &QPushButton::clicked, this, [&doc] { doc.redo(); });
+    // A table a job holds says why it does not go back, rather than nothing.
+    connect(undoBtn, &QPushButton::clicked, this, [this, &doc] {
+        runGuarded(this, [&doc] {
+            doc.refuseWhileHeld();
+            doc.undo();
+        });
+    });
+    connect(redoBtn, &QPushButton::clicked, this, [this, &doc] {
+        runGuarded(this, [&doc] {
+            doc.refuseWhileHeld();
+            doc.redo();
+        });
+    });
     // The buttons offer only what the history holds.
     const auto updateHistoryButtons = [&doc, undoBtn, redoBtn] {
         undoBtn->setEnabled(doc.canUndo());
