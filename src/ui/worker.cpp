@@ -111,6 +111,11 @@ bool JobRunner::running(const void* owner) const {
     return jobOf(owner) != nullptr;
 }
 
+bool JobRunner::waiting(const void* owner) const {
+    const Job* job = jobOf(owner);
+    return job && job->workDone;
+}
+
 QString JobRunner::runningWhat(const void* owner) const {
     const Job* job = jobOf(owner);
     return job ? job->spec.what : QString();

@@ -144,9 +144,11 @@ class JobRunner : public QObject {
     void abandonAll();
 
     // For tests: `hook` runs on the worker before each job's work; `step` on the worker at each
-    // update, before the halt flag is read.
+    // update, before the halt flag is read; waiting() is true while the owner's job has done its
+    // work and waits for earlier readers to release the table it replaces.
     static void setStartHook(std::function<void()> hook);
     static void setStepHook(std::function<void(size_t done, size_t total)> hook);
+    bool waiting(const void* owner) const;
 
   signals:
     // A job started or ended.

@@ -1,5 +1,6 @@
 #include "uifixture.h"
 
+#include "records/textfile.h"
 #include "ui/models/rowfilter.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
@@ -565,4 +566,76 @@ TEST(RowFilterLimits, ARunCutShortPassesEveryRecordAndSaysWhy) {
     EXPECT_EQ(passing(filter.match(names, true)), 1 + 10 + 100 + 1000);
     EXPECT_TRUE(filter.failure().isEmpty());
     ::unsetenv("AETHRIAN_THREADS");
+}
+
+// Until the run an edit asked for has chosen the rows, a whole-column command refuses: the rows
+// the last run chose belong to the table before the edit.
+TEST_F(FilterTest, AColumnCommandWaitsForTheRowsAnEditAskedFor) {
+    seams().prompt = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("3"));
+    };
+    openBar();
+    condition(0, 4, ">", QStringLiteral("10"));
+    EXPECT_EQ(count(), "4 of 6 records");
+    select(1, 6);
+    view->model()->setData(view->model()->index(0, 4), QStringLiteral("70")); // orc_grunt passes
+    const std::string before = dumpTable(npc());
+    actionNamed(QStringLiteral("Fillwith1"))->trigger(); // before the run the edit asked for
+    EXPECT_EQ(messages, QStringList{QStringLiteral("The filter is still choosing the records, so "
+                                                   "the command was not run; try again once it "
+                                                   "is done.")});
+    EXPECT_EQ(dumpTable(npc()), before);
+    waitForJobs();
+    EXPECT_EQ(count(), "5 of 6 records");
+    triggerAndWait(actionNamed(QStringLiteral("Fillwith1")));
+    EXPECT_EQ(log().last(), "applied to 5 of 6 records shown by the filter");
+}
+
+// Conditions changed while a run reads the table: the rows shown are those of the new ones.
+TEST_F(FilterTest, ConditionsChangedDuringARunAreTheOnesShown) {
+    openBar();
+    auto* tests = part<QComboBox>("Test", 0);
+    auto* columns = part<QComboBox>("Column", 0);
+    auto* text = part<QLineEdit>("Text", 0);
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] {
+            columns->setCurrentIndex(columns->findData(4));
+            tests->setCurrentIndex(tests->findText(QStringLiteral(">")));
+            text->setText(QStringLiteral("10"));
+            emit text->returnPressed();
+        },
+        [&] {
+            text->setText(QStringLiteral("20"));
+            emit text->returnPressed();
+        }));
+    EXPECT_EQ(shown(), "karik");
+    EXPECT_EQ(count(), "1 of 6 records");
+}
+
+// A filter asked for while its table is being loaded waits for the load; when X halts the load,
+// the table shown is filtered by the new conditions all the same.
+TEST_F(FilterTest, AFilterAskedForDuringAHaltedLoadRunsOnceTheLoadEnds) {
+    std::string big;
+    for (int i = 1; i <= 1000; ++i)
+        big += "npc_begin\twarrior\t" + std::to_string(i) + "\t[npc_" + std::to_string(i) +
+               "]\tlevel=1\tnpc_end\n";
+    writeFileAtomic(path("npcdata_big.txt"), big);
+    openBar();
+    condition(0, 4, ">", QStringLiteral("10"));
+    EXPECT_EQ(count(), "4 of 6 records");
+    window->npcEditor()->pathBox()->setText(QString::fromStdString(path("npcdata_big.txt")));
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { window->npcEditor()->loadButton()->click(); },
+        [&] {
+            auto* text = part<QLineEdit>("Text", 0);
+            text->setText(QStringLiteral("20"));
+            emit text->returnPressed();
+            // The run is asked for now, while the table is being replaced, and refused.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            find<QPushButton>(QStringLiteral("JvMultilineButton4"))->click(); // X: halt the load
+        }));
+    EXPECT_TRUE(log().last().startsWith("Load halted after")) << log().join('\n').toStdString();
+    EXPECT_EQ(shown(), "karik");
+    EXPECT_EQ(count(), "1 of 6 records");
 }

@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QXYSeries>
@@ -319,4 +320,62 @@ TEST_F(JobCommandsTest, ClosingTheWindowDuringASaveWaitsForIt) {
     EXPECT_EQ(dumpTable(reread.table()), shown);
     // The table was clean when the close asked: no question about it.
     EXPECT_EQ(questions.size(), 1) << questions.join('\n').toStdString(); // the comment line
+}
+
+// A job that would read a table a load is about to replace is refused, naming the load: what it
+// read would be on its way out.
+TEST_F(JobCommandsTest, AJobReadingATableBeingReplacedIsRefused) {
+    const QString refusal =
+        QStringLiteral("Loading npcdata_2x.txt is under way; try again once it is done.");
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] {
+            window->npcEditor()->pathBox()->setText(
+                QString::fromStdString(path("npcdata_2x.txt")));
+            window->npcEditor()->loadButton()->click();
+        },
+        [&] {
+            window->commands()->actionsOf("check.items-exist").front()->trigger();
+            find<QPushButton>(QStringLiteral("RecipeApply"))->click();
+            find<QAction>(QStringLiteral("JvStringGrid1SaveAction"))->trigger();
+        }));
+    EXPECT_EQ(messages, (QStringList{refusal, refusal, refusal}));
+    EXPECT_EQ(window->findChild<QDialog*>(QStringLiteral("RecipePreview")), nullptr);
+    RecordDocument loaded(RecordFormat::Npc);
+    loaded.open(path("npcdata_2x.txt"));
+    EXPECT_EQ(dumpTable(window->workspace().npc.table()), dumpTable(loaded.table()));
+}
+
+// A load that ends while a check still reads the table it replaces waits for the check, and then
+// puts the new table in place whole.
+TEST_F(JobCommandsTest, ALoadEndingWhileACheckReadsWaitsForIt) {
+    RecordDocument& npc = window->workspace().npc;
+    bool waited = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits(
+        [&] { window->commands()->actionsOf("check.items-exist").front()->trigger(); },
+        [&] {
+            window->npcEditor()->pathBox()->setText(
+                QString::fromStdString(path("npcdata_2x.txt")));
+            window->npcEditor()->loadButton()->click();
+            while (jobs().running(&npc) && !jobs().waiting(&npc))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            waited = jobs().waiting(&npc);
+        }));
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    RecordDocument loaded(RecordFormat::Npc);
+    loaded.open(path("npcdata_2x.txt"));
+    EXPECT_EQ(dumpTable(npc.table()), dumpTable(loaded.table()));
+    EXPECT_FALSE(npc.held());
+}
+
+// The skill pane takes no typing while its sort runs: the sorted text would replace it.
+TEST_F(JobCommandsTest, ASkillPaneTakesNoTypingWhileItsSortRuns) {
+    find<PathBox>(QStringLiteral("Edit51"))->setText(QString::fromStdString(path("skilldata.txt")));
+    clickAndWait(find<QPushButton>(QStringLiteral("Button22")));
+    auto* pane = find<QPlainTextEdit>(QStringLiteral("TntMemo11"));
+    bool readOnly = false;
+    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { find<QPushButton>(QStringLiteral("Button24"))->click(); },
+                                        [&] { readOnly = pane->isReadOnly(); }));
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(pane->isReadOnly());
 }
