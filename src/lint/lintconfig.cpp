@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "lint/checkregistry.h"
+#include "records/textdecode.h"
 
 #include <fnmatch.h>
 #include <toml++/toml.h>
@@ -16,6 +17,26 @@ namespace {
                        const std::string& what) {
     throw ExpectedProblem(source + ":" + std::to_string(at.begin.line) + ":" +
                           std::to_string(at.begin.column) + ": " + what);
+}
+
+// The first control character of `name` (C0, DEL, C1, or a line or paragraph separator), as
+// "U+XXXX"; "" for none. A rule's name reaches terminals, CI logs and report files, where such
+// a character could end a line, start a workflow command or move the cursor.
+std::string controlIn(std::string_view name) {
+    for (size_t i = 0; i < name.size();) {
+        char32_t cp = 0;
+        const size_t n = utf8Sequence(name, i, cp);
+        if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto v = n == 0 ? static_cast<unsigned char>(name[i]) : cp;
+            std::string out = "U+0000";
+            for (size_t d = 0; d < 4; ++d)
+                out[5 - d] = kHex[(v >> (4 * d)) & 15];
+            return out;
+        }
+        i += n;
+    }
+    return {};
 }
 
 // Names the configuration may use: the registry's checks and the search's own finding.
@@ -81,6 +102,9 @@ class ConfigReader {
                     rule.name = text(value, k);
                     if (rule.name.empty())
                         fail(source_, value.source(), "a rule's name is empty");
+                    if (const std::string c = controlIn(rule.name); !c.empty())
+                        fail(source_, value.source(),
+                             "a rule's name holds the control character " + c);
                     if (isBuiltInCheck(rule.name))
                         fail(source_, value.source(),
                              "\"" + rule.name + "\" is a built-in check's name, not a new one");

@@ -273,8 +273,12 @@ std::string lintGithub(const std::vector<Finding>& shown, std::string_view summa
         out +=
             ",title=" + commandValue(f.check, true) + "::" + commandValue(f.message, false) + "\n";
     }
-    out += summary;
-    return out;
+    // The summary names the checks, a rule's name among them: one line of its own whatever they
+    // hold, so it can start no command.
+    std::string_view line = summary;
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return out + shownOnTerminal(line) + (summary.empty() ? "" : "\n");
 }
 
 std::string lintJunit(const LintReport& report, const std::vector<Finding>& shown) {

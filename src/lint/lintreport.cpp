@@ -185,14 +185,15 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
 std::string lintText(const LintReport& report, const std::vector<Finding>& shown, size_t suppressed,
                      std::optional<size_t> stale) {
     std::string out;
-    // Names and messages come from the server's files: escaped, so none can move the cursor,
-    // retitle the terminal or start a line of its own. A message keeps its tabs, which quote a
-    // skill line's fields as the file has them and do nothing worse than move to the next stop.
+    // Names and messages come from the server's files and the configuration (a rule's name):
+    // escaped, so none can move the cursor, retitle the terminal or start a line of its own. A
+    // message keeps its tabs, which quote a skill line's fields as the file has them and do
+    // nothing worse than move to the next stop.
     for (const Finding& f : shown) {
         out += shownOnTerminal(f.file);
         if (f.line)
             out += ":" + std::to_string(f.line);
-        out += ": " + f.check + ": " + shownOnTerminal(f.message, true) + "\n";
+        out += ": " + shownOnTerminal(f.check) + ": " + shownOnTerminal(f.message, true) + "\n";
     }
     return out + lintSummary(report, shown, suppressed, stale);
 }
@@ -202,7 +203,8 @@ std::string lintSummary(const LintReport& report, const std::vector<Finding>& sh
     std::string perCheck;
     for (const auto& [check, n] : countsPerCheck(report, shown))
         if (n)
-            perCheck += (perCheck.empty() ? "" : ", ") + check + " " + std::to_string(n);
+            perCheck +=
+                (perCheck.empty() ? "" : ", ") + shownOnTerminal(check) + " " + std::to_string(n);
     std::string out = "lint: " + std::to_string(report.checksRun.size()) + " checks run, " +
                       std::to_string(shown.size()) + " findings";
     if (!perCheck.empty())

@@ -203,3 +203,30 @@ TEST(LintFormats, JsonFormatsStayValidWhateverBytesNamesHold) {
         described = described || rule["id"] == "outside-folder";
     EXPECT_TRUE(described);
 }
+
+// A check's name reaches the summary line too: in the printed formats it is escaped like every
+// name, so a name made to look like a command or a terminal sequence starts no line of its own.
+TEST(LintFormats, PrintedSummariesEscapeCheckNamesAsFindingsDo) {
+    LintReport r;
+    const std::string name = "r\r\n::error file=x::y\x1b]0;t\x07\xc2\x9b";
+    r.checksRun = {name};
+    r.findings = {{name, "npcdata", "srv/npcdata.txt", 2, "a", "1", "m"}};
+    const std::string summary = lintSummary(r, r.findings, 0, 0);
+    EXPECT_EQ(summary, "lint: 1 checks run, 1 findings (r\\x0d\\x0a::error "
+                       "file=x::y\\x1b]0;t\\x07\\xc2\\x9b 1), 0 suppressed by the baseline, 0 of "
+                       "its entries no longer found\n");
+    for (const std::string& out :
+         {lintText(r, r.findings, 0, 0), lintGithub(r.findings, summary + "\x1b[2J\n")}) {
+        std::istringstream lines(out);
+        size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            EXPECT_TRUE(line.rfind("srv/", 0) == 0 || line.rfind("::error file=", 0) == 0 ||
+                        line.rfind("lint: ", 0) == 0)
+                << line;
+            for (const char c : line)
+                EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << line;
+            EXPECT_EQ(line.find("\xc2\x9b"), std::string::npos) << line;
+        }
+        EXPECT_EQ(n, 2u) << out;
+    }
+}
