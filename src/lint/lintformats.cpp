@@ -179,6 +179,13 @@ std::string toolPath(const std::string& file) {
     return std::string(p);
 }
 
+// Where code scanning finds a file: the path the other reports name, relative to the folder the
+// lint ran in (which a CI job runs in the repository's root), or a file URI for an absolute one.
+std::string artifactUri(const std::string& file) {
+    const std::string path = toolPath(file);
+    return !path.empty() && path[0] == '/' ? "file://" + uriOf(path) : uriOf(path);
+}
+
 std::string placeOf(const Finding& f) {
     return f.line ? f.file + ":" + std::to_string(f.line) : f.file;
 }
@@ -219,8 +226,7 @@ std::string lintSarif(const LintReport& report, const std::vector<Finding>& show
     for (size_t i = 0; i < shown.size(); ++i) {
         const Finding& f = shown[i];
         Json physical;
-        physical["artifactLocation"]["uri"] = uriOf(pathInFolder(report.root, f.file));
-        physical["artifactLocation"]["uriBaseId"] = "SRCROOT";
+        physical["artifactLocation"]["uri"] = artifactUri(f.file);
         if (f.line) // a finding of no line is on the whole file
             physical["region"]["startLine"] = f.line;
         Json result;

@@ -54,6 +54,18 @@ LintReport hostileReport() {
     return r;
 }
 
+std::string percentDecoded(const std::string& uri) {
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i)
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    return out;
+}
+
 std::string attributeOf(const std::string& xml, const std::string& element, const char* name) {
     const size_t at = xml.find("<" + element);
     const size_t start = xml.find(std::string(" ") + name + "=\"", at) + std::strlen(name) + 3;
@@ -89,9 +101,11 @@ TEST(LintSarif, ExamplesReportHoldsEveryFieldCodeScanningReads) {
         EXPECT_FALSE(res["message"]["text"].get<std::string>().empty());
         ASSERT_EQ(res["locations"].size(), 1u);
         const json& loc = res["locations"][0]["physicalLocation"];
+        // The path the other formats name; this one is absolute, so a file URI that resolves.
         const std::string uri = loc["artifactLocation"]["uri"];
-        EXPECT_EQ(uri.find('/'), std::string::npos) << uri; // inside the folder, no prefix
-        EXPECT_EQ(loc["artifactLocation"]["uriBaseId"], "SRCROOT");
+        ASSERT_EQ(uri.rfind("file://", 0), 0u) << uri;
+        EXPECT_TRUE(fs::is_regular_file(percentDecoded(uri.substr(7)))) << uri;
+        EXPECT_FALSE(loc["artifactLocation"].contains("uriBaseId"));
         EXPECT_GE(loc["region"]["startLine"].get<int>(), 1);
         EXPECT_TRUE(res["partialFingerprints"]["aethrianFinding/v1"].is_string());
     }
@@ -195,7 +209,7 @@ TEST(LintFormats, JsonFormatsStayValidWhateverBytesNamesHold) {
     EXPECT_EQ(res[0]["message"]["text"],
               "m \"q\" \\ 50%\r\nnext::x\x07\x7f\xc2\x85\xef\xbf\xbe\\xfe\t.");
     EXPECT_EQ(res[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
-              "a%20%22q%22%20%5C%20b%2Cc%3Ad%25e%0D%0A%1B%5B2J%FF.txt");
+              "srv/a%20%22q%22%20%5C%20b%2Cc%3Ad%25e%0D%0A%1B%5B2J%FF.txt");
     // A finding on no line is on the whole file; a check from no entry still has its rule.
     EXPECT_FALSE(res[1]["locations"][0]["physicalLocation"].contains("region"));
     bool described = false;
