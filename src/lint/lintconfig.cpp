@@ -294,19 +294,38 @@ std::set<std::string> checksSkippedBy(const LintConfig& config) {
     return skipped;
 }
 
+namespace {
+
+// Whether the configuration drops the findings of `check` in `file` (a path as the report
+// names it).
+bool dropped(const LintConfig& config, const std::set<std::string>& skipped,
+             const std::string& root, const std::string& check, const std::string& file) {
+    const bool rule = std::any_of(config.rules.begin(), config.rules.end(),
+                                  [&](const CustomRule& r) { return r.name == check; });
+    if (skipped.count(check) || (config.select && !config.select->count(check) && !rule))
+        return true;
+    const std::string inside = pathInFolder(root, file);
+    return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {
+        return p.ignore.count(check) && matches(p.pattern, inside);
+    });
+}
+
+} // namespace
+
+bool lookedFor(const LintConfig& config, const LintReport& report, const Finding& f) {
+    const bool ran = f.check == "outside-folder" ||
+                     std::find(report.checksRun.begin(), report.checksRun.end(), f.check) !=
+                         report.checksRun.end();
+    // An entry of a file read today is judged by today's path of its kind.
+    const auto read = f.kind.empty() ? report.files.end() : report.files.find(f.kind);
+    const std::string& file = read != report.files.end() ? read->second : f.file;
+    return ran && !dropped(config, checksSkippedBy(config), report.root, f.check, file);
+}
+
 void applyLintConfig(const LintConfig& config, LintReport& report) {
     const std::set<std::string> skipped = checksSkippedBy(config);
-    std::set<std::string> rules;
-    for (const CustomRule& r : config.rules)
-        rules.insert(r.name);
     std::erase_if(report.findings, [&](const Finding& f) {
-        if (skipped.count(f.check) ||
-            (config.select && !config.select->count(f.check) && !rules.count(f.check)))
-            return true;
-        const std::string inside = pathInFolder(report.root, f.file);
-        return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {
-            return p.ignore.count(f.check) && matches(p.pattern, inside);
-        });
+        return dropped(config, skipped, report.root, f.check, f.file);
     });
     for (Finding& f : report.findings)
         if (const auto it = config.severity.find(f.check); it != config.severity.end())

@@ -28,16 +28,6 @@ std::string hex(std::uint64_t v, int digits) {
     return out;
 }
 
-// FNV-1a: stable across builds and machines, which std::hash is not.
-std::uint64_t fnv1a(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // A path as a URI reference: every byte but the unreserved ones and "/" percent-encoded, so a
 // space, a "#" or a byte that is not UTF-8 cannot change what it points at.
 std::string uriOf(std::string_view path) {
@@ -203,12 +193,9 @@ std::vector<std::string> findingFingerprints(const std::vector<Finding>& shown) 
     std::vector<std::string> out;
     out.reserve(shown.size());
     for (const Finding& f : shown) {
-        std::string identity;
-        for (const std::string* part : {&f.check, &f.kind, &f.record, &f.id, &f.message})
-            (identity += *part) += '\0';
-        const std::uint64_t h = fnv1a(identity);
+        const std::string identity = findingIdentity(f);
         const size_t n = seen[identity]++;
-        out.push_back(hex(h, 16) + (n ? ":" + std::to_string(n + 1) : ""));
+        out.push_back(identity + (n ? ":" + std::to_string(n + 1) : ""));
     }
     return out;
 }

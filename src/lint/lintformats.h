@@ -15,13 +15,13 @@ namespace aethrian {
 // Names of a severity: "error", "warning", "info".
 const char* severityName(Severity severity);
 
-// One fingerprint per finding of `shown`, in its order: a hash of the check, the file kind, the
-// record (name and ID) and the message, never the line, so it stays when records are added above;
-// equal findings are told apart by their order among themselves, so every one is unique.
+// One fingerprint per finding of `shown`, in its order: its findingIdentity, never the line, so it
+// stays when records are added above or sorted; equal findings are told apart by their order among
+// themselves, so every one is unique.
 std::vector<std::string> findingFingerprints(const std::vector<Finding>& shown);
 
-// SARIF 2.1.0: one run, a rule per check, a result per finding, located by its path inside the
-// linted folder.
+// SARIF 2.1.0: one run, a rule per check, a result per finding, located by the path the other
+// formats name (relative to the working folder; a file URI when absolute).
 std::string lintSarif(const LintReport& report, const std::vector<Finding>& shown);
 // The Code Quality report: a JSON array, an issue per finding.
 std::string lintGitlab(const std::vector<Finding>& shown);
