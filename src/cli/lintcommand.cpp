@@ -161,6 +161,12 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     LintReport report =
         lintServer(search, skip, ctx.divider, nullptr, config.outliers, config.rules);
     applyLintConfig(config, report);
+    // Every check skipped (an empty select, --skip of each) or none with its files: nothing was
+    // looked at, which must not pass for a clean server. A refused link is still reported.
+    if (report.checksRun.empty() && report.findings.empty() && !args.has("--allow-empty"))
+        throw OperationError("No check ran on " + dir +
+                             ": every check is skipped or lacks its files (--allow-empty lets "
+                             "such a run pass)");
     const LookedFor looked = [&](const Finding& f) { return lookedFor(config, report, f); };
     if (!update.empty())
         baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"), looked);
