@@ -500,6 +500,9 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
             names.push_back((names.empty() ? "The file " : "file ") + in.files.at(k));
         f.message = emptySidesMessage({names.begin(), names.end()});
     }
+    // The message names the files by the paths this run was given; the finding is about its check
+    // meeting an empty input, wherever the folder lies.
+    f.about = "empty";
     return f;
 }
 

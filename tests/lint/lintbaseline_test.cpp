@@ -232,3 +232,26 @@ TEST(LintBaseline, AnUpdateKeepsTheEntriesOfChecksThatDidNotLook) {
     (void)newFindings(today, old, suppressed, &stale, looked);
     EXPECT_EQ(stale, 1u);
 }
+
+// A finding whose message names a path (an empty input, a refused link's target) keeps its
+// identity when the folder is given another way or lies elsewhere, as on a CI machine.
+TEST_F(LintRuns, IdentitiesDoNotDependOnWhereTheFolderLies) {
+    fs::create_directories(dir / "a" / "srv");
+    fs::create_directories(dir / "b" / "deeper" / "srv");
+    for (const fs::path& root : {dir / "a", dir / "b" / "deeper"}) {
+        fs::copy_file(kExamples + "/npcdata.txt", root / "srv" / "npcdata.txt");
+        std::ofstream(root / "srv" / "npcname.txt") << "\n";
+        std::ofstream(root / "outside.txt") << "x\n";
+        fs::create_symlink("../outside.txt", root / "srv" / "npcgrp.txt");
+    }
+    const auto identities = [](const std::string& folder) {
+        std::multiset<std::string> out;
+        for (const Finding& f : lintServer(searchServerFolder(folder), {}, ',').findings)
+            if (f.check == "npcname" || f.check == "outside-folder")
+                out.insert(f.check + " " + findingIdentity(f));
+        return out;
+    };
+    const std::multiset<std::string> here = identities((dir / "a" / "srv").string());
+    EXPECT_EQ(here.size(), 2u);
+    EXPECT_EQ(identities((dir / "b" / "deeper" / "srv").string() + "/"), here);
+}
