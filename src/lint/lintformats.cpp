@@ -276,13 +276,17 @@ std::string lintGithub(const std::vector<Finding>& shown, std::string_view summa
 
 std::string lintJunit(const LintReport& report, const std::vector<Finding>& shown) {
     std::vector<std::string> checks = report.checksRun;
-    std::map<std::string, std::vector<const Finding*>> byCheck;
-    for (const Finding& f : shown) {
-        auto& list = byCheck[f.check];
-        if (list.empty() && std::find(checks.begin(), checks.end(), f.check) == checks.end())
-            checks.push_back(f.check);
-        list.push_back(&f);
+    std::map<std::string, std::vector<size_t>> byCheck;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto& list = byCheck[shown[i].check];
+        if (list.empty() && std::find(checks.begin(), checks.end(), shown[i].check) == checks.end())
+            checks.push_back(shown[i].check);
+        list.push_back(i);
     }
+    // A CI server tells new failures from old by the test's name, so the name holds nothing a sort
+    // or records added above change: the file, the record where it is part of the finding's
+    // identity (a duplicate pair's located record is not), and the fingerprint.
+    const std::vector<std::string> fingerprints = findingFingerprints(shown);
     std::string suites;
     size_t tests = 0;
     for (const std::string& check : checks) {
@@ -293,8 +297,11 @@ std::string lintJunit(const LintReport& report, const std::vector<Finding>& show
                   attr("failures", std::to_string(found.size())) + ">\n";
         if (found.empty())
             suites += "    <testcase" + attr("classname", check) + attr("name", check) + "/>\n";
-        for (const Finding* f : found) {
-            const std::string name = placeOf(*f) + (f->record.empty() ? "" : " " + f->record);
+        for (const size_t i : found) {
+            const Finding* f = &shown[i];
+            const bool byRecord = f->about.empty() && !f->record.empty();
+            const std::string name =
+                f->file + (byRecord ? " " + f->record : "") + " #" + fingerprints[i];
             suites += "    <testcase" + attr("classname", check) + attr("name", name) + ">\n";
             suites += "      <failure" + attr("type", severityName(f->severity)) +
                       attr("message", f->message) + ">" + xmlText(f->message, false) + "\n" +

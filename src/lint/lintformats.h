@@ -27,8 +27,9 @@ std::string lintSarif(const LintReport& report, const std::vector<Finding>& show
 std::string lintGitlab(const std::vector<Finding>& shown);
 // A workflow command per finding ("::error file=F,line=N,title=CHECK::MESSAGE"), then `summary`.
 std::string lintGithub(const std::vector<Finding>& shown, std::string_view summary);
-// JUnit XML: a test suite per check, a failing test case per finding, one passing case for a
-// check that found nothing.
+// JUnit XML: a test suite per check, a failing test case per finding (named by its file, record
+// and fingerprint, never its line; the failure gives the line), one passing case for a check that
+// found nothing.
 std::string lintJunit(const LintReport& report, const std::vector<Finding>& shown);
 
 } // namespace aethrian

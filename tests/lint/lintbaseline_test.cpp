@@ -127,9 +127,15 @@ class LintRuns : public ::testing::Test {
     fs::path dir;
 };
 
+// The fingerprints, and the names JUnit gives the tests, which a CI server tracks them by.
 std::multiset<std::string> fingerprintsOf(const LintReport& r) {
     const std::vector<std::string> fps = findingFingerprints(r.findings);
-    return {fps.begin(), fps.end()};
+    std::multiset<std::string> out(fps.begin(), fps.end());
+    const std::string junit = lintJunit(r, r.findings);
+    for (size_t at = junit.find("<testcase "); at != std::string::npos;
+         at = junit.find("<testcase ", at + 1))
+        out.insert(junit.substr(at, junit.find('>', at) - at));
+    return out;
 }
 
 } // namespace

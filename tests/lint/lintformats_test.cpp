@@ -190,9 +190,12 @@ TEST(LintJunit, SuitePerCheckCasePerFindingAndEscapedForXml) {
               std::string::npos);
     EXPECT_EQ(attributeOf(xml, "failure", "message"),
               "m &quot;q&quot; \\ 50%&#13;&#10;next::x\\x07&#x7f;&#x85;\\uFFFE\\xfe&#9;.");
+    // A CI server tracks a test by its name: no line there, which a sort moves; the failure has it.
     EXPECT_EQ(
         attributeOf(xml, "testcase classname=\"npcgrp\"", "name"),
-        "srv/a &quot;q&quot; \\ b,c:d%e&#13;&#10;\\x1b[2J\\xff.txt:3 r&lt;&amp;&gt;&quot;'\\x01");
+        "srv/a &quot;q&quot; \\ b,c:d%e&#13;&#10;\\x1b[2J\\xff.txt r&lt;&amp;&gt;&quot;'\\x01 #" +
+            findingFingerprints(r.findings)[0]);
+    EXPECT_NE(xml.find("\\xff.txt:3</failure>"), std::string::npos);
 }
 
 TEST(LintFormats, JsonFormatsStayValidWhateverBytesNamesHold) {
