@@ -16,6 +16,13 @@ class Log {
     // 0-based line of the pane it reports on (each check says which). Logs that show lines keep
     // the text as it is; the whole-server check overrides this to locate its findings.
     virtual void addAbout(size_t /*at*/, const std::string& line) { add(line); }
+    // The same for a finding that its row and text do not tell apart whatever the order of the
+    // rows (a pair of duplicates is named in the order the rows stand): `about` does, so a report
+    // compared with an earlier one (a baseline, a fingerprint) keeps it when the rows move.
+    virtual void addAboutWithIdentity(size_t at, const std::string& line,
+                                      const std::string& /*about*/) {
+        addAbout(at, line);
+    }
 };
 
 class VectorLog : public Log {

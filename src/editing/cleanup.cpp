@@ -27,12 +27,16 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
     const auto name = [&](size_t row) -> const std::string& {
         return table.cell(row + 1, kNameColumn);
     };
+    // A line names the pair in the order the sort leaves it, which follows the file's order; what
+    // the pair shares is the same in any order, so it tells the finding apart (a group of three
+    // gives two equal ones).
     for (size_t i = 0; i + 1 < byName.size(); ++i)
         if (name(byName[i]) == name(byName[i + 1])) {
-            log.addAbout(byName[i] + 1,
-                         duplicateLine(name(byName[i]), table.cell(byName[i] + 1, kIdColumn),
-                                       name(byName[i + 1]),
-                                       table.cell(byName[i + 1] + 1, kIdColumn)));
+            log.addAboutWithIdentity(
+                byName[i] + 1,
+                duplicateLine(name(byName[i]), table.cell(byName[i] + 1, kIdColumn),
+                              name(byName[i + 1]), table.cell(byName[i + 1] + 1, kIdColumn)),
+                "name=" + name(byName[i]));
             ++count;
         }
     const std::vector<size_t> byId =
@@ -43,8 +47,10 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
         ids[r] = dotAdd(dotRem(table.cell(r + 1, kIdColumn), divider), divider);
     for (size_t i = 0; i + 1 < byId.size(); ++i)
         if (ids[byId[i]] == ids[byId[i + 1]]) {
-            log.addAbout(byId[i] + 1, duplicateLine(name(byId[i]), ids[byId[i]], name(byId[i + 1]),
-                                                    ids[byId[i + 1]]));
+            log.addAboutWithIdentity(
+                byId[i] + 1,
+                duplicateLine(name(byId[i]), ids[byId[i]], name(byId[i + 1]), ids[byId[i + 1]]),
+                "id=" + ids[byId[i]]);
             ++count;
         }
     log.add("Found " + std::to_string(count) + " duplicates");

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -156,6 +157,10 @@ ServerSearch searchServerFolder(const std::string& dir, const std::vector<std::s
     }
     for (const auto& [kind, b] : best)
         search.files[kind] = b.path;
+    // A refusal names the target as this machine resolves it; the link's place in the folder is
+    // the same on every checkout, so it is what the refusal is about.
+    for (Finding& f : search.refused)
+        f.about = "link=" + pathInFolder(dir, f.file);
     std::sort(search.refused.begin(), search.refused.end(),
               [](const Finding& a, const Finding& b) { return a.file < b.file; });
     return search;
@@ -185,6 +190,33 @@ std::string pathInFolder(const std::string& root, const std::string& file) {
 
 bool isLintCheck(std::string_view name) {
     return findCheck(name) != nullptr;
+}
+
+std::string findingIdentity(const Finding& finding) {
+    // FNV-1a: stable across builds and machines, which std::hash is not. Without `about` the
+    // parts are those the first fingerprints hashed, so those stay as they were.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](std::string_view part) {
+        for (const char c : part) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h *= 1099511628211ull; // the '\0' that ends each part
+    };
+    add(finding.check);
+    add(finding.kind);
+    if (finding.about.empty()) {
+        add(finding.record);
+        add(finding.id);
+        add(finding.message);
+    } else {
+        add(finding.about);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        out[static_cast<size_t>(i)] = kHex[h & 15];
+    return out;
 }
 
 namespace {
@@ -300,12 +332,17 @@ void readInputs(Inputs& in, Progress* progress) {
 // Collects a check's located lines; the start and closing lines it logs are not findings.
 class FindingLog : public Log {
   public:
-    explicit FindingLog(std::function<void(size_t, const std::string&)> fn) : fn_(std::move(fn)) {}
+    using Located = std::function<void(size_t, const std::string&, const std::string&)>;
+    explicit FindingLog(Located fn) : fn_(std::move(fn)) {}
     void add(const std::string& /*line*/) override {}
-    void addAbout(size_t at, const std::string& line) override { fn_(at, line); }
+    void addAbout(size_t at, const std::string& line) override { fn_(at, line, {}); }
+    void addAboutWithIdentity(size_t at, const std::string& line,
+                              const std::string& about) override {
+        fn_(at, line, about);
+    }
 
   private:
-    std::function<void(size_t, const std::string&)> fn_;
+    Located fn_;
 };
 
 // The text between a line's first "[" and the "]" after it.
@@ -314,6 +351,14 @@ std::string bracketed(std::string_view line) {
     const size_t close = open == std::string_view::npos ? open : line.find(']', open);
     return close == std::string_view::npos ? std::string()
                                            : std::string(line.substr(open + 1, close - open - 1));
+}
+
+// The ID of the record at grid row `row` of a table of `kind`: a skill's is its skill_id.
+std::string recordId(const Table& table, const std::string& kind, size_t row) {
+    if (kind != "skilldata")
+        return table.cell(row, kIdColumn);
+    const size_t c = table.findColumn("skill_id");
+    return c == Table::npos ? std::string() : table.cell(row, c);
 }
 
 std::string trimmed(std::string_view s) {
@@ -332,14 +377,15 @@ class Runner {
     // pane).
     void run(const char* check, const std::string& kind, CheckSubject subject,
              const std::function<void(FindingLog&, const SkillToolOutput&)>& body) {
-        const auto located = [&](size_t at, const std::string& message) {
+        const auto located = [&](size_t at, const std::string& message, const std::string& about) {
             report_.push_back(locate(check, kind, subject, at, message));
+            report_.back().about = about;
         };
         FindingLog log(located);
         SkillToolOutput out;
         out.message = [](const std::string&) {}; // boxes and "done!" are not findings
-        out.result = [&](const std::string& message) { located(0, message); };
-        out.resultAbout = located;
+        out.result = [&](const std::string& message) { located(0, message, {}); };
+        out.resultAbout = [&](size_t at, const std::string& message) { located(at, message, {}); };
         try {
             body(log, out);
         } catch (const std::exception& e) {
@@ -367,10 +413,7 @@ class Runner {
             if (at >= 1 && at <= rec.report.rowLines.size()) {
                 f.line = rec.report.rowLines[at - 1] + 1;
                 f.record = rec.table.cell(at, kNameColumn);
-                if (kind != "skilldata")
-                    f.id = rec.table.cell(at, kIdColumn);
-                else if (const size_t c = rec.table.findColumn("skill_id"); c != Table::npos)
-                    f.id = rec.table.cell(at, c);
+                f.id = recordId(rec.table, kind, at);
             }
         } else {
             const PaneLines& lines = in_.pane(kind);
@@ -392,12 +435,18 @@ class Runner {
 void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider,
               const OutlierSettings& outliers) {
     if (!check.run) {
-        // field-order: what the loads of the record files found out of order.
+        // field-order: what the loads of the record files found out of order. Its line names the
+        // row and column, which a sort or an added field moves; the record and its keys do not.
         for (const auto& [kind, rec] : in.records)
             runner.run(check.name, kind, CheckSubject::Rows,
-                       [&, &r = rec](FindingLog& log, const SkillToolOutput&) {
-                           for (const FieldOrderMismatch& m : r->report.mismatches)
-                               log.addAbout(m.row, fieldOrderLine(m));
+                       [&, &k = kind, &r = rec](FindingLog& log, const SkillToolOutput&) {
+                           for (const FieldOrderMismatch& m : r->report.mismatches) {
+                               std::string about = m.name;
+                               for (const std::string& part :
+                                    {recordId(r->table, k, m.row), m.actualKey, m.expectedKey})
+                                   (about += '\0') += part;
+                               log.addAboutWithIdentity(m.row, fieldOrderLine(m), about);
+                           }
                        });
         return;
     }
@@ -451,6 +500,9 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
             names.push_back((names.empty() ? "The file " : "file ") + in.files.at(k));
         f.message = emptySidesMessage({names.begin(), names.end()});
     }
+    // The message names the files by the paths this run was given; the finding is about its check
+    // meeting an empty input, wherever the folder lies.
+    f.about = "empty";
     return f;
 }
 

@@ -33,7 +33,17 @@ struct Finding {
     std::string id;      // record ID, "" when there is none
     std::string message; // the line the editor's check logs
     Severity severity = Severity::Error;
+    // What tells it apart from its check's other findings in the file whatever the order of the
+    // records, where its record and message do not: a duplicate pair is named in the order its
+    // rows stand, a field-order finding names its row. "" when they do.
+    std::string about{};
 };
+
+// A finding's identity, the same whatever the order of the records and lines: a hash (16 hex
+// digits, FNV-1a, so the same on every machine) of its check, its file's kind and what it is
+// about (`about`, else its record's name and ID and its message), never its line or row. The
+// baseline and the CI reports' fingerprints compare runs by it.
+std::string findingIdentity(const Finding& finding);
 
 // What a folder's search found: the files to read, and a finding for each server file it would
 // not read (a link that leads out of the folder, check "outside-folder").

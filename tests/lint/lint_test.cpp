@@ -405,5 +405,5 @@ TEST(LintReport, AnythingButAReportIsRefusedAsABaseline) {
     }
     EXPECT_TRUE(readBaseline("{\"findings\": [], \"extra\": [1.5e3, true, false, null, {\"a\": "
                              "\"\\ud834\\udd1e\"}]}")
-                    .counts.empty());
+                    .entries.empty());
 }
