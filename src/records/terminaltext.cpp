@@ -21,7 +21,10 @@ std::string shownOnTerminal(std::string_view text, bool keepTab) {
     for (size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         const size_t n = utf8Sequence(text, i, cp);
-        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+        // Besides C0, DEL and C1: the bidirectional embeddings, overrides and isolates, which let
+        // a name show its text in another order than it is read.
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) ||
+                             (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
         if (n == 0) {
             appendEscaped(out, static_cast<unsigned char>(text[i]));
             ++i;

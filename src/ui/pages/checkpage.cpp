@@ -115,6 +115,10 @@ void CheckEverythingPage::run() {
         }
         report.root = folder_->folder(); // where the configuration's per-path patterns start
         applyLintConfig(config, report);
+        // An empty selection would show "0 findings" as if the server were clean.
+        if (!report.halted && report.checksRun.empty() && report.findings.empty())
+            throw ExpectedProblem("No check ran: every check is skipped by the folder's "
+                                  "configuration or lacks its files.");
         std::string text;
         for (const auto& [check, n] : countsPerCheck(report, report.findings))
             text += (text.empty() ? "" : ", ") + check + " " + std::to_string(n);
