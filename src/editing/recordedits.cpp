@@ -44,9 +44,10 @@ namespace {
 
 // `rows` appended, then moved to stand right after table row `afterRow`.
 TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::Row> rows,
-                      size_t afterRow) {
+                      size_t afterRow, CellWrites writes) {
     TableEdit edit;
     edit.label = std::move(label);
+    edit.writes = writes;
     const size_t records = table.recordCount();
     edit.order = moveTailTo(records + rows.size(), records, afterRow);
     edit.appended = std::move(rows);
@@ -58,7 +59,7 @@ TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::
 
 TableEdit planInsertRecord(const Table& table, size_t afterRow) {
     return insertAfter(table, "Insert record", {Table::Row(table.colCount())},
-                       std::min(afterRow, table.recordCount()));
+                       std::min(afterRow, table.recordCount()), CellWrites::WholeCells);
 }
 
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows) {
@@ -66,7 +67,8 @@ TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& ro
     std::vector<Table::Row> copies;
     for (size_t r : rows)
         copies.push_back(table.row(r));
-    return insertAfter(table, "Duplicate records", std::move(copies), rows.back());
+    return insertAfter(table, "Duplicate records", std::move(copies), rows.back(),
+                       CellWrites::Copies);
 }
 
 TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows) {
@@ -150,6 +152,7 @@ TableEdit planPasteBlock(const Table& table, const CellBlock& block,
                               std::to_string(columnsLeft) + ": nothing was pasted");
     TableEdit edit;
     edit.label = "Paste";
+    edit.writes = CellWrites::WholeCells;
     for (size_t i = 0; i < block.size(); ++i)
         for (size_t j = 0; j < block[i].size(); ++j)
             if (table.cell(rows[i], col + j) != block[i][j])
@@ -157,10 +160,21 @@ TableEdit planPasteBlock(const Table& table, const CellBlock& block,
     return edit;
 }
 
+TableEdit planTypedCell(const Table& table, size_t row, size_t col, std::string text) {
+    TableEdit edit;
+    edit.label = "Edit cell";
+    edit.writes = CellWrites::WholeCells;
+    if (row >= 1 && row < table.rowCount() && col < table.colCount() &&
+        table.cell(row, col) != text)
+        edit.cells.push_back({row, col, table.cell(row, col), std::move(text)});
+    return edit;
+}
+
 TableEdit planClearCells(const Table& table, const std::vector<size_t>& rows,
                          const std::vector<size_t>& cols) {
     TableEdit edit;
     edit.label = "Delete cells";
+    edit.writes = CellWrites::WholeCells;
     for (size_t r : rows)
         for (size_t c : cols)
             if (!table.cell(r, c).empty())

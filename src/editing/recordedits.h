@@ -35,6 +35,8 @@ CellBlock parseTsv(std::string_view text);
 // refused whole, with a message that says how far it reaches.
 TableEdit planPasteBlock(const Table& table, const CellBlock& block,
                          const std::vector<size_t>& rows, size_t col);
+// A cell typed over: `text` in place of the cell's whole text, as one undo step.
+TableEdit planTypedCell(const Table& table, size_t row, size_t col, std::string text);
 // Empties the cells of `rows` x `cols` (those already empty are left out).
 TableEdit planClearCells(const Table& table, const std::vector<size_t>& rows,
                          const std::vector<size_t>& cols);

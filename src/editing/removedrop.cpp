@@ -117,6 +117,7 @@ TableEdit removeDropFromDatabase(const Table& table, std::string_view item, Log&
                                  const RowSubset& rows) {
     TableEdit edit;
     edit.label = "Remove drop";
+    edit.writes = CellWrites::WholeCells;
     log.add("Removing item [" + std::string(item) + "] from the drop lists");
     rows.logScope(table, log);
     size_t records = 0;

@@ -49,6 +49,7 @@ TableEdit addDual(const Table& t, size_t main, size_t second, const std::string&
         requireFitsInCell(*text);
     TableEdit edit;
     edit.label = "Add dual";
+    edit.writes = CellWrites::WholeCells;
     try {
         if (main == 0 || second == 0 || main >= t.rowCount() || second >= t.rowCount() ||
             t.colCount() < kDualColumns)

@@ -2,6 +2,7 @@
 
 #include "records/textscan.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,18 @@ struct DropEntry {
 // are skipped. Any text is accepted: the scan always ends, and what does not fit the syntax comes
 // out as empty or odd pieces.
 std::vector<DropEntry> scanDropEntries(std::string_view list);
+
+// The counts a drop list's syntax gives it: its groups (0 for a flat list) and its entries.
+struct DropListShape {
+    size_t groups = 0;
+    size_t entries = 0;
+    bool operator==(const DropListShape&) const = default;
+};
+// The shape of `list` when it reads as a drop list: "{}" or "" (empty), a flat list
+// "{" entry ";" ... "}" or a grouped one "{" group ";" ... "}", entries "{[" name "];" min ";"
+// max ";" chance "}" whose name holds no "]" and whose three numbers read as numbers, groups
+// "{{" entry ";" ... "};" chance "}". nullopt for any other text. One pass, no recursion.
+std::optional<DropListShape> dropListShape(std::string_view list);
 
 // Small text helpers shared by the list rewriters.
 namespace droptext {

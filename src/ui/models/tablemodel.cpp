@@ -1,5 +1,6 @@
 #include "ui/models/tablemodel.h"
 
+#include "editing/recordedits.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
 
@@ -107,16 +108,17 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     std::string text = value.toString().toStdString();
     if (table().cell(row, col) == text)
         return true;
-    if (!fitsInCell(text)) {
-        showMessage(nullptr, QString::fromStdString(cellBreakMessage(text)));
+    TableEdit edit = planTypedCell(table(), row, col, text);
+    // A typed cell is the recipe's fill of one column of this one record.
+    RecipeStep step =
+        recipeStep(recordWhere(table(), row), FillStep{recipeColumn(table(), col), text});
+    try {
+        apply(std::move(edit), std::move(step));
+    } catch (const ExpectedProblem& e) {
+        // The cell law's refusal, or a table being saved: the cell keeps its text.
+        showMessage(nullptr, QString::fromStdString(e.what()));
         return false;
     }
-    TableEdit edit;
-    edit.label = "Edit cell";
-    edit.cells.push_back({row, col, table().cell(row, col), text});
-    // A typed cell is the recipe's fill of one column of this one record.
-    apply(std::move(edit), recipeStep(recordWhere(table(), row),
-                                      FillStep{recipeColumn(table(), col), std::move(text)}));
     return true;
 }
 
