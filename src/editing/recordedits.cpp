@@ -89,8 +89,30 @@ TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows)
     return edit;
 }
 
+namespace {
+
+// Quoted as spreadsheets quote a cell: between '"', each '"' doubled.
+void appendQuoted(std::string& out, std::string_view cell) {
+    out += '"';
+    for (char c : cell)
+        (out += c) += c == '"' ? "\"" : "";
+    out += '"';
+}
+
+bool needsQuotes(std::string_view cell) {
+    return cell.find_first_of("\"\t\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
 std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
                        const std::vector<size_t>& cols) {
+    // A reader takes a last line that is empty for a stray line break: in a block of one column
+    // the empty cells that end it are written as "", so they come back.
+    size_t quotedFrom = rows.size();
+    if (cols.size() == 1)
+        while (quotedFrom > 0 && table.cell(rows[quotedFrom - 1], cols[0]).empty())
+            --quotedFrom;
     std::string text;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
@@ -98,41 +120,101 @@ std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
         for (size_t j = 0; j < cols.size(); ++j) {
             if (j > 0)
                 text += '\t';
-            text += table.cell(rows[i], cols[j]);
+            const std::string& cell = table.cell(rows[i], cols[j]);
+            if (needsQuotes(cell) || i >= quotedFrom)
+                appendQuoted(text, cell);
+            else
+                text += cell;
         }
     }
     return text;
 }
 
+namespace {
+
+bool endsCell(char c) {
+    return c == '\t' || c == '\r' || c == '\n';
+}
+
+// The end of the quoted cell opening at `at` (one past its closing '"'), which must be followed
+// by a TAB, a line break or the end; npos when the text there is no quoted cell. The scan stops
+// at the first '"' that is not doubled, so every character is looked at a bounded number of
+// times over the whole text.
+size_t quotedEnd(std::string_view text, size_t at) {
+    for (size_t q = text.find('"', at + 1); q != std::string_view::npos;
+         q = text.find('"', q + 2)) {
+        if (q + 1 < text.size() && text[q + 1] == '"')
+            continue;
+        return q + 1 == text.size() || endsCell(text[q + 1]) ? q + 1 : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+std::string unquoted(std::string_view inner) {
+    std::string out;
+    out.reserve(inner.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        out += inner[i];
+        if (inner[i] == '"')
+            ++i; // the second of a doubled quote
+    }
+    return out;
+}
+
+} // namespace
+
 CellBlock parseTsv(std::string_view text) {
     CellBlock block;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3); // a byte-order mark some programs put first
     if (text.empty())
         return block;
-    if (text.back() == '\n')
-        text.remove_suffix(1);
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    // Lines that are wholly empty at the end, after the first line, are stray line breaks: a
+    // spreadsheet writes an empty cell of a one-column block the same way, but taking them for
+    // cells would empty records the user never meant to paste into.
+    std::vector<char> blankLine;
+    size_t at = 0;
+    const size_t n = text.size();
+    while (at < n) {
         auto& cells = block.emplace_back();
-        for (size_t from = 0;;) {
-            const size_t tab = line.find('\t', from);
-            std::string cell(
-                line.substr(from, tab == std::string_view::npos ? line.npos : tab - from));
-            requireFitsInCell(cell);
+        blankLine.push_back(0);
+        for (;;) {
+            size_t end;
+            std::string cell;
+            const size_t quoted =
+                at < n && text[at] == '"' ? quotedEnd(text, at) : std::string_view::npos;
+            if (quoted != std::string_view::npos) {
+                cell = unquoted(text.substr(at + 1, quoted - at - 2));
+                end = quoted;
+            } else {
+                end = at;
+                while (end < n && !endsCell(text[end]))
+                    ++end;
+                cell.assign(text.substr(at, end - at));
+                if (end == at && cells.empty() && (end == n || text[end] != '\t'))
+                    blankLine.back() = 1;
+            }
+            if (!fitsInCell(cell))
+                throw ExpectedProblem(
+                    cellBreakMessage(cell) + ": row " + std::to_string(block.size()) + ", cell " +
+                    std::to_string(cells.size() + 1) + " of the clipboard; nothing was pasted");
             cells.push_back(std::move(cell));
-            if (tab == std::string_view::npos)
-                break;
-            from = tab + 1;
-        }
-        if (end == std::string_view::npos)
+            at = end;
+            if (at < n && text[at] == '\t') {
+                ++at;
+                continue;
+            }
+            // A line break ends the row: CR LF, LF or a lone CR; the final one ends the last row.
+            if (at < n && text[at] == '\r')
+                ++at;
+            if (at < n && text[at] == '\n')
+                ++at;
             break;
-        start = end + 1;
+        }
+    }
+    while (block.size() > 1 && blankLine.back()) {
+        block.pop_back();
+        blankLine.pop_back();
     }
     return block;
 }
