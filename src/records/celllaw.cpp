@@ -117,6 +117,12 @@ std::string recordCellProblem(RecordFormat format, CellRole role, std::string_vi
                               char separator) {
     if (!fitsInCell(text))
         return cellBreakMessage(text);
+    if (format != RecordFormat::Derived)
+        for (std::string_view marker :
+             {kNpcKind.begin, kItemKind.begin, std::string_view(kSkillBegin)})
+            if (text.find(marker) != std::string_view::npos)
+                return "A cell cannot hold \"" + std::string(marker) +
+                       "\": a line holding it is taken for a record of that kind";
     if (format == RecordFormat::Skill && separator == ' ')
         return blankSkillProblem(text);
     if (!isRecordTable(format) || role == CellRole::Field)

@@ -19,7 +19,9 @@ namespace aethrian {
 // refused for what it already held.
 //
 // What a record line cannot carry, by column:
-// - every cell: fitsInCell (no TAB, CR, LF, U+2028, U+2029, NUL; UTF-8 text);
+// - every cell: fitsInCell (no TAB, CR, LF, U+2028, U+2029, NUL; UTF-8 text), and no record
+//   begin marker ("npc_begin", "item_begin", "skill_begin"), which readers look for anywhere
+//   in a line to tell a file's kind and its records;
 // - the margin (column 0) and a skill table's Name (built from skill_name): not saved at all;
 // - Name, Type and ID of NPC, item and pet records: no "[" or "]" (the name is read between the
 //   line's first "[" and first "]") and not the kind's first field key ("level=", "item_type="),

@@ -91,6 +91,8 @@ TEST(CellLaw, EachColumnTakesWhatASaveAndALoadGiveBack) {
         {Npc, 1, "orc", "maxlevel=9", WholeCells, '\t', "cannot hold \"level=\""},
         {Item, 2, "weapon", "item_type=x", WholeCells, '\t', "cannot hold \"item_type=\""},
         {Item, 2, "weapon", "level=x", WholeCells, '\t', ""},
+        {Skill, 5, " A1", " npc_begin", WholeCells, '\t', "\"npc_begin\": a line holding it"},
+        {Item, 7, "0", "x item_begin", WholeCells, '\t', "\"item_begin\""},
         {Npc, 7, "1", "level=2 [a] {x}", WholeCells, '\t', ""},
         {Npc, 7, "1", " 1, 5 ", WholeCells, '\t', ""}, // blanks stay; the comma is saved as "."
         {Npc, 7, "1", "1\t2", WholeCells, '\t', "TAB or a line break"},
@@ -503,6 +505,54 @@ TEST(CellLaw, EveryWriterSavesWhatItWritesOrRefusesNamingTheCell) {
                   saved(doc.table(), doc.format()))
             << name << " wrote \"" << operand << "\"";
     }
+    // The merge of two sides that each typed random texts into fields (identities left alone):
+    // every cell only one side changed is that side's, a cell both changed is marked or ours's,
+    // and the merged file reads back record for record.
+    size_t conflicts = 0;
+    for (int round = 0; round < 300; ++round) {
+        RecordDocument& base = round % 2 ? skill : npc;
+        base.reset(exampleTable(base.format()));
+        const size_t firstField = base.format() == RecordFormat::Skill ? 5 : 4;
+        const auto side = [&] {
+            RecordDocument doc(base.format());
+            doc.reset(base.table());
+            for (size_t k = 1 + rnd.below(4); k > 0; --k) {
+                const size_t col = firstField + rnd.below(doc.table().colCount() - firstField);
+                try {
+                    doc.apply(planTypedCell(doc.table(), anyRow(doc.table()), col, rnd.text()));
+                } catch (const ExpectedProblem&) {
+                }
+            }
+            return reloaded(doc.table(), doc.format());
+        };
+        const Table b = reloaded(base.table(), base.format()), o = side(), t = side();
+        const auto file = [&](const Table& table) {
+            RecordDocument doc(base.format());
+            doc.reset(table);
+            return indexRecordFile(splitRecordLines(decodeText(doc.encode(',')).text));
+        };
+        const MergeResult merged = mergeRecordFiles(file(b), file(o), file(t));
+        conflicts += merged.conflicts.size();
+        Table m;
+        const TextLines lines = splitRecordLines(merged.text);
+        if (base.format() == RecordFormat::Skill)
+            LoadSkillTable(lines, m);
+        else
+            LoadTable(lines, kNpcKind, m);
+        ASSERT_EQ(m.rowCount(), b.rowCount()) << merged.text;
+        ASSERT_EQ(m.colCount(), b.colCount());
+        for (size_t r = 1; r < b.rowCount(); ++r)
+            for (size_t c = firstField; c < b.colCount(); ++c) {
+                const std::string &bc = b.cell(r, c), &oc = o.cell(r, c), &tc = t.cell(r, c);
+                if (oc == bc || oc == tc || tc == bc)
+                    EXPECT_EQ(m.cell(r, c), oc == bc ? tc : oc) << r << "," << c;
+                else
+                    EXPECT_TRUE(m.cell(r, c) == oc || m.cell(r, c) == "(" + oc + " <> " + tc + ")")
+                        << m.cell(r, c);
+            }
+    }
+    EXPECT_GT(conflicts, 10u);
+
     // Both outcomes were met often: the texts are neither all harmless nor all refused, and every
     // writer wrote.
     EXPECT_GT(applied, 500u);
