@@ -1,7 +1,5 @@
 #include "records/droplist.h"
 
-#include "app/numbers.h"
-
 namespace aethrian {
 
 using namespace droptext;
@@ -39,10 +37,11 @@ class ListReader {
         return true;
     }
     bool next(char c) const { return !rest_.empty() && rest_.front() == c; }
-    // A number up to (not including) `end`, which must follow it.
+    // A number's place up to (not including) `end`, which must follow it. What stands there is
+    // not judged: a typo in an amount is the checks' to report, the list still reads.
     bool number(char end) {
         const size_t at = rest_.find(end);
-        if (at == npos || !tryReadCellNumber(rest_.substr(0, at)))
+        if (at == npos || rest_.substr(0, at).find_first_of("{}[];") != npos)
             return false;
         rest_.remove_prefix(at + 1);
         return true;

@@ -28,8 +28,9 @@ struct DropListShape {
 };
 // The shape of `list` when it reads as a drop list: "{}" or "" (empty), a flat list
 // "{" entry ";" ... "}" or a grouped one "{" group ";" ... "}", entries "{[" name "];" min ";"
-// max ";" chance "}" whose name holds no "]" and whose three numbers read as numbers, groups
-// "{{" entry ";" ... "};" chance "}". nullopt for any other text. One pass, no recursion.
+// max ";" chance "}" whose name holds no "]" and whose numbers hold none of "{}[];" (whether they
+// read as numbers is for the checks to say), groups "{{" entry ";" ... "};" chance "}". nullopt
+// for any other text. One pass, no recursion.
 std::optional<DropListShape> dropListShape(std::string_view list);
 
 // Small text helpers shared by the list rewriters.

@@ -120,7 +120,7 @@ TEST(CellLaw, EachColumnTakesWhatASaveAndALoadGiveBack) {
         {Npc, 19, "{{[a];1;1;5};{[b];1;1;5}}", "{{[a];1;1;5}}", WholeCells, '\t', ""},
         {Npc, 21, "{{{{[a];1;1;100}};70}}", "{{{{[a];1;1;100};{[b];2;3;1E-5}};7,5}}", Parts, '\t',
          "2 entries in 1 group instead of 1 entry in 1 group"},
-        {Npc, 21, "{}", "{{{{[a];1;1;100}};x}}", WholeCells, '\t', "no longer read as one"},
+        {Npc, 21, "{}", "{{{{[a];1;1;100}};x}", WholeCells, '\t', "no longer read as one"},
         {Npc, 21, "", "{}", Parts, '\t', ""},
         {Npc, 19, "{{[a];1;1}", "{{[a]};{", Parts, '\t', ""},
         {Item, 19, "{}", "{{", Parts, '\t', ""}, // item records hold no drop lists
@@ -146,7 +146,8 @@ TEST(CellLaw, DropListShapesFollowTheSyntax) {
         {"{{[a[b}];1;1;1E-5}}", DropListShape{0, 1}}, // a name holds anything but "]"
         {"{{[a];1;1;1}", std::nullopt},
         {"{{[a];1;1;1}};", std::nullopt},
-        {"{{[a];1;x;1}}", std::nullopt},
+        {"{{[a];1;x;}}", DropListShape{0, 1}}, // a typo in an amount is the checks' to report
+        {"{{[a];1;{x;1}}", std::nullopt},
         {"{{[a];1;1;1};{{{[b];1;1;1}};5}}", std::nullopt}, // entries and groups mixed
         {"{{{{[a];1;1;1}}}}", std::nullopt},
         {"{{[a];1;1;1} }", std::nullopt},

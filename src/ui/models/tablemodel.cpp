@@ -1,6 +1,7 @@
 #include "ui/models/tablemodel.h"
 
 #include "editing/recordedits.h"
+#include "records/celllaw.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
 
@@ -108,6 +109,14 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     std::string text = value.toString().toStdString();
     if (table().cell(row, col) == text)
         return true;
+    // The cell law's reason alone: the cell is the one being typed in.
+    const std::string problem =
+        cellProblem(table(), document_.format(), col, table().cell(row, col), text,
+                    CellWrites::WholeCells, table().fieldSeparator(row));
+    if (!problem.empty()) {
+        showMessage(nullptr, QString::fromStdString(problem));
+        return false;
+    }
     TableEdit edit = planTypedCell(table(), row, col, text);
     // A typed cell is the recipe's fill of one column of this one record.
     RecipeStep step =
@@ -115,8 +124,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     try {
         apply(std::move(edit), std::move(step));
     } catch (const ExpectedProblem& e) {
-        // The cell law's refusal, or a table being saved: the cell keeps its text.
-        showMessage(nullptr, QString::fromStdString(e.what()));
+        showMessage(nullptr, QString::fromStdString(e.what())); // a table being saved
         return false;
     }
     return true;
