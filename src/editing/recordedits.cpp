@@ -99,8 +99,11 @@ void appendQuoted(std::string& out, std::string_view cell) {
     out += '"';
 }
 
+// A cell starting with a byte-order mark too: bare at the block's start, a reader takes the mark
+// for the text's own and drops it.
 bool needsQuotes(std::string_view cell) {
-    return cell.find_first_of("\"\t\r\n") != std::string_view::npos;
+    return cell.find_first_of("\"\t\r\n") != std::string_view::npos ||
+           cell.starts_with("\xEF\xBB\xBF");
 }
 
 } // namespace

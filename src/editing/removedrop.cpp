@@ -77,6 +77,10 @@ RemovedDrops removeDropEntries(std::string_view list, std::string_view item) {
         named = named || e.name == item;
     if (!named)
         return out;
+    // What the scan reads and what the rebuild below reads agree only on a list that reads as
+    // one: elsewhere the item could be left behind where the scan still finds it.
+    if (!dropListShape(list))
+        offSyntax(item);
     const auto elements = elementsOf(list);
     if (!elements)
         offSyntax(item);

@@ -3,6 +3,7 @@
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
 #include "records/droplist.h"
+#include "records/textdecode.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,18 @@ TEST(DropList, EntryScanSkipsGroupChances) {
     EXPECT_EQ(entries[2].chance, "5");
     EXPECT_TRUE(scanDropEntries("{}").empty());
     EXPECT_EQ(scanDropEntries("[[[").size(), 1u); // odd text: the scan still ends
+    // Odd text steps over whole characters, so a rewrite keeps the cell's UTF-8 whole (or meets
+    // a text that is no number).
+    VectorLog log;
+    for (const char* odd : {"\u0385[\x1b", "[a]\u00e9;1;1}\u00e9[", "\U0001D11E[b]\u0385"})
+        for (auto rewrite : {rewriteFlatList, rewriteGroupedList}) {
+            try {
+                EXPECT_TRUE(
+                    isValidUtf8(rewrite(odd, settings(ChangeOption::Add, 2, true), "1", log)))
+                    << odd;
+            } catch (const OperationError&) {
+            }
+        }
 }
 
 TEST(ValueChange, ListRewritersWorkedExamples) {

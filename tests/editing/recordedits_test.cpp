@@ -140,7 +140,7 @@ TEST(CellBlocks, ReadsTheClipboardAsSpreadsheetsWriteIt) {
 
 // What Copy puts on the clipboard reads back cell for cell, whatever the cells hold.
 TEST(CellBlocks, CopiedBlocksReadBackCellForCell) {
-    const char* const pieces[] = {"", "a", "\"", "\"\"", " ", "x\"y"};
+    const char* const pieces[] = {"", "a", "\"", "\"\"", " ", "x\"y", "\xEF\xBB\xBF"};
     std::mt19937 engine(7);
     for (int round = 0; round < 500; ++round) {
         Table t = records(3);
@@ -148,7 +148,7 @@ TEST(CellBlocks, CopiedBlocksReadBackCellForCell) {
             engine() % 2 ? std::vector<size_t>{1} : std::vector<size_t>{1, 2};
         for (size_t r = 1; r <= 3; ++r)
             for (size_t c : cols)
-                t.setCell(r, c, std::string(pieces[engine() % 6]) + pieces[engine() % 6]);
+                t.setCell(r, c, std::string(pieces[engine() % 7]) + pieces[engine() % 7]);
         const std::vector<size_t> rows{1, 2, 3};
         CellBlock expected;
         for (size_t r : rows) {
