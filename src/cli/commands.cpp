@@ -65,7 +65,10 @@ const std::vector<Command>& commands() {
             {"fill", runFill,
              "fill FILE [--kind npc|item|pet|skill] --column X --text T [--where COND...] -o OUT",
              "Sets every cell of column X of the npcdata FILE (or the file --kind names; only in "
-             "the records that pass every --where) to the text T and writes it to OUT."},
+             "the records that pass every --where) to the text T and writes it to OUT. X is name, "
+             "type, id, a field's key or a grid position; a text no cell of X may hold (a line "
+             "break, a [ or ] in a name, a drop list that no longer reads as one) is refused "
+             "and nothing is written."},
             {"select", runSelect,
              "select FILE [--where COND...] [--columns F,F,...] [--format tsv|json|count]",
              "Prints the records of the npcdata, itemdata, pet data or skilldata FILE that pass "

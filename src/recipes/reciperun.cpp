@@ -5,6 +5,7 @@
 #include "editing/cleanup.h"
 #include "editing/removedrop.h"
 #include "lint/lint.h"
+#include "records/celllaw.h"
 #include "records/condition.h"
 #include "records/conditionmatch.h"
 #include "records/recordplace.h"
@@ -61,8 +62,7 @@ TableEdit planChange(const ChangeStep& op, const Table& table, RecordFormat form
     const size_t column = columnNamed(table, op.column);
     // The command would write its file unchanged; a recipe must not pass a step that cannot do
     // what it says.
-    if (columnClass(format, column) == ColumnClass::Ignored)
-        throw ExpectedProblem("column " + op.column + " holds no numbers a change changes");
+    requireChangedColumn(format, column, op.column);
     ChangeDialog dialog = op.dialog;
     prepareChange(dialog, divider);
     return runValueChange(table, dialog, ChangeScope::wholeColumn(), column, divider, log, rows,
@@ -142,6 +142,7 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
             return planReplace(op, table, rows);
     };
     TableEdit edit = std::visit(plan, step.operation);
+    requireLawfulEdit(table, format, edit);
     report.cells = edit.cells.size();
     return edit;
 }
@@ -222,6 +223,7 @@ RecipePlan planRecipe(const Recipe& recipe,
         planned.cells = edit.cells;
         TableEdit& whole = out.edits[step.file];
         whole.label = "Apply recipe";
+        whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
         whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
         out.steps.push_back(std::move(planned));
     }

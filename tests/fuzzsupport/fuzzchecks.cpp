@@ -7,6 +7,7 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "cli/command.h"
+#include "editing/recordedits.h"
 #include "editing/removedrop.h"
 #include "editing/valuechange.h"
 #include "generators/clientdump.h"
@@ -14,6 +15,7 @@
 #include "rates/compare.h"
 #include "rates/listratio.h"
 #include "recipes/recipe.h"
+#include "records/celllaw.h"
 #include "records/condition.h"
 #include "records/conditionmatch.h"
 #include "records/droplist.h"
@@ -134,6 +136,65 @@ std::string loadSaveReload(const std::string& text, const RecordKind& kind, size
 
 } // namespace
 
+namespace {
+
+// The bytes as a cell of each head column and a field and drop list of a small NPC table: what
+// the cell law lets in comes back from a save and a load (a comma as "."), and what it refuses is
+// named with a reason.
+void checkCellLaw(std::string_view text) {
+    Table table;
+    LoadTable(splitRecordLines("npc_begin\tt\t1\t[n]\tlevel=1\tlist={}\tnpc_end"), kNpcKind, table);
+    table.setColCount(22);
+    for (size_t c : {kNameColumn, kTypeColumn, kIdColumn, size_t{4}, size_t{21}}) {
+        const std::string problem = cellProblem(table, RecordFormat::Npc, c, table.cell(1, c), text,
+                                                CellWrites::WholeCells);
+        if (!problem.empty())
+            continue;
+        Table written = table;
+        written.setCell(1, c, std::string(text));
+        Table back;
+        LoadTable(splitRecordLines(decodeText(EncodeTable(written, kNpcKind, ',')).text), kNpcKind,
+                  back);
+        require(back.recordCount() == 1 && back.cell(1, c) == dotAdd(text, ','),
+                "a cell the law let in did not come back from a save and a load");
+    }
+}
+
+// The bytes as clipboard text: read as cells a table can hold or refused as a whole; a block of
+// such cells copied reads back cell for cell.
+void checkClipboard(std::string_view text) {
+    CellBlock block;
+    try {
+        block = parseTsv(text);
+    } catch (const ExpectedProblem&) {
+        return;
+    }
+    size_t width = 0;
+    for (const auto& row : block) {
+        width = std::max(width, row.size());
+        for (const std::string& cell : row)
+            require(fitsInCell(cell), "the clipboard reader let in a cell a table cannot hold");
+    }
+    if (block.empty() || width > 64 || block.size() > 64)
+        return;
+    Table table;
+    table.setColCount(width);
+    std::vector<size_t> rows, cols;
+    for (const auto& row : block) {
+        table.appendRow(row);
+        rows.push_back(table.rowCount() - 1);
+    }
+    for (size_t c = 0; c < width; ++c)
+        cols.push_back(c);
+    CellBlock padded = block;
+    for (auto& row : padded)
+        row.resize(width);
+    require(parseTsv(blockAsTsv(table, rows, cols)) == padded,
+            "a copied block does not read back cell for cell");
+}
+
+} // namespace
+
 void checkTable(const std::uint8_t* data, size_t size) {
     // A NUL is an ordinary character of its line: the text with every '5' made a NUL (no marker
     // holds a '5') loads, saves and reloads exactly as the text itself, NUL for '5'.
@@ -147,6 +208,8 @@ void checkTable(const std::uint8_t* data, size_t size) {
         require(replaced(nul, '\0', '5') == plain, "a NUL changed how a table loads or saves");
         require(nulLine == expectedNulLine, "the load named another line as holding the first NUL");
     }
+    checkCellLaw(bytes(data, size));
+    checkClipboard(bytes(data, size));
 }
 
 void checkDropList(const std::uint8_t* data, size_t size) {
@@ -173,6 +236,10 @@ void checkDropList(const std::uint8_t* data, size_t size) {
         } catch (const OperationError&) {
         }
     }
+    // What reads as a drop list holds the entries the scan finds.
+    if (const auto shape = dropListShape(text))
+        require(scanDropEntries(text).size() == shape->entries,
+                "a list that reads as one holds other entries than the scan finds");
     VectorLog log;
     for (auto rewrite : {rewriteFlatList, rewriteGroupedList, rewriteNumeric}) {
         try {
