@@ -1,5 +1,9 @@
 #include "records/textdecode.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace aethrian {
 
 size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& cp) {
@@ -248,6 +252,43 @@ void appendUtf16LE(std::string& out, std::string_view utf8) {
         }
         i += len;
     }
+}
+
+bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+        out.append(utf8);
+        return true;
+    case TextEncoding::Utf16LE:
+        appendUtf16LE(out, utf8);
+        return true;
+    case TextEncoding::Utf16BE: {
+        const size_t from = out.size();
+        appendUtf16LE(out, utf8);
+        for (size_t i = from; i + 1 < out.size(); i += 2)
+            std::swap(out[i], out[i + 1]);
+        return true;
+    }
+    case TextEncoding::Windows1252:
+        break;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const size_t len = utf8Sequence(utf8, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* high = std::find(std::begin(kCp1252High), std::end(kCp1252High), cp);
+        if (high == std::end(kCp1252High))
+            return false;
+        out += static_cast<char>(0x80 + (high - std::begin(kCp1252High)));
+    }
+    return true;
 }
 
 std::string encodeUtf16LE(std::string_view utf8, bool withBom) {
