@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -41,6 +42,52 @@ std::string generatedNpcData(size_t count) {
     return out;
 }
 
+// A folder as paths inside it and their bytes; a symbolic link as "-> " and where it leads, a
+// folder by its path alone, so trees compare whole (nothing missing, nothing left behind).
+std::map<std::string, std::string> treeOf(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    if (!fs::exists(fs::symlink_status(root)))
+        return tree;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string rel = fs::relative(it->path(), root).generic_string();
+        if (it->is_symlink())
+            tree[rel] = "-> " + fs::read_symlink(it->path()).generic_string();
+        else if (it->is_directory())
+            tree[rel + "/"] = "";
+        else if (it->is_regular_file())
+            tree[rel] = readFileBytes(it->path().string());
+        else
+            tree[rel] = "(special)";
+    }
+    return tree;
+}
+
+// What a recipe must write, worked out apart from its writer: the input (ASCII, as the examples
+// are) with each record line the command changed taken from the command's save; comments, blank
+// lines, line ends and unchanged records as the input has them.
+std::string withChangedRecordsOf(const std::string& input, const std::string& commandOutput) {
+    std::vector<std::string> saved;
+    std::istringstream savedText(decodeText(commandOutput).text);
+    for (std::string line; std::getline(savedText, line);)
+        if (line.find("_begin") != std::string::npos)
+            saved.push_back(line.substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)));
+    std::string out;
+    size_t next = 0;
+    for (size_t at = 0; at < input.size();) {
+        const size_t end = std::min(input.find('\n', at), input.size());
+        std::string line = input.substr(at, end - at);
+        const bool cr = line.ends_with('\r');
+        if (cr)
+            line.pop_back();
+        if (line.find("_begin") != std::string::npos && next < saved.size())
+            line = saved[next++];
+        out += line + (cr ? "\r" : "") + (end < input.size() ? "\n" : "");
+        at = end + 1;
+    }
+    return out;
+}
+
 struct SameAsCommand {
     const char* file;                 // in/<file>.txt
     const char* step;                 // the step's lines after file =
@@ -71,8 +118,9 @@ class RecipeFolder : public ::testing::Test {
         return rc;
     }
 
-    // Each operation of a recipe writes the file its command writes, byte for byte, with the same
-    // --where.
+    // Each operation of a recipe changes the records its command changes, with the same --where,
+    // and writes them as its save does; everything else keeps the input's bytes, and the output
+    // folder holds that file alone, only when it changed.
     void expectSameFiles(const std::vector<SameAsCommand>& cases) {
         int n = 0;
         for (const SameAsCommand& c : cases) {
@@ -92,13 +140,12 @@ class RecipeFolder : public ::testing::Test {
                 << lastErr;
             // A recipe leaves a file it did not change unwritten; the command writes it all the
             // same.
-            if (!fs::exists(path("rec" + tag + "/" + name)))
-                EXPECT_EQ(cli({"diff", path("in/" + name), path("cmd" + tag + "/" + name)}), 0)
-                    << c.step;
-            else
-                EXPECT_EQ(readFileBytes(path("rec" + tag + "/" + name)),
-                          readFileBytes(path("cmd" + tag + "/" + name)))
-                    << c.step;
+            const std::string input = readFileBytes(path("in/" + name));
+            const std::string expected =
+                withChangedRecordsOf(input, readFileBytes(path("cmd" + tag + "/" + name)));
+            using Tree = std::map<std::string, std::string>;
+            const Tree wanted = expected == input ? Tree{} : Tree{{name, expected}};
+            EXPECT_EQ(treeOf(dir / ("rec" + tag)), wanted) << c.step;
         }
     }
 
@@ -208,8 +255,10 @@ TEST_F(RecipeFolder, RunningTwiceGivesTheSameBytesAndOnlyChangedFilesAreWritten)
                     "[\"price > 1000000\"]\nfill = { column = \"price\", text = \"1\" }\n");
     ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("a")}), 0);
     ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("b")}), 0);
-    EXPECT_EQ(readFileBytes(path("a/npcdata.txt")), readFileBytes(path("b/npcdata.txt")));
-    EXPECT_FALSE(fs::exists(path("a/itemdata.txt")));
+    const auto a = treeOf(dir / "a");
+    EXPECT_EQ(a, treeOf(dir / "b"));
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_TRUE(a.count("npcdata.txt"));
     EXPECT_NE(lastErr.find("warning: step 2: itemdata.txt, matched no record (of 13)"),
               std::string::npos)
         << lastErr;
@@ -283,7 +332,10 @@ round = { column = 4 }
     // Planning changed nothing; the whole edit of a file then gives the run's bytes.
     EXPECT_FALSE(npc.modified());
     npc.apply(plan.edits.at("npcdata"));
-    EXPECT_EQ(npc.encode(','), run.files.at(0).bytes);
+    RecordDocument written(RecordFormat::Npc);
+    writeFileAtomic(path("written.txt"), run.files.at(0).bytes);
+    written.open(path("written.txt"));
+    EXPECT_EQ(dumpTable(written.table()), dumpTable(npc.table()));
     EXPECT_TRUE(npc.undo());
     EXPECT_FALSE(npc.modified());
 }

@@ -1,0 +1,294 @@
+#include "recipes/recipewrite.h"
+
+#include "app/errors.h"
+#include "records/recordline.h"
+#include "records/recordplace.h"
+#include "records/skilltable.h"
+#include "records/tableio.h"
+#include "vcs/recordfile.h"
+#include "vcs/recordunits.h"
+
+#include <optional>
+
+namespace aethrian {
+
+namespace {
+
+const RecordKind& recordKindOf(RecordFormat format) {
+    return format == RecordFormat::Item  ? kItemKind
+           : format == RecordFormat::Pet ? kPetKind
+                                         : kNpcKind;
+}
+
+RecordFileKind fileKindOf(RecordFormat format) {
+    return format == RecordFormat::Skill ? RecordFileKind::Skill
+           : format == RecordFormat::Npc ? RecordFileKind::Npc
+                                         : RecordFileKind::Item;
+}
+
+std::string_view encodingName(TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return "UTF-16LE";
+    case TextEncoding::Utf16BE:
+        return "UTF-16BE";
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Windows1252:
+        break;
+    }
+    return "Windows-1252";
+}
+
+// The cells of one record line by table column: where each value stands, what it reads as.
+class LineCells {
+  public:
+    LineCells(RecordFileKind kind, std::string_view line, size_t columns)
+        : units_(recordUnits(kind, line)), unitOf_(columns, kNone), value_(columns) {
+        const RecordCells cells = recordCells(kind, line);
+        const size_t first = kind == RecordFileKind::Skill ? 2 : 4;
+        if (kind != RecordFileKind::Skill) {
+            value_[kNameColumn] = cells.name;
+            value_[kTypeColumn] = cells.type;
+            value_[kIdColumn] = cells.id;
+        }
+        fields_ = cells.fields.size();
+        for (size_t k = 0; k < cells.fields.size() && first + k < columns; ++k)
+            value_[first + k] = cells.fields[k].value;
+        size_t field = 0;
+        for (size_t u = 0; u < units_.size(); ++u) {
+            const RecordUnit& unit = units_[u];
+            size_t column = kNone;
+            if (unit.role.part == UnitPart::Name)
+                column = kNameColumn;
+            else if (unit.role.part == UnitPart::Type)
+                column = kTypeColumn;
+            else if (unit.role.part == UnitPart::Id)
+                column = kIdColumn;
+            else if (unit.role.part == UnitPart::Field) {
+                // A field without "=" has no place for a value: writing one there would make it
+                // part of the key.
+                const bool hasValue =
+                    field < cells.fields.size() && cells.fields[field].value.data() != nullptr;
+                if (hasValue)
+                    column = first + field;
+                ++field;
+            }
+            if (column < columns && column != 0)
+                unitOf_[column] = u;
+        }
+    }
+
+    // The text a load reads for the column ("" where the line has no such field).
+    std::string_view value(size_t column) const { return value_[column]; }
+    // Whether a new value can be written in place of the old one.
+    bool hasPlace(size_t column) const { return unitOf_[column] != kNone; }
+    size_t fieldCount() const { return fields_; }
+
+    // The line with the given columns' values replaced; the rest byte for byte.
+    std::string with(const std::vector<std::pair<size_t, std::string>>& values) const {
+        std::vector<const std::string*> by(units_.size(), nullptr);
+        for (const auto& [column, text] : values)
+            by[unitOf_[column]] = &text;
+        std::string line;
+        for (size_t u = 0; u < units_.size(); ++u) {
+            if (!by[u]) {
+                line += units_[u].text;
+                continue;
+            }
+            line += units_[u].lead();
+            line += *by[u];
+            line += units_[u].trail();
+        }
+        return line;
+    }
+
+  private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<RecordUnit> units_;
+    std::vector<size_t> unitOf_;
+    std::vector<std::string_view> value_;
+    size_t fields_ = 0;
+};
+
+// One changed record line and the reasons to tell the operator about it.
+class LineRewrite {
+  public:
+    LineRewrite(const Table& table, RecordFormat format, size_t row, char divider,
+                const std::string& fileName)
+        : table_(table), format_(format), row_(row), divider_(divider), fileName_(fileName) {}
+
+    // The line as the table now holds the record, or nullopt when no cell of it changed.
+    std::optional<std::string> rewrite(std::string_view line, std::vector<std::string>& notes,
+                                       size_t lineNumber) {
+        const RecordFileKind kind = fileKindOf(format_);
+        const size_t columns = table_.colCount();
+        const LineCells before(kind, line, columns);
+        std::vector<std::pair<size_t, std::string>> values;
+        bool whole = false;
+        for (size_t c = 1; c < columns; ++c) {
+            if (!written(c))
+                continue;
+            const std::string& now = table_.cell(row_, c);
+            if (now == before.value(c))
+                continue;
+            whole = whole || !before.hasPlace(c);
+            values.emplace_back(c, asSaved(now));
+        }
+        if (values.empty())
+            return std::nullopt;
+        std::string text;
+        if (whole) {
+            text = wholeLine();
+            notes.push_back(fileName_ + " line " + std::to_string(lineNumber) + " [" +
+                            table_.cell(row_, kNameColumn) +
+                            "]: written whole, as a save writes a record, since its fields do not "
+                            "line up with the header's");
+        } else {
+            text = before.with(values);
+        }
+        readsBack(kind, text, before, values, whole);
+        return text;
+    }
+
+    // The first changed column whose new value `encoding` cannot hold, for the message.
+    OperationError unencodable(TextEncoding encoding) const {
+        for (size_t c = 1; c < table_.colCount(); ++c) {
+            std::string scratch;
+            if (written(c) && !appendEncoded(scratch, asSaved(table_.cell(row_, c)), encoding))
+                return refusal(c, "holds a character a " + std::string(encodingName(encoding)) +
+                                      " file cannot hold");
+        }
+        return OperationError(fileName_ + ": a record holds a character a " +
+                              std::string(encodingName(encoding)) + " file cannot hold");
+    }
+
+  private:
+    // Skill files have no Name cell of their own: it is shown from the line and never written.
+    bool written(size_t column) const {
+        return !(format_ == RecordFormat::Skill && column == kNameColumn);
+    }
+
+    std::string asSaved(const std::string& cell) const {
+        if (format_ == RecordFormat::Skill)
+            return cell;
+        std::string text = cell;
+        for (char& ch : text)
+            if (ch == ',' || ch == divider_)
+                ch = '.';
+        return text;
+    }
+
+    std::string wholeLine() const {
+        if (format_ != RecordFormat::Skill)
+            return WriteRecordLine(table_, row_, recordKindOf(format_), divider_);
+        std::string line;
+        composeSkillLine(table_, row_, [&](std::string_view token) { line += token; });
+        return line;
+    }
+
+    OperationError refusal(size_t column, const std::string& why) const {
+        OperationError error(fileName_ + ": the new value of " + table_.cell(0, column) + " in [" +
+                             table_.cell(row_, kNameColumn) + "] " + why + "; nothing was written");
+        error.cell = cellPlace(table_, row_, column);
+        return error;
+    }
+
+    // The new line read as a load reads it must give every cell as the table holds it (the
+    // changed ones as a save writes them) and as many fields as before.
+    void readsBack(RecordFileKind kind, std::string_view text, const LineCells& before,
+                   const std::vector<std::pair<size_t, std::string>>& values, bool whole) const {
+        const size_t columns = table_.colCount();
+        const LineCells after(kind, text, columns);
+        size_t next = 0;
+        for (size_t c = 1; c < columns; ++c) {
+            if (!written(c))
+                continue;
+            const bool changed = next < values.size() && values[next].first == c;
+            const std::string expected =
+                whole || changed ? asSaved(table_.cell(row_, c)) : std::string(before.value(c));
+            if (changed)
+                ++next;
+            if (after.value(c) != expected)
+                throw refusal(c, "would not read back as written (it would split or move a "
+                                 "field)");
+        }
+        if (!whole && after.fieldCount() != before.fieldCount())
+            throw refusal(values.front().first, "would not read back as written (it would split "
+                                                "or join fields)");
+    }
+
+    const Table& table_;
+    RecordFormat format_;
+    size_t row_;
+    char divider_;
+    const std::string& fileName_;
+};
+
+} // namespace
+
+RecordSource openRecordSource(RecordDocument& document, const std::string& path) {
+    if (!fileExists(path))
+        throw ExpectedProblem(std::string(document.missingFileMessage()));
+    RecordSource source;
+    source.bytes = readFileBytes(path, &source.stamp);
+    DecodedText decoded = decodeText(source.bytes);
+    source.encoding = decoded.encoding;
+    source.lines = splitRecordLines(std::move(decoded.text));
+    LoadedRecords loaded;
+    loaded.path = path;
+    loaded.report = document.format() == RecordFormat::Skill
+                        ? LoadSkillTable(source.lines, loaded.table)
+                        : LoadTable(source.lines, recordKindOf(document.format()), loaded.table);
+    loaded.report.fileBytes = source.bytes.size();
+    source.rowLines = loaded.report.rowLines;
+    document.adopt(std::move(loaded));
+    return source;
+}
+
+RewrittenFile rewriteRecords(const RecordSource& source, const Table& table, RecordFormat format,
+                             const std::vector<size_t>& rows, char divider,
+                             const std::string& fileName) {
+    RewrittenFile out;
+    if (rows.empty())
+        return out;
+    const std::vector<EncodedLine> places = splitEncodedRecordLines(source.bytes, source.encoding);
+    if (places.size() != source.lines.size())
+        throw OperationError(fileName + ": its lines cannot be found in its bytes; nothing was "
+                                        "written");
+    std::string& bytes = out.bytes;
+    bytes.reserve(source.bytes.size() + source.bytes.size() / 16);
+    size_t copied = 0; // source bytes up to here are in `bytes`
+    for (const size_t row : rows) {
+        const size_t index = source.rowLines[row - 1];
+        LineRewrite rewrite(table, format, row, divider, fileName);
+        const std::optional<std::string> line =
+            rewrite.rewrite(source.lines[index], out.notes, index + 1);
+        if (!line)
+            continue;
+        const EncodedLine& place = places[index];
+        const std::string_view old(source.bytes.data() + place.begin, place.text);
+        std::string decodedAgain;
+        if (!appendEncoded(decodedAgain, source.lines[index], source.encoding) ||
+            decodedAgain != old)
+            out.notes.push_back(fileName + " line " + std::to_string(index + 1) +
+                                ": bytes that are no text in this record are written as U+FFFD");
+        bytes.append(source.bytes, copied, place.begin - copied);
+        if (!appendEncoded(bytes, *line, source.encoding))
+            throw rewrite.unencodable(source.encoding);
+        copied = place.begin + place.text; // the line end comes with what follows
+        out.changed = true;
+    }
+    if (!out.changed)
+        return {};
+    bytes.append(source.bytes, copied);
+    // A file without a byte-order mark is told by its bytes: new values must not make a
+    // Windows-1252 file read as UTF-8 (nor the reverse, which valid UTF-8 values cannot do).
+    if (source.encoding == TextEncoding::Windows1252 && isValidUtf8(bytes))
+        throw OperationError(fileName + ": written with its new values, the Windows-1252 file "
+                                        "would read back as UTF-8; nothing was written");
+    return out;
+}
+
+} // namespace aethrian
