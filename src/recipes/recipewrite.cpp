@@ -5,6 +5,7 @@
 #include "records/recordplace.h"
 #include "records/skilltable.h"
 #include "records/tableio.h"
+#include "records/textscan.h"
 #include "vcs/recordfile.h"
 #include "vcs/recordunits.h"
 
@@ -125,6 +126,7 @@ class LineRewrite {
         const RecordFileKind kind = fileKindOf(format_);
         const size_t columns = table_.colCount();
         const LineCells before(kind, line, columns);
+        name_ = bracketName(line);
         std::vector<std::pair<size_t, std::string>> values;
         bool whole = false;
         for (size_t c = 1; c < columns; ++c) {
@@ -141,8 +143,7 @@ class LineRewrite {
         std::string text;
         if (whole) {
             text = wholeLine();
-            notes.push_back(fileName_ + " line " + std::to_string(lineNumber) + " [" +
-                            table_.cell(row_, kNameColumn) +
+            notes.push_back(fileName_ + " line " + std::to_string(lineNumber) + " [" + name_ +
                             "]: written whole, as a save writes a record, since its fields do not "
                             "line up with the header's");
         } else {
@@ -190,7 +191,7 @@ class LineRewrite {
 
     OperationError refusal(size_t column, const std::string& why) const {
         OperationError error(fileName_ + ": the new value of " + table_.cell(0, column) + " in [" +
-                             table_.cell(row_, kNameColumn) + "] " + why + "; nothing was written");
+                             name_ + "] " + why + "; nothing was written");
         error.cell = cellPlace(table_, row_, column);
         return error;
     }
@@ -224,6 +225,7 @@ class LineRewrite {
     size_t row_;
     char divider_;
     const std::string& fileName_;
+    std::string name_; // the record's name as the file has it
 };
 
 } // namespace
@@ -231,8 +233,17 @@ class LineRewrite {
 RecordSource openRecordSource(RecordDocument& document, const std::string& path) {
     if (!fileExists(path))
         throw ExpectedProblem(std::string(document.missingFileMessage()));
+    FileStamp stamp;
+    std::string bytes = readFileBytes(path, &stamp);
+    RecordSource source = adoptRecordSource(document, std::move(bytes), path);
+    source.stamp = stamp;
+    return source;
+}
+
+RecordSource adoptRecordSource(RecordDocument& document, std::string bytes,
+                               const std::string& path) {
     RecordSource source;
-    source.bytes = readFileBytes(path, &source.stamp);
+    source.bytes = std::move(bytes);
     DecodedText decoded = decodeText(source.bytes);
     source.encoding = decoded.encoding;
     source.lines = splitRecordLines(std::move(decoded.text));

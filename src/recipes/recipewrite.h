@@ -26,6 +26,9 @@ struct RecordSource {
 // Reads the record file at `path` once and puts its table in `document` (as open() does, with
 // the same refusals), returning the bytes it was read from.
 RecordSource openRecordSource(RecordDocument& document, const std::string& path);
+// The same for bytes already read from `path`.
+RecordSource adoptRecordSource(RecordDocument& document, std::string bytes,
+                               const std::string& path);
 
 struct RewrittenFile {
     std::string bytes;

@@ -175,9 +175,12 @@ bool staysInside(const std::string& root, const std::string& path, std::string& 
             at = next;
             continue;
         }
-        // The end of the links: for the file, where a save writes (also through a dangling
-        // link); for a folder on the way, where the parts after it would go.
-        const fs::path real = realAsFarAsItExists(fileBehindLinks(next.string()));
+        // The end of the links: where a save writes or the parts after it go, also through a
+        // dangling link (followed by hand, as a save follows it).
+        std::error_code missing;
+        const fs::path real = fs::exists(next, missing)
+                                  ? realAsFarAsItExists(next)
+                                  : realAsFarAsItExists(fileBehindLinks(next.string()));
         if (!isInside(real, rootReal)) {
             leadsTo = real.generic_string();
             return false;

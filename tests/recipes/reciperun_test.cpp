@@ -1,18 +1,23 @@
 #include "cli/command.h"
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
+#include "records/filebatch.h"
+#include "records/foldertree.h"
 #include "records/textfile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace aethrian;
+using aethrian::tests::treeOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,27 +45,6 @@ std::string generatedNpcData(size_t count) {
         out += line + "\r\n";
     }
     return out;
-}
-
-// A folder as paths inside it and their bytes; a symbolic link as "-> " and where it leads, a
-// folder by its path alone, so trees compare whole (nothing missing, nothing left behind).
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> tree;
-    if (!fs::exists(fs::symlink_status(root)))
-        return tree;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const std::string rel = fs::relative(it->path(), root).generic_string();
-        if (it->is_symlink())
-            tree[rel] = "-> " + fs::read_symlink(it->path()).generic_string();
-        else if (it->is_directory())
-            tree[rel + "/"] = "";
-        else if (it->is_regular_file())
-            tree[rel] = readFileBytes(it->path().string());
-        else
-            tree[rel] = "(special)";
-    }
-    return tree;
 }
 
 // What a recipe must write, worked out apart from its writer: the input (ASCII, as the examples
@@ -361,4 +345,145 @@ round = { column = "no_such_column" }
         EXPECT_EQ(std::string(e.what()).substr(0, 30), "step 2 (bad): npcdata.txt: No ");
     }
     EXPECT_FALSE(npc.modified());
+}
+
+namespace {
+
+// Three files in three places, each changed by its own step.
+const char* const kThreeFiles = R"(recipe = 1
+[[step]]
+file = "npcdata"
+change = { column = "acquire_exp_rate", multiply = 2 }
+[[step]]
+file = "itemdata"
+change = { column = "price", multiply = 2 }
+[[step]]
+file = "skilldata"
+change = { column = 4, multiply = 2 }
+)";
+
+} // namespace
+
+// A write that fails at the second of three files leaves all three as they were (under --out: no
+// file and no folder made), says nothing was changed, and once the cause is gone the run gives
+// what a run into a clean folder gives: the first file's change is not made twice.
+TEST_F(RecipeFolder, AWriteFailureAtTheSecondFileChangesNoFile) {
+    fs::create_directories(dir / "in/items");
+    fs::rename(dir / "in/itemdata.txt", dir / "in/items/itemdata.txt");
+    fs::remove(dir / "in/petdata.txt");
+    write("r.toml", kThreeFiles);
+    ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("clean")}), 0);
+    const auto clean = treeOf(dir / "clean");
+    ASSERT_EQ(clean.size(), 4u); // three files and the sub-folder
+    fs::create_directories(dir / "secret");
+    write("secret/x", "secret");
+    struct Case {
+        const char* name;
+        std::function<void()> spoil, mend;
+    };
+    const Case cases[] = {
+        {"a folder where the second file goes",
+         [&] { fs::create_directories(dir / "out/items/itemdata.txt"); },
+         [&] { fs::remove(dir / "out/items/itemdata.txt"); }},
+        {"a FIFO where the second file goes",
+         [&] {
+             fs::create_directories(dir / "out/items");
+             ASSERT_EQ(::mkfifo(path("out/items/itemdata.txt").c_str(), 0600), 0);
+         },
+         [&] { fs::remove(dir / "out/items/itemdata.txt"); }},
+        {"the second file's folder a link out of the output folder",
+         [&] {
+             fs::create_directories(dir / "out");
+             fs::create_symlink("../secret", dir / "out/items");
+         },
+         [&] { fs::remove(dir / "out/items"); }},
+        {"the first file a link out of the output folder",
+         [&] {
+             fs::create_directories(dir / "out");
+             fs::create_symlink("../secret/x", dir / "out/npcdata.txt");
+         },
+         [&] { fs::remove(dir / "out/npcdata.txt"); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "out");
+        c.spoil();
+        const auto before = treeOf(dir);
+        EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2)
+            << c.name;
+        EXPECT_NE(lastErr.find("Nothing was changed."), std::string::npos) << c.name << lastErr;
+        EXPECT_EQ(treeOf(dir), before) << c.name;
+        c.mend();
+        ASSERT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 0)
+            << c.name << lastErr;
+        auto mended = treeOf(dir / "out");
+        EXPECT_EQ(mended, clean) << c.name;
+    }
+}
+
+// In place, a file another program saved (or removed) after the run read it is not written over:
+// the run refuses, and no file is changed, the others included.
+TEST_F(RecipeFolder, InPlaceRefusesAFileChangedSinceItWasRead) {
+    fs::remove(path("in/petdata.txt"));
+    write("r.toml", kThreeFiles);
+    const Recipe recipe = readRecipeFile(path("r.toml"));
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"saved again",
+         [&] { writeFileAtomic(path("in/itemdata.txt"), "item_begin\tx\t1\t[x]\n"); }},
+        {"written in place",
+         [&] { std::ofstream(path("in/itemdata.txt"), std::ios::app) << "// more\n"; }},
+        {"removed", [&] { fs::remove(path("in/itemdata.txt")); }},
+    };
+    for (const auto& c : cases) {
+        fs::copy_file(kExamples + "/itemdata.txt", dir / "in/itemdata.txt",
+                      fs::copy_options::overwrite_existing);
+        const RecipeRun run = runRecipe(recipe, path("in"), ',');
+        c.meanwhile();
+        const auto before = treeOf(dir / "in");
+        try {
+            writeRecipeRun(run, "");
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const ExpectedProblem& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "\"" + path("in/itemdata.txt") +
+                          "\" changed since the recipe read it; nothing was changed. Apply the "
+                          "recipe again to the file as it is now.")
+                << c.name;
+        }
+        EXPECT_EQ(treeOf(dir / "in"), before) << c.name;
+    }
+}
+
+// While another run holds the folder, an in-place run refuses before it reads anything; once
+// the folder is free it runs.
+TEST_F(RecipeFolder, ASecondInPlaceRunOnTheFolderIsRefused) {
+    write("r.toml", kThreeFiles);
+    const auto before = treeOf(dir / "in");
+    {
+        const FolderLock other(path("in"));
+        EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--in-place"}), 1);
+        EXPECT_EQ(lastErr, "\"" + path("in") +
+                               "\" is being changed by another run; nothing was changed. Try "
+                               "again once it has finished.\n");
+        EXPECT_EQ(treeOf(dir / "in"), before);
+    }
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--in-place"}), 0) << lastErr;
+    EXPECT_NE(treeOf(dir / "in"), before);
+}
+
+// A record file of the folder that is a link out of it is neither read nor written in place;
+// the step says where the link leads.
+TEST_F(RecipeFolder, InPlaceNeverGoesThroughALinkOutOfTheFolder) {
+    fs::create_directories(dir / "secret");
+    fs::rename(dir / "in/npcdata.txt", dir / "secret/npcdata.txt");
+    fs::create_symlink("../secret/npcdata.txt", dir / "in/npcdata.txt");
+    write("r.toml", kThreeFiles);
+    const auto before = treeOf(dir);
+    EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--in-place"}), 2);
+    EXPECT_EQ(lastErr, "step 1: npcdata: " + path("in") + "/npcdata.txt leads to " +
+                           fs::canonical(dir / "secret/npcdata.txt").string() +
+                           ", outside the folder; not read\n");
+    EXPECT_EQ(treeOf(dir), before);
 }

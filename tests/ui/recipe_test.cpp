@@ -235,8 +235,9 @@ TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
 }
 
 // Every kind of step recorded in the window, the recipe saved, and the recipe run on the original
-// file as `aethrian-cli apply` runs it: the bytes equal the window's own Save.
-TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
+// file as `aethrian-cli apply` runs it: its records equal the window's own Save's, while the
+// file keeps its own form (the Save writes UTF-16 and drops the comment line).
+TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords) {
     record(true);
     // A filtered multiply.
     filter(4, ">", QStringLiteral("10"));
@@ -290,7 +291,13 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     const RecipeRun run = runRecipe(saved, path("in"), ',');
     ASSERT_EQ(run.files.size(), 1u);
     ASSERT_TRUE(run.files[0].changed);
-    EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+    writeFileAtomic(path("applied.txt"), run.files[0].bytes);
+    RecordDocument applied(RecordFormat::Npc), windowSave(RecordFormat::Npc);
+    applied.open(path("applied.txt"));
+    windowSave.open(path("npcdata.txt"));
+    EXPECT_EQ(dumpTable(applied.table()), dumpTable(windowSave.table()));
+    EXPECT_EQ(decodeText(run.files[0].bytes).encoding,
+              decodeText(readFileBytes(path("in/npcdata.txt"))).encoding);
 }
 
 // The preview is planned on a worker: meanwhile the tables it reads refuse edits, undo and the
