@@ -270,6 +270,9 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         file.notes = std::move(written.notes);
         file.stamp = o.source.stamp;
         file.original = std::move(o.source.bytes);
+        // The table and the decoded text are done with: the next file's need the room.
+        o.document.reset();
+        o.source = {};
     }
     return run;
 }

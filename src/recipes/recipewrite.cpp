@@ -42,22 +42,24 @@ std::string_view encodingName(TextEncoding encoding) {
     return "Windows-1252";
 }
 
-// The cells of one record line by table column: where each value stands, what it reads as.
+// The cells of one record line by table column: what each reads as and, when asked, where each
+// value stands.
 class LineCells {
   public:
-    LineCells(RecordFileKind kind, std::string_view line, size_t columns)
-        : units_(recordUnits(kind, line)), unitOf_(columns, kNone), value_(columns) {
-        const RecordCells cells = recordCells(kind, line);
+    // `placed`: also the places of the values, for a line whose values are to be replaced.
+    LineCells(RecordFileKind kind, std::string_view line, size_t columns, bool placed)
+        : unitOf_(columns, kNone), value_(columns) {
         const size_t first = kind == RecordFileKind::Skill ? 2 : 4;
-        if (kind != RecordFileKind::Skill) {
-            value_[kNameColumn] = cells.name;
-            value_[kTypeColumn] = cells.type;
-            value_[kIdColumn] = cells.id;
+        if (!placed) {
+            const RecordCells cells = recordCells(kind, line);
+            headFrom(kind, cells);
+            fields_ = cells.fields.size();
+            for (size_t k = 0; k < fields_ && first + k < columns; ++k)
+                value_[first + k] = cells.fields[k].value;
+            return;
         }
-        fields_ = cells.fields.size();
-        for (size_t k = 0; k < cells.fields.size() && first + k < columns; ++k)
-            value_[first + k] = cells.fields[k].value;
-        size_t field = 0;
+        units_ = recordUnits(kind, line);
+        bool headPlaced = true;
         for (size_t u = 0; u < units_.size(); ++u) {
             const RecordUnit& unit = units_[u];
             size_t column = kNone;
@@ -68,17 +70,22 @@ class LineCells {
             else if (unit.role.part == UnitPart::Id)
                 column = kIdColumn;
             else if (unit.role.part == UnitPart::Field) {
+                const size_t c = first + fields_++;
                 // A field without "=" has no place for a value: writing one there would make it
                 // part of the key.
-                const bool hasValue =
-                    field < cells.fields.size() && cells.fields[field].value.data() != nullptr;
-                if (hasValue)
-                    column = first + field;
-                ++field;
+                if (c < columns && unit.lead().ends_with('='))
+                    column = c;
             }
-            if (column < columns && column != 0)
-                unitOf_[column] = u;
+            if (column == kNone || column >= columns)
+                continue;
+            unitOf_[column] = u;
+            value_[column] = unit.value;
         }
+        for (size_t c = kNameColumn; c <= kIdColumn && kind != RecordFileKind::Skill; ++c)
+            headPlaced = headPlaced && unitOf_[c] != kNone;
+        // A head cell the parser found elsewhere in the line is read, not placed.
+        if (!headPlaced)
+            headFrom(kind, recordCells(kind, line));
     }
 
     // The text a load reads for the column ("" where the line has no such field).
@@ -107,6 +114,17 @@ class LineCells {
 
   private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    void headFrom(RecordFileKind kind, const RecordCells& cells) {
+        if (kind == RecordFileKind::Skill)
+            return; // the Name a skill table shows is never written
+        for (const auto& [column, value] :
+             {std::pair{kNameColumn, cells.name}, std::pair{kTypeColumn, cells.type},
+              std::pair{kIdColumn, cells.id}})
+            if (column < value_.size() && unitOf_[column] == kNone)
+                value_[column] = value;
+    }
+
     std::vector<RecordUnit> units_;
     std::vector<size_t> unitOf_;
     std::vector<std::string_view> value_;
@@ -125,7 +143,7 @@ class LineRewrite {
                                        size_t lineNumber) {
         const RecordFileKind kind = fileKindOf(format_);
         const size_t columns = table_.colCount();
-        const LineCells before(kind, line, columns);
+        const LineCells before(kind, line, columns, true);
         name_ = bracketName(line);
         std::vector<std::pair<size_t, std::string>> values;
         bool whole = false;
@@ -201,7 +219,7 @@ class LineRewrite {
     void readsBack(RecordFileKind kind, std::string_view text, const LineCells& before,
                    const std::vector<std::pair<size_t, std::string>>& values, bool whole) const {
         const size_t columns = table_.colCount();
-        const LineCells after(kind, text, columns);
+        const LineCells after(kind, text, columns, false);
         size_t next = 0;
         for (size_t c = 1; c < columns; ++c) {
             if (!written(c))
@@ -280,9 +298,11 @@ RewrittenFile rewriteRecords(const RecordSource& source, const Table& table, Rec
             continue;
         const EncodedLine& place = places[index];
         const std::string_view old(source.bytes.data() + place.begin, place.text);
+        // Only bytes that were no text decode to U+FFFD and then do not encode back as they were.
         std::string decodedAgain;
-        if (!appendEncoded(decodedAgain, source.lines[index], source.encoding) ||
-            decodedAgain != old)
+        if (source.lines[index].find("\xEF\xBF\xBD") != std::string_view::npos &&
+            (!appendEncoded(decodedAgain, source.lines[index], source.encoding) ||
+             decodedAgain != old))
             out.notes.push_back(fileName + " line " + std::to_string(index + 1) +
                                 ": bytes that are no text in this record are written as U+FFFD");
         bytes.append(source.bytes, copied, place.begin - copied);

@@ -261,13 +261,21 @@ bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encodin
         out.append(utf8);
         return true;
     case TextEncoding::Utf16LE:
-        appendUtf16LE(out, utf8);
-        return true;
     case TextEncoding::Utf16BE: {
         const size_t from = out.size();
-        appendUtf16LE(out, utf8);
-        for (size_t i = from; i + 1 < out.size(); i += 2)
-            std::swap(out[i], out[i + 1]);
+        // The ASCII run at the start, nearly all of a record line, straight into place.
+        size_t ascii = 0;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        out.resize(from + 2 * ascii);
+        for (size_t i = 0; i < ascii; ++i) {
+            out[from + 2 * i] = utf8[i];
+            out[from + 2 * i + 1] = '\0';
+        }
+        appendUtf16LE(out, utf8.substr(ascii));
+        if (encoding == TextEncoding::Utf16BE)
+            for (size_t i = from; i + 1 < out.size(); i += 2)
+                std::swap(out[i], out[i + 1]);
         return true;
     }
     case TextEncoding::Windows1252:

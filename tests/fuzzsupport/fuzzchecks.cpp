@@ -97,6 +97,17 @@ void checkDecode(const std::uint8_t* data, size_t size) {
     // Encoding and decoding again gives the same text.
     require(decodeText(encodeUtf16LE(decoded.text, true)).text == decoded.text,
             "UTF-16 round trip");
+    // A recipe copies the lines it leaves alone from the bytes: they must be the decoded lines,
+    // one after the other, the line ends between them.
+    const std::string_view raw = bytes(data, size);
+    const std::vector<EncodedLine> places = splitEncodedRecordLines(raw, decoded.encoding);
+    require(places.size() == lines.size(), "the file's bytes hold another number of lines");
+    size_t at = places.empty() ? raw.size() : places.front().begin;
+    for (const EncodedLine& place : places) {
+        require(place.begin == at, "a gap or an overlap between the lines of the bytes");
+        at = place.begin + place.text + place.end;
+    }
+    require(at == raw.size(), "the lines of the bytes end before the file");
 }
 
 namespace {
