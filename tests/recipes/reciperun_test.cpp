@@ -219,17 +219,15 @@ note = "names are no numbers"
 file = "itemdata"
 round = { column = "item_type" }
 )");
-    const std::string npc = readFileBytes(path("in/npcdata.txt"));
-    const std::string item = readFileBytes(path("in/itemdata.txt"));
+    const auto before = treeOf(dir);
     EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--in-place"}), 2);
     EXPECT_NE(lastErr.find("step 3 (names are no numbers): itemdata.txt: Not a number: etcitem"),
               std::string::npos)
         << lastErr;
     EXPECT_NE(lastErr.find("column item_type"), std::string::npos) << lastErr;
-    EXPECT_EQ(readFileBytes(path("in/npcdata.txt")), npc);
-    EXPECT_EQ(readFileBytes(path("in/itemdata.txt")), item);
+    EXPECT_EQ(treeOf(dir), before);
     EXPECT_EQ(cli({"apply", path("r.toml"), "--in", path("in"), "--out", path("out")}), 2);
-    EXPECT_FALSE(fs::exists(path("out")));
+    EXPECT_EQ(treeOf(dir), before);
 }
 
 TEST_F(RecipeFolder, RunningTwiceGivesTheSameBytesAndOnlyChangedFilesAreWritten) {
