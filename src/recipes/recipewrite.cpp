@@ -153,6 +153,9 @@ class LineRewrite {
             const std::string& now = table_.cell(row_, c);
             if (now == before.value(c))
                 continue;
+            // A line end would make two lines of the record, which reading it back cannot see.
+            if (!fitsInCell(now))
+                throw refusal(c, "cannot be written: " + cellBreakMessage(now));
             whole = whole || !before.hasPlace(c);
             values.emplace_back(c, asSaved(now));
         }
@@ -175,9 +178,13 @@ class LineRewrite {
     OperationError unencodable(TextEncoding encoding) const {
         for (size_t c = 1; c < table_.colCount(); ++c) {
             std::string scratch;
-            if (written(c) && !appendEncoded(scratch, asSaved(table_.cell(row_, c)), encoding))
-                return refusal(c, "holds a character a " + std::string(encodingName(encoding)) +
-                                      " file cannot hold");
+            const std::string text = asSaved(table_.cell(row_, c));
+            if (!written(c) || appendEncoded(scratch, text, encoding))
+                continue;
+            return refusal(c, isValidUtf8(text)
+                                  ? "holds a character a " + std::string(encodingName(encoding)) +
+                                        " file cannot hold"
+                                  : std::string("holds bytes that are no text"));
         }
         return OperationError(fileName_ + ": a record holds a character a " +
                               std::string(encodingName(encoding)) + " file cannot hold");

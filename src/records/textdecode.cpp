@@ -255,6 +255,10 @@ void appendUtf16LE(std::string& out, std::string_view utf8) {
 }
 
 bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encoding) {
+    // Bytes that are no text would be written as U+FFFD or as themselves, and read back as
+    // neither what was meant nor, in a file without a mark, in the same encoding.
+    if (!isValidUtf8(utf8))
+        return false;
     switch (encoding) {
     case TextEncoding::Utf8:
     case TextEncoding::Utf8Bom:

@@ -28,8 +28,8 @@ std::string encodeUtf16LE(std::string_view utf8, bool withBom);
 void appendUtf16LE(std::string& out, std::string_view utf8);
 // Appends `utf8` to `out` as a file in `encoding` holds it, without a byte-order mark: the
 // inverse of decodeText's decoding, so a text read from a file goes back as the same bytes. False
-// when a character has no form in the encoding (Windows-1252 holds 251 of them; invalid UTF-8
-// has none there); `out` then holds part of the text.
+// when `utf8` is not valid UTF-8 or a character has no form in the encoding (Windows-1252 holds
+// 251 of them); `out` then holds part of the text.
 bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encoding);
 
 bool isValidUtf8(std::string_view bytes);

@@ -165,7 +165,15 @@ TEST(RecipeWrite, ChangesThatCannotGoInPlace) {
         {"a name that would end early", 1, kNameColumn, "x]y",
          "f.txt: the new value of Name in [a] would not read back as written", true},
         {"a TAB that would split a field", 1, 5, "1\t2",
-         "f.txt: the new value of exp in [a] would not read back as written", true},
+         "f.txt: the new value of exp in [a] cannot be written: A cell cannot hold a TAB or a line "
+         "break",
+         true},
+        {"a line break that would split the record", 1, 5,
+         "1\xE2\x80\xA8"
+         "2",
+         "f.txt: the new value of exp in [a] cannot be written: A cell cannot hold a line break "
+         "(U+2028)",
+         true},
         {"a letter Windows-1252 has no form for", 1, kNameColumn, "\xC4\x85",
          "f.txt: the new value of Name in [\xC3\xA9] holds a character a Windows-1252 file "
          "cannot hold",

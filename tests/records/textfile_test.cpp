@@ -331,4 +331,9 @@ TEST(EncodedLines, TextGoesBackIntoItsFilesEncoding) {
         std::string out;
         EXPECT_FALSE(appendEncoded(out, refused, TextEncoding::Windows1252)) << refused;
     }
+    // Bytes that are no text have no form in any encoding.
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_FALSE(appendEncoded(out, "a\xFF", c.encoding)) << c.mark.size();
+    }
 }
