@@ -204,10 +204,8 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
             return planReplace(op, table, rows);
     };
     TableEdit edit = std::visit(plan, step.operation);
-    // An operation may plan a cell it leaves as it was (a multiplication by 1): that is no change.
-    report.cells =
-        static_cast<size_t>(std::count_if(edit.cells.begin(), edit.cells.end(),
-                                          [](const CellChange& c) { return c.before != c.after; }));
+    // The operations plan only cells whose text changes: a multiplication by 1 plans none.
+    report.cells = edit.cells.size();
     return edit;
 }
 
