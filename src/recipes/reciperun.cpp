@@ -212,8 +212,11 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider) {
     const ServerSearch search = searchServerFolder(folder, recipeFileKinds());
     const ServerFiles& found = search.files;
+    // Each file's table, edited step by step without an undo history: a run is never undone,
+    // and the history of a 20,000-record file's changes would hold every old and new cell.
     struct Open {
-        std::unique_ptr<RecordDocument> document;
+        bool read = false;
+        Table table;
         RecordSource source;
         std::vector<char> touched; // per grid row: a step planned a cell of it
     };
@@ -231,24 +234,24 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             if (at == found.end())
                 throw ExpectedProblem(missingFile(search, step.file, folder));
             Open& file = open[step.file];
-            if (!file.document) {
-                file.document = std::make_unique<RecordDocument>(recipeFileFormat(step.file));
-                file.source = openRecordSource(*file.document, at->second);
-                file.touched.assign(file.document->table().rowCount(), 0);
+            if (!file.read) {
+                file.source = openRecordSource(recipeFileFormat(step.file), at->second, file.table);
+                file.read = true;
+                file.touched.assign(file.table.rowCount(), 0);
                 RecipeFile entry;
                 entry.kind = step.file;
                 entry.path = at->second;
                 entry.relative = fs::path(at->second).lexically_relative(folder).string();
                 run.files.push_back(std::move(entry));
             }
-            TableEdit edit = planRecipeStep(step, file.document->table(), file.document->format(),
-                                            divider, report);
+            TableEdit edit =
+                planRecipeStep(step, file.table, recipeFileFormat(step.file), divider, report);
             // The lines around the records stay where they are, so the records must too.
             if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
                 throw OperationError("a step may not move, add or remove records");
             for (const CellChange& c : edit.cells)
                 file.touched[c.row] = 1;
-            file.document->apply(std::move(edit));
+            applyEdit(file.table, edit);
         });
         run.steps.push_back(std::move(report));
     }
@@ -260,16 +263,15 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         for (size_t r = 1; r < o.touched.size(); ++r)
             if (o.touched[r])
                 rows.push_back(r);
-        RewrittenFile written =
-            rewriteRecords(o.source, o.document->table(), o.document->format(), rows, divider,
-                           fs::path(file.path).filename().string());
+        RewrittenFile written = rewriteRecords(o.source, o.table, recipeFileFormat(file.kind), rows,
+                                               divider, fs::path(file.path).filename().string());
         file.changed = written.changed;
         file.bytes = std::move(written.bytes);
         file.notes = std::move(written.notes);
         file.stamp = o.source.stamp;
         file.original = std::move(o.source.bytes);
         // The table and the decoded text are done with: the next file's need the room.
-        o.document.reset();
+        o.table = Table();
         o.source = {};
     }
     return run;

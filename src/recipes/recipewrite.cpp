@@ -7,8 +7,8 @@
 #include "records/tableio.h"
 #include "records/textscan.h"
 #include "vcs/recordfile.h"
-#include "vcs/recordunits.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace aethrian {
@@ -42,92 +42,74 @@ std::string_view encodingName(TextEncoding encoding) {
     return "Windows-1252";
 }
 
-// The cells of one record line by table column: what each reads as and, when asked, where each
-// value stands.
+// The cells of one record line by table column, as a load reads them: what each holds and where
+// its value stands in the line, so a new value can take its place.
 class LineCells {
   public:
-    // `placed`: also the places of the values, for a line whose values are to be replaced.
-    LineCells(RecordFileKind kind, std::string_view line, size_t columns, bool placed)
-        : unitOf_(columns, kNone), value_(columns) {
+    LineCells(RecordFileKind kind, std::string_view line, size_t columns)
+        : line_(line), value_(columns), place_(columns, kNone) {
+        const RecordCells cells = recordCells(kind, line);
         const size_t first = kind == RecordFileKind::Skill ? 2 : 4;
-        if (!placed) {
-            const RecordCells cells = recordCells(kind, line);
-            headFrom(kind, cells);
-            fields_ = cells.fields.size();
-            for (size_t k = 0; k < fields_ && first + k < columns; ++k)
-                value_[first + k] = cells.fields[k].value;
-            return;
-        }
-        units_ = recordUnits(kind, line);
-        bool headPlaced = true;
-        for (size_t u = 0; u < units_.size(); ++u) {
-            const RecordUnit& unit = units_[u];
-            size_t column = kNone;
-            if (unit.role.part == UnitPart::Name)
-                column = kNameColumn;
-            else if (unit.role.part == UnitPart::Type)
-                column = kTypeColumn;
-            else if (unit.role.part == UnitPart::Id)
-                column = kIdColumn;
-            else if (unit.role.part == UnitPart::Field) {
-                const size_t c = first + fields_++;
-                // A field without "=" has no place for a value: writing one there would make it
-                // part of the key.
-                if (c < columns && unit.lead().ends_with('='))
-                    column = c;
-            }
-            if (column == kNone || column >= columns)
-                continue;
-            unitOf_[column] = u;
-            value_[column] = unit.value;
-        }
-        for (size_t c = kNameColumn; c <= kIdColumn && kind != RecordFileKind::Skill; ++c)
-            headPlaced = headPlaced && unitOf_[c] != kNone;
-        // A head cell the parser found elsewhere in the line is read, not placed.
-        if (!headPlaced)
-            headFrom(kind, recordCells(kind, line));
+        fields_ = cells.fields.size();
+        // Name, Type and ID take a new value in place only where they stand before the fields
+        // (a line without the first field's key has them elsewhere, perhaps inside a value).
+        const size_t fieldsAt = cells.fields.empty() ? line.size() : offsetOf(cells.fields[0].key);
+        if (kind != RecordFileKind::Skill)
+            for (const auto& [column, value] :
+                 {std::pair{kNameColumn, cells.name}, std::pair{kTypeColumn, cells.type},
+                  std::pair{kIdColumn, cells.id}})
+                if (column < columns)
+                    set(column, value,
+                        value.data() != nullptr && offsetOf(value) + value.size() <= fieldsAt);
+        // A field without "=" has no place for a value: writing one there would make it part of
+        // the key.
+        for (size_t k = 0; k < fields_ && first + k < columns; ++k)
+            set(first + k, cells.fields[k].value, cells.fields[k].value.data() != nullptr);
     }
 
     // The text a load reads for the column ("" where the line has no such field).
     std::string_view value(size_t column) const { return value_[column]; }
     // Whether a new value can be written in place of the old one.
-    bool hasPlace(size_t column) const { return unitOf_[column] != kNone; }
+    bool hasPlace(size_t column) const { return place_[column] != kNone; }
     size_t fieldCount() const { return fields_; }
 
-    // The line with the given columns' values replaced; the rest byte for byte.
-    std::string with(const std::vector<std::pair<size_t, std::string>>& values) const {
-        std::vector<const std::string*> by(units_.size(), nullptr);
-        for (const auto& [column, text] : values)
-            by[unitOf_[column]] = &text;
+    // The line with the given columns' values replaced and every other byte as it was; nullopt
+    // when two of the values overlap (an odd line), which only a whole new line can mend.
+    std::optional<std::string>
+    with(const std::vector<std::pair<size_t, std::string>>& values) const {
+        std::vector<std::pair<size_t, size_t>> order; // (place, index into values)
+        for (size_t i = 0; i < values.size(); ++i)
+            order.emplace_back(place_[values[i].first], i);
+        std::sort(order.begin(), order.end());
         std::string line;
-        for (size_t u = 0; u < units_.size(); ++u) {
-            if (!by[u]) {
-                line += units_[u].text;
-                continue;
-            }
-            line += units_[u].lead();
-            line += *by[u];
-            line += units_[u].trail();
+        line.reserve(line_.size() + 64);
+        size_t copied = 0;
+        for (const auto& [place, i] : order) {
+            if (place < copied)
+                return std::nullopt;
+            line.append(line_.substr(copied, place - copied));
+            line += values[i].second;
+            copied = place + value_[values[i].first].size();
         }
+        line.append(line_.substr(copied));
         return line;
     }
 
   private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    void headFrom(RecordFileKind kind, const RecordCells& cells) {
-        if (kind == RecordFileKind::Skill)
-            return; // the Name a skill table shows is never written
-        for (const auto& [column, value] :
-             {std::pair{kNameColumn, cells.name}, std::pair{kTypeColumn, cells.type},
-              std::pair{kIdColumn, cells.id}})
-            if (column < value_.size() && unitOf_[column] == kNone)
-                value_[column] = value;
+    size_t offsetOf(std::string_view part) const {
+        return static_cast<size_t>(part.data() - line_.data());
+    }
+    void set(size_t column, std::string_view value, bool placeable) {
+        value_[column] = value;
+        if (placeable)
+            place_[column] = offsetOf(value);
     }
 
-    std::vector<RecordUnit> units_;
-    std::vector<size_t> unitOf_;
+    std::string_view line_;
     std::vector<std::string_view> value_;
+    std::vector<size_t> place_;
     size_t fields_ = 0;
 };
 
@@ -143,7 +125,7 @@ class LineRewrite {
                                        size_t lineNumber) {
         const RecordFileKind kind = fileKindOf(format_);
         const size_t columns = table_.colCount();
-        const LineCells before(kind, line, columns, true);
+        const LineCells before(kind, line, columns);
         name_ = bracketName(line);
         std::vector<std::pair<size_t, std::string>> values;
         bool whole = false;
@@ -161,6 +143,10 @@ class LineRewrite {
         }
         if (values.empty())
             return std::nullopt;
+        std::optional<std::string> inPlace;
+        if (!whole)
+            inPlace = before.with(values);
+        whole = !inPlace;
         std::string text;
         if (whole) {
             text = wholeLine();
@@ -168,7 +154,7 @@ class LineRewrite {
                             "]: written whole, as a save writes a record, since its fields do not "
                             "line up with the header's");
         } else {
-            text = before.with(values);
+            text = std::move(*inPlace);
         }
         readsBack(kind, text, before, values, whole);
         return text;
@@ -226,7 +212,7 @@ class LineRewrite {
     void readsBack(RecordFileKind kind, std::string_view text, const LineCells& before,
                    const std::vector<std::pair<size_t, std::string>>& values, bool whole) const {
         const size_t columns = table_.colCount();
-        const LineCells after(kind, text, columns, false);
+        const LineCells after(kind, text, columns);
         size_t next = 0;
         for (size_t c = 1; c < columns; ++c) {
             if (!written(c))
@@ -255,31 +241,29 @@ class LineRewrite {
 
 } // namespace
 
-RecordSource openRecordSource(RecordDocument& document, const std::string& path) {
+RecordSource openRecordSource(RecordFormat format, const std::string& path, Table& table) {
     if (!fileExists(path))
-        throw ExpectedProblem(std::string(document.missingFileMessage()));
+        throw ExpectedProblem(std::string(RecordDocument(format).missingFileMessage()));
     FileStamp stamp;
     std::string bytes = readFileBytes(path, &stamp);
-    RecordSource source = adoptRecordSource(document, std::move(bytes), path);
+    RecordSource source = recordSourceOf(format, std::move(bytes), table);
     source.stamp = stamp;
     return source;
 }
 
-RecordSource adoptRecordSource(RecordDocument& document, std::string bytes,
-                               const std::string& path) {
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table) {
     RecordSource source;
     source.bytes = std::move(bytes);
     DecodedText decoded = decodeText(source.bytes);
     source.encoding = decoded.encoding;
-    source.lines = splitRecordLines(std::move(decoded.text));
-    LoadedRecords loaded;
-    loaded.path = path;
-    loaded.report = document.format() == RecordFormat::Skill
-                        ? LoadSkillTable(source.lines, loaded.table)
-                        : LoadTable(source.lines, recordKindOf(document.format()), loaded.table);
-    loaded.report.fileBytes = source.bytes.size();
-    source.rowLines = loaded.report.rowLines;
-    document.adopt(std::move(loaded));
+    const TextLines lines = splitRecordLines(std::move(decoded.text));
+    const LoadReport report = format == RecordFormat::Skill
+                                  ? LoadSkillTable(lines, table)
+                                  : LoadTable(lines, recordKindOf(format), table);
+    source.rowLines = report.rowLines;
+    source.lines = splitEncodedRecordLines(source.bytes, source.encoding);
+    if (source.lines.size() != lines.size())
+        throw OperationError("The lines of a record file cannot be found in its bytes");
     return source;
 }
 
@@ -289,27 +273,22 @@ RewrittenFile rewriteRecords(const RecordSource& source, const Table& table, Rec
     RewrittenFile out;
     if (rows.empty())
         return out;
-    const std::vector<EncodedLine> places = splitEncodedRecordLines(source.bytes, source.encoding);
-    if (places.size() != source.lines.size())
-        throw OperationError(fileName + ": its lines cannot be found in its bytes; nothing was "
-                                        "written");
     std::string& bytes = out.bytes;
     bytes.reserve(source.bytes.size() + source.bytes.size() / 16);
     size_t copied = 0; // source bytes up to here are in `bytes`
     for (const size_t row : rows) {
         const size_t index = source.rowLines[row - 1];
+        const EncodedLine& place = source.lines[index];
+        const std::string_view old(source.bytes.data() + place.begin, place.text);
+        const std::string text = decodeAs(old, source.encoding);
         LineRewrite rewrite(table, format, row, divider, fileName);
-        const std::optional<std::string> line =
-            rewrite.rewrite(source.lines[index], out.notes, index + 1);
+        const std::optional<std::string> line = rewrite.rewrite(text, out.notes, index + 1);
         if (!line)
             continue;
-        const EncodedLine& place = places[index];
-        const std::string_view old(source.bytes.data() + place.begin, place.text);
         // Only bytes that were no text decode to U+FFFD and then do not encode back as they were.
         std::string decodedAgain;
-        if (source.lines[index].find("\xEF\xBF\xBD") != std::string_view::npos &&
-            (!appendEncoded(decodedAgain, source.lines[index], source.encoding) ||
-             decodedAgain != old))
+        if (text.find("\xEF\xBF\xBD") != std::string::npos &&
+            (!appendEncoded(decodedAgain, text, source.encoding) || decodedAgain != old))
             out.notes.push_back(fileName + " line " + std::to_string(index + 1) +
                                 ": bytes that are no text in this record are written as U+FFFD");
         bytes.append(source.bytes, copied, place.begin - copied);

@@ -19,16 +19,18 @@ struct RecordSource {
     std::string bytes;
     FileStamp stamp; // of the file as it was opened
     TextEncoding encoding = TextEncoding::Utf8;
-    TextLines lines;              // decoded
+    // The lines in the bytes; a changed one is decoded again when it is written, so the decoded
+    // file need not be kept beside the bytes and the table.
+    std::vector<EncodedLine> lines;
     std::vector<size_t> rowLines; // the line of each record: grid row r is rowLines[r - 1]
 };
 
-// Reads the record file at `path` once and puts its table in `document` (as open() does, with
-// the same refusals), returning the bytes it was read from.
-RecordSource openRecordSource(RecordDocument& document, const std::string& path);
-// The same for bytes already read from `path`.
-RecordSource adoptRecordSource(RecordDocument& document, std::string bytes,
-                               const std::string& path);
+// Reads the record file at `path` once and loads its records into `table`, with the refusals
+// RecordDocument::open makes, returning the bytes the table came from. No document and no undo
+// history: a recipe's run is planned and carried out on the table, never undone.
+RecordSource openRecordSource(RecordFormat format, const std::string& path, Table& table);
+// The same for bytes already read.
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table);
 
 struct RewrittenFile {
     std::string bytes;

@@ -215,6 +215,20 @@ DecodedText decodeText(std::string_view bytes) {
     return decodeWithoutMark(bytes, bytes);
 }
 
+std::string decodeAs(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return decodeUtf16(bytes, encoding == TextEncoding::Utf16LE);
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8:
+        return decodeUtf8Lenient(bytes);
+    case TextEncoding::Windows1252:
+        break;
+    }
+    return decodeWindows1252(bytes);
+}
+
 DecodedText decodeTextUtf16MarksOnly(std::string_view bytes) {
     if (startsWith(bytes, "\xFF\xFE"))
         return {decodeUtf16(bytes.substr(2), true), TextEncoding::Utf16LE};

@@ -22,6 +22,10 @@ DecodedText decodeText(std::string_view bytes);
 // 8-bit text (valid UTF-8 stays UTF-8, otherwise Windows-1252).
 DecodedText decodeTextUtf16MarksOnly(std::string_view bytes);
 
+// A part of a file's bytes (after its mark) decoded as decodeText decodes the file, in the
+// `encoding` it told for the whole: a part alone may look like another encoding.
+std::string decodeAs(std::string_view bytes, TextEncoding encoding);
+
 // UTF-8 to UTF-16LE, optionally with the mark FF FE. Invalid UTF-8 becomes U+FFFD.
 std::string encodeUtf16LE(std::string_view utf8, bool withBom);
 // Appends the UTF-16LE units of `utf8` to `out`.

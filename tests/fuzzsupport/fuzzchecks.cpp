@@ -611,9 +611,8 @@ void checkRewrite(const std::uint8_t* data, size_t size) {
     const std::string_view all = bytes(data + 1, size - 1);
     const std::string file(all.substr(0, all.size() * 3 / 4));
     const std::string_view edits = all.substr(file.size());
-    RecordDocument document(format);
-    const RecordSource source = adoptRecordSource(document, file, "f.txt");
-    Table table = document.table();
+    Table table;
+    const RecordSource source = recordSourceOf(format, file, table);
     if (table.recordCount() == 0 || table.colCount() < 3)
         return;
     std::set<size_t> rows;

@@ -39,9 +39,8 @@ struct Opened {
 };
 
 Opened open(const std::string& bytes, RecordFormat format) {
-    RecordDocument document(format);
-    Opened o{adoptRecordSource(document, bytes, "f.txt"), {}};
-    o.table = document.table();
+    Opened o;
+    o.source = recordSourceOf(format, bytes, o.table);
     return o;
 }
 
