@@ -213,6 +213,13 @@ void replaceFilesTogether(const std::vector<FileReplacement>& files,
             for (const FileReplacement& file : files) {
                 makeFolders(fs::path(file.path).parent_path(), made);
                 staged.emplace_back(file.path, file.bytes);
+                // Two paths that reach one file (a link to another target) would keep only the
+                // last one's bytes.
+                const fs::path real = realAsFarAsItExists(staged.back().target());
+                for (size_t i = 0; i + 1 < staged.size(); ++i)
+                    if (realAsFarAsItExists(staged[i].target()) == real)
+                        throw OperationError("\"" + staged[i].path() + "\" and \"" + file.path +
+                                             "\" are one file");
             }
         } catch (const OperationError& e) {
             OperationError error(std::string(e.what()) + ". Nothing was changed.");

@@ -88,6 +88,11 @@ TEST_F(FileBatch, AFailureBeforeTheRenamesChangesNothing) {
              fs::remove_all(dir / "root/b");
              fs::create_symlink("../outside", dir / "root/b");
          }},
+        {"the second file a link to the first",
+         [&] {
+             fs::remove(dir / "root/b/two.txt");
+             fs::create_symlink("../one.txt", dir / "root/b/two.txt");
+         }},
         {"a folder that cannot be written (unless the tests run as root)",
          [&] {
              if (::geteuid() != 0) {
