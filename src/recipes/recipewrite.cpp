@@ -212,6 +212,17 @@ class LineRewrite {
     void readsBack(RecordFileKind kind, std::string_view text, const LineCells& before,
                    const std::vector<std::pair<size_t, std::string>>& values, bool whole) const {
         const size_t columns = table_.colCount();
+        // The begin marker may stand inside a value (a name running over the fields): a new
+        // value there would make the line no record at all.
+        const std::string_view begin = kind == RecordFileKind::Skill ? std::string_view(kSkillBegin)
+                                                                     : recordKindOf(format_).begin;
+        if (text.find(begin) == std::string_view::npos) {
+            size_t blamed = values.front().first;
+            for (const auto& [column, value] : values)
+                if (before.value(column).find(begin) != std::string_view::npos)
+                    blamed = column;
+            throw refusal(blamed, "would leave the line no record");
+        }
         const LineCells after(kind, text, columns);
         size_t next = 0;
         for (size_t c = 1; c < columns; ++c) {

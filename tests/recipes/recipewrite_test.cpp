@@ -146,7 +146,9 @@ TEST(RecipeWrite, EveryByteNoChangeTouchedIsKept) {
 TEST(RecipeWrite, ChangesThatCannotGoInPlace) {
     const std::string a = "npc_begin\tw\t1\t[a]\tlevel=1\texp=2,5\tdrop={}\tnpc_end";
     const std::string shortB = "npc_begin\tw\t2\t[b]\tlevel=1\texp=3\tnpc_end";
-    const std::string file = "// two\r\n" + a + "\r\n" + shortB + "\r\n";
+    // A name running over what a record line begins with: the line is a record only through it.
+    const std::string odd = "[c npc_begin]\tlevel=1\texp=3\tdrop={}";
+    const std::string file = "// two\r\n" + a + "\r\n" + shortB + "\r\n" + odd + "\r\n";
     struct Case {
         const char* name;
         size_t row, column;
@@ -158,9 +160,10 @@ TEST(RecipeWrite, ChangesThatCannotGoInPlace) {
     const Case cases[] = {
         {"a value in place, the comma a dot; the other comma kept", 1, 6, "4,5",
          "// two\r\nnpc_begin\tw\t1\t[a]\tlevel=1\texp=2,5\tdrop=4.5\tnpc_end\r\n" + shortB +
-             "\r\n"},
+             "\r\n" + odd + "\r\n"},
         {"a field the short record lacks: the record written whole", 2, 6, "{x}",
-         "// two\r\n" + a + "\r\nnpc_begin\tw\t2\t[b]\tlevel=1\texp=3\tdrop={x}\tnpc_end\r\n"},
+         "// two\r\n" + a + "\r\nnpc_begin\tw\t2\t[b]\tlevel=1\texp=3\tdrop={x}\tnpc_end\r\n" +
+             odd + "\r\n"},
         {"a name that would end early", 1, kNameColumn, "x]y",
          "f.txt: the new value of Name in [a] would not read back as written", true},
         {"a TAB that would split a field", 1, 5, "1\t2",
@@ -177,6 +180,8 @@ TEST(RecipeWrite, ChangesThatCannotGoInPlace) {
          "f.txt: the new value of Name in [\xC3\xA9] holds a character a Windows-1252 file "
          "cannot hold",
          true, TextEncoding::Windows1252},
+        {"a name that held the begin marker", 3, kNameColumn, "x",
+         "f.txt: the new value of Name in [c npc_begin] would leave the line no record", true},
         {"UTF-16BE stays UTF-16BE", 1, 4, "9", "", false, TextEncoding::Utf16BE},
         {"Windows-1252 that would read back as UTF-8", 1, kNameColumn, "e",
          "f.txt: written with its new values, the Windows-1252 file would read back as UTF-8", true,
