@@ -168,17 +168,20 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
         "change = { column = \"acquire_exp_rate\", multiply = 2 }\n"
         "[[step]]\nfile = \"npcdata\"\nwhere = [\"name is nobody\"]\n"
         "round = { column = 5 }\n"
-        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n";
+        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n"
+        "[[step]]\nfile = \"npcdata\"\nchange = { column = \"acquire_sp\", multiply = 1 }\n";
     openRecipe(recipe);
     click("RecipeApply");
     ASSERT_NE(preview(), nullptr);
     auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     EXPECT_TRUE(list->topLevelItem(0)->text(0).startsWith("step 1: npcdata.txt, 4 of 6 records"));
     EXPECT_GT(list->topLevelItem(0)->childCount(), 0);
-    // The step that matched nothing stands out.
+    // The steps that matched nothing or changed nothing stand out.
     EXPECT_NE(list->topLevelItem(1)->background(0).style(), Qt::NoBrush);
     EXPECT_EQ(list->topLevelItem(2)->background(0).style(), Qt::NoBrush);
+    EXPECT_TRUE(list->topLevelItem(3)->text(0).endsWith("changed nothing"));
+    EXPECT_NE(list->topLevelItem(3)->background(0).style(), Qt::NoBrush);
     // The changed cells are highlighted in the table while the preview shows.
     EXPECT_TRUE(window->workspace().npcModel.isDifference(1, 5));
     EXPECT_FALSE(window->workspace().npcModel.isDifference(0, 5));
@@ -235,8 +238,9 @@ TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
 }
 
 // Every kind of step recorded in the window, the recipe saved, and the recipe run on the original
-// file as `aethrian-cli apply` runs it: the bytes equal the window's own Save.
-TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
+// file as `aethrian-cli apply` runs it: its records equal the window's own Save's, while the
+// file keeps its own form (the Save writes UTF-16 and drops the comment line).
+TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords) {
     record(true);
     // A filtered multiply.
     filter(4, ">", QStringLiteral("10"));
@@ -290,7 +294,13 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     const RecipeRun run = runRecipe(saved, path("in"), ',');
     ASSERT_EQ(run.files.size(), 1u);
     ASSERT_TRUE(run.files[0].changed);
-    EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+    writeFileAtomic(path("applied.txt"), run.files[0].bytes);
+    RecordDocument applied(RecordFormat::Npc), windowSave(RecordFormat::Npc);
+    applied.open(path("applied.txt"));
+    windowSave.open(path("npcdata.txt"));
+    EXPECT_EQ(dumpTable(applied.table()), dumpTable(windowSave.table()));
+    EXPECT_EQ(decodeText(run.files[0].bytes).encoding,
+              decodeText(readFileBytes(path("in/npcdata.txt"))).encoding);
 }
 
 // The preview is planned on a worker: meanwhile the tables it reads refuse edits, undo and the
