@@ -27,7 +27,7 @@ RecordFileKind fileKindOf(RecordFormat format) {
                                          : RecordFileKind::Item;
 }
 
-std::string_view encodingName(TextEncoding encoding) {
+std::string_view letterSetName(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf16LE:
         return "UTF-16LE";
@@ -168,12 +168,12 @@ class LineRewrite {
             if (!written(c) || appendEncoded(scratch, text, encoding))
                 continue;
             return refusal(c, isValidUtf8(text)
-                                  ? "holds a character a " + std::string(encodingName(encoding)) +
+                                  ? "holds a character a " + std::string(letterSetName(encoding)) +
                                         " file cannot hold"
                                   : std::string("holds bytes that are no text"));
         }
         return OperationError(fileName_ + ": a record holds a character a " +
-                              std::string(encodingName(encoding)) + " file cannot hold");
+                              std::string(letterSetName(encoding)) + " file cannot hold");
     }
 
   private:
