@@ -69,7 +69,7 @@ class RecipeTest : public WindowTest {
     void closeFilter() { find<QToolButton>(QStringLiteral("JvStringGrid1FilterClose"))->click(); }
     void multiplyColumn(int viewRow, int column, const char* by, bool cell = false) {
         select(viewRow, column);
-        window->action(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
+        actionNamed(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
         auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
         changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromLatin1(by));
         changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -114,7 +114,7 @@ TEST_F(RecipeTest, TheShortcutShowsThePanelAndUndoTakesARecordedStepOut) {
     view->model()->setData(view->model()->index(1, 6), QStringLiteral("99"));
     // Sorting is not a step.
     select(0, 4);
-    window->action(QStringLiteral("SortbyID1"))->trigger();
+    actionNamed(QStringLiteral("SortbyID1"))->trigger();
     EXPECT_EQ(listed(), "1 npcdata | id = 20001 and name is orc_grunt | change = { column = "
                         "\"acquire_exp_rate\", multiply = 2 }\n"
                         "2 npcdata | id = 20002 and name is porta | fill = { column = "
@@ -250,12 +250,12 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords
     multiplyColumn(1, 5, "1,5"); // porta: a record the filter shows
     // Round, under the same filter.
     select(1, 5);
-    window->action(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
+    actionNamed(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
     closeFilter();
     // A typed cell.
     view->model()->setData(view->model()->index(2, 6), QStringLiteral("321"));
     // Add drop to the database, half the records by the draw.
-    window->action(QStringLiteral("Adddrop1"))->trigger();
+    actionNamed(QStringLiteral("Adddrop1"))->trigger();
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
@@ -269,7 +269,7 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords
     // Remove a drop from one record's list.
     select(1, 19);
     promptAnswer = QStringLiteral("crafted_leather");
-    window->action(QStringLiteral("RemoveDrop1"))->trigger();
+    actionNamed(QStringLiteral("RemoveDrop1"))->trigger();
     // Replace all, and fill a column.
     find<QAction>(QStringLiteral("FindReplaceAction"))->trigger();
     find<QLineEdit>(QStringLiteral("FindText"))->setText(QStringLiteral("adena"));
@@ -279,7 +279,7 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords
     find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
     select(0, 10);
     promptAnswer = QStringLiteral("x");
-    window->action(QStringLiteral("Fillwith1"))->trigger();
+    actionNamed(QStringLiteral("Fillwith1"))->trigger();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const Recipe recorded = window->workspace().recorder.recipe();
     ASSERT_EQ(recorded.steps.size(), 8u) << listed();
@@ -317,7 +317,7 @@ TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
                                                              QStringLiteral("typed"), Qt::EditRole);
                                             select(0, 10);
                                             promptAnswer = QStringLiteral("x");
-                                            window->action(QStringLiteral("Fillwith1"))->trigger();
+                                            actionNamed(QStringLiteral("Fillwith1"))->trigger();
                                             commandRefused = messages.size() == 1;
                                             click("RecipeApply"); // waits for the first
                                         }));
