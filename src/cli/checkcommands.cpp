@@ -28,7 +28,7 @@ struct Pane {
 
 std::vector<std::string> positional(const Context& ctx, const std::vector<std::string>& argv,
                                     size_t count) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(count, count, ctx.usage);
     return args.positional();
 }
@@ -63,7 +63,7 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const std::string& kind = args.positional()[0];
     if (kind != "npc" && kind != "item")

@@ -24,7 +24,7 @@ const RecordKind& npcOrItem(const std::string& name, const Context& ctx) {
 } // namespace
 
 int runSort(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const RecordKind& kind = npcOrItem(args.required("--kind"), ctx);
     const std::string out = args.required("-o");
@@ -39,7 +39,7 @@ int runSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, whereOption(), {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     return changeRecordFile(
@@ -51,7 +51,7 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
@@ -64,7 +64,7 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const RecordKind& kind = npcOrItem(args.positional()[0], ctx);
     Table table = loadTableFile(args.positional()[1], kind);

@@ -74,14 +74,7 @@ std::string reportIn(const std::string& format, const LintReport& report,
 }
 
 int lint(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--format", 1},
-                     {"--skip", 1, true},
-                     {"--baseline", 1},
-                     {"--update-baseline", 1},
-                     {"--file", 1, true},
-                     {"--allow-empty", 0},
-                     {"--config", 1},
-                     {"--fail-on", 1}});
+    Args args(ctx, argv);
     if (args.positional().empty())
         throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");

@@ -43,12 +43,7 @@ void printNotes(Context& ctx, const RecipeRun& run) {
 } // namespace
 
 int runApply(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--in", 1},
-                     {"--out", 1},
-                     {"--in-place", 0},
-                     {"--dry-run", 0},
-                     {"--check", 0},
-                     {"--strict", 0}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--out", "--in-place"});
     args.atMostOne({"--dry-run", "--check"});
@@ -95,7 +90,7 @@ int runApply(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRecipeCheck(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--in", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const Recipe recipe = readRecipeFile(args.positional()[0]);
     if (args.has("--in")) {

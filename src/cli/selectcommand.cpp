@@ -107,7 +107,7 @@ RowSubset whereRows(Context& ctx, const Table& table, const Args& args) {
 }
 
 int runSelect(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {whereOption(), {"--columns", 1}, {"--format", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string format = args.value("--format", "tsv");
     if (format != "tsv" && format != "json" && format != "count")

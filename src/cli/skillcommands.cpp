@@ -22,7 +22,7 @@ SkillToolOutput printed(Context& ctx) {
 } // namespace
 
 int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "skilldata" && which != "skillname")
@@ -40,7 +40,7 @@ int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runSkillsFind(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(3, 3, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "pch" && which != "grp" && which != "name")

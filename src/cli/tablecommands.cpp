@@ -72,7 +72,7 @@ SideText readSideFile(const std::string& path) {
 }
 
 int runConvert(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     RecordDocument document(recordFormatByName(args.positional()[0], ctx));
     const std::string out = args.required("-o");

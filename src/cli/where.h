@@ -8,11 +8,6 @@
 
 namespace aethrian::cli {
 
-// --where COND, repeatable: a record must pass every condition.
-inline OptionSpec whereOption() {
-    return {"--where", 1, true};
-}
-
 // The conditions of every --where of `args`, read against the table's header; one that does not
 // read is an expected problem naming it.
 std::vector<Condition> whereConditions(const Table& table, const Args& args);
