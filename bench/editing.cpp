@@ -18,7 +18,7 @@ void runEditingSuite(const std::string& dir) {
     const std::string path =
         writeGenerated(dir, "npcdata_edit.txt", generateNpcData(records, 10000, 42));
     Table table;
-    const auto load = [&] { LoadTableFile(path, kNpcKind, table); };
+    const auto load = [&] { LoadTableFile(path, RecordFormat::Npc, table); };
     const auto run = [&](const char* label, const std::function<void()>& op) {
         printRow(label, records, 0, measure(load, op), 0);
     };

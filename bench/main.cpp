@@ -45,14 +45,14 @@ void recordFileSuite(const std::string& dir) {
         printRow("floor: read + decode npcdata", records, mb, Measurement{floor, 0}, floor);
         printRow("load npcdata", records, mb, measure([&] {
                      Table t;
-                     LoadTableFile(path, kNpcKind, t);
+                     LoadTableFile(path, RecordFormat::Npc, t);
                  }),
                  floor);
         const std::string out = dir + "/saved.txt";
         Table table;
         printRow("save npcdata", records, mb,
-                 measure([&] { LoadTableFile(path, kNpcKind, table); },
-                         [&] { SaveTable(table, kNpcKind, ',', out); }),
+                 measure([&] { LoadTableFile(path, RecordFormat::Npc, table); },
+                         [&] { SaveTable(table, kNpcMarks, ',', out); }),
                  floor);
         std::printf("  (UTF-8 size %.1f MB; load peak must stay under 6x = %.1f MB)\n", mb, 6 * mb);
     }

@@ -45,7 +45,8 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string_view kind = kinds[i];
         if (kind == "npcdata" || kind == "itemdata")
-            tables.emplace(kind, loadTableFile(p[i], kind == "npcdata" ? kNpcKind : kItemKind));
+            tables.emplace(kind, loadTableFile(p[i], kind == "npcdata" ? RecordFormat::Npc
+                                                                       : RecordFormat::Item));
         else
             panes.emplace(kind, std::make_unique<Pane>(p[i]));
     }
@@ -69,7 +70,8 @@ int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
     if (kind != "npc" && kind != "item")
         throw usageProblem(ctx.usage);
     const std::string out = args.required("-o");
-    const Table table = loadTableFile(args.positional()[1], kind == "npc" ? kNpcKind : kItemKind);
+    const Table table =
+        loadTableFile(args.positional()[1], kind == "npc" ? RecordFormat::Npc : RecordFormat::Item);
     CallbackLog log = printLog(ctx);
     std::vector<std::string> lines;
     generatePch(table, kind == "npc" ? PchKind::Npc : PchKind::Item, lines, log);

@@ -13,11 +13,11 @@ namespace aethrian::cli {
 
 namespace {
 
-const RecordKind& npcOrItem(const std::string& name, const Context& ctx) {
+RecordFormat npcOrItem(const std::string& name, const Context& ctx) {
     if (name == "npc")
-        return kNpcKind;
+        return RecordFormat::Npc;
     if (name == "item")
-        return kItemKind;
+        return RecordFormat::Item;
     throw usageProblem(ctx.usage);
 }
 
@@ -26,14 +26,14 @@ const RecordKind& npcOrItem(const std::string& name, const Context& ctx) {
 int runSort(Context& ctx, const std::vector<std::string>& argv) {
     Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
-    const RecordKind& kind = npcOrItem(args.required("--kind"), ctx);
+    const RecordFormat format = npcOrItem(args.required("--kind"), ctx);
     const std::string out = args.required("-o");
-    RecordDocument document(&kind == &kNpcKind ? RecordFormat::Npc : RecordFormat::Item);
+    RecordDocument document(format);
     document.open(args.positional()[0]);
     const size_t column = resolveColumn(document.table(), args.required("--column"));
-    document.apply(sortTable(document.table(), column,
-                             &kind == &kNpcKind ? npcSortRule(column) : itemSortRule(column),
-                             ctx.divider));
+    document.apply(sortTable(
+        document.table(), column,
+        format == RecordFormat::Npc ? npcSortRule(column) : itemSortRule(column), ctx.divider));
     saveDocumentAs(ctx, document, out);
     return 0;
 }
@@ -66,8 +66,7 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
     Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
-    const RecordKind& kind = npcOrItem(args.positional()[0], ctx);
-    Table table = loadTableFile(args.positional()[1], kind);
+    Table table = loadTableFile(args.positional()[1], npcOrItem(args.positional()[0], ctx));
     CallbackLog log = printLog(ctx);
     findDuplicates(table, ctx.divider, log);
     return 0;

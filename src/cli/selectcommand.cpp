@@ -27,12 +27,12 @@ Table loadAnyRecordFile(const std::string& path) {
     const TextLines lines = ReadRecordLines(path);
     Table table;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (isRecordLine(lines[i], kNpcKind)) {
-            LoadTable(lines, kNpcKind, table);
+        if (isRecordLine(lines[i], kNpcMarks)) {
+            LoadTable(lines, kNpcMarks, table);
             return table;
         }
-        if (isRecordLine(lines[i], kItemKind)) {
-            LoadTable(lines, kItemKind, table);
+        if (isRecordLine(lines[i], kItemMarks)) {
+            LoadTable(lines, kItemMarks, table);
             return table;
         }
         if (lines[i].find(kSkillBegin) != std::string_view::npos) {

@@ -24,9 +24,9 @@ RecordFormat editedFormat(const Args& args, const Context& ctx) {
     return kind == "skill" ? RecordFormat::Skill : recordFormatByName(kind, ctx);
 }
 
-Table loadTableFile(const std::string& path, const RecordKind& kind) {
+Table loadTableFile(const std::string& path, RecordFormat format) {
     Table table;
-    LoadTableFile(path, kind, table);
+    LoadTableFile(path, format, table);
     return table;
 }
 

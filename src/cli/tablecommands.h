@@ -23,7 +23,7 @@ RecordFormat recordFormatByName(const std::string& name, const Context& ctx);
 // The --kind of a command that edits any record file: npc (the default), item, pet or skill;
 // another word is the usage problem.
 RecordFormat editedFormat(const Args& args, const Context& ctx);
-Table loadTableFile(const std::string& path, const RecordKind& kind);
+Table loadTableFile(const std::string& path, RecordFormat format);
 // Saves the document's table to `out` as "Save as" does, atomically. The lines of the opened file
 // that are not records (comments, blank lines) could not be written, so a note on stderr says so.
 void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out);

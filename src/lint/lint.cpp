@@ -315,7 +315,7 @@ void readInputs(Inputs& in, Progress* progress) {
             continue;
         RecordInput& rec = *in.records.at(kind);
         rec.report = LoadTable(
-            rec.lines, kind == std::string_view("npcdata") ? kNpcKind : kItemKind, rec.table);
+            rec.lines, kind == std::string_view("npcdata") ? kNpcMarks : kItemMarks, rec.table);
         rec.lines = TextLines();
         tick();
     }

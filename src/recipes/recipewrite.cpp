@@ -15,18 +15,6 @@ namespace aethrian {
 
 namespace {
 
-const RecordKind& recordKindOf(RecordFormat format) {
-    return format == RecordFormat::Item  ? kItemKind
-           : format == RecordFormat::Pet ? kPetKind
-                                         : kNpcKind;
-}
-
-RecordFileKind fileKindOf(RecordFormat format) {
-    return format == RecordFormat::Skill ? RecordFileKind::Skill
-           : format == RecordFormat::Npc ? RecordFileKind::Npc
-                                         : RecordFileKind::Item;
-}
-
 std::string_view letterSetName(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf16LE:
@@ -46,15 +34,15 @@ std::string_view letterSetName(TextEncoding encoding) {
 // its value stands in the line, so a new value can take its place.
 class LineCells {
   public:
-    LineCells(RecordFileKind kind, std::string_view line, size_t columns)
+    LineCells(RecordFormat format, std::string_view line, size_t columns)
         : line_(line), value_(columns), place_(columns, kNone) {
-        const RecordCells cells = recordCells(kind, line);
-        const size_t first = kind == RecordFileKind::Skill ? 2 : 4;
+        const RecordCells cells = recordCells(format, line);
+        const size_t first = format == RecordFormat::Skill ? 2 : 4;
         fields_ = cells.fields.size();
         // Name, Type and ID take a new value in place only where they stand before the fields
         // (a line without the first field's key has them elsewhere, perhaps inside a value).
         const size_t fieldsAt = cells.fields.empty() ? line.size() : offsetOf(cells.fields[0].key);
-        if (kind != RecordFileKind::Skill)
+        if (format != RecordFormat::Skill)
             for (const auto& [column, value] :
                  {std::pair{kNameColumn, cells.name}, std::pair{kTypeColumn, cells.type},
                   std::pair{kIdColumn, cells.id}})
@@ -123,9 +111,8 @@ class LineRewrite {
     // The line as the table now holds the record, or nullopt when no cell of it changed.
     std::optional<std::string> rewrite(std::string_view line, std::vector<std::string>& notes,
                                        size_t lineNumber) {
-        const RecordFileKind kind = fileKindOf(format_);
         const size_t columns = table_.colCount();
-        const LineCells before(kind, line, columns);
+        const LineCells before(format_, line, columns);
         name_ = bracketName(line);
         std::vector<std::pair<size_t, std::string>> values;
         bool whole = false;
@@ -156,7 +143,7 @@ class LineRewrite {
         } else {
             text = std::move(*inPlace);
         }
-        readsBack(kind, text, before, values, whole);
+        readsBack(text, before, values, whole);
         return text;
     }
 
@@ -194,7 +181,7 @@ class LineRewrite {
 
     std::string wholeLine() const {
         if (format_ != RecordFormat::Skill)
-            return WriteRecordLine(table_, row_, recordKindOf(format_), divider_);
+            return WriteRecordLine(table_, row_, marksOf(format_), divider_);
         std::string line;
         composeSkillLine(table_, row_, [&](std::string_view token) { line += token; });
         return line;
@@ -209,13 +196,13 @@ class LineRewrite {
 
     // The new line read as a load reads it must give every cell as the table holds it (the
     // changed ones as a save writes them) and as many fields as before.
-    void readsBack(RecordFileKind kind, std::string_view text, const LineCells& before,
+    void readsBack(std::string_view text, const LineCells& before,
                    const std::vector<std::pair<size_t, std::string>>& values, bool whole) const {
         const size_t columns = table_.colCount();
         // The begin marker may stand inside a value (a name running over the fields): a new
         // value there would make the line no record at all.
-        const std::string_view begin = kind == RecordFileKind::Skill ? std::string_view(kSkillBegin)
-                                                                     : recordKindOf(format_).begin;
+        const std::string_view begin =
+            format_ == RecordFormat::Skill ? std::string_view(kSkillBegin) : marksOf(format_).begin;
         if (text.find(begin) == std::string_view::npos) {
             size_t blamed = values.front().first;
             for (const auto& [column, value] : values)
@@ -223,7 +210,7 @@ class LineRewrite {
                     blamed = column;
             throw refusal(blamed, "would leave the line no record");
         }
-        const LineCells after(kind, text, columns);
+        const LineCells after(format_, text, columns);
         size_t next = 0;
         for (size_t c = 1; c < columns; ++c) {
             if (!written(c))
@@ -270,7 +257,7 @@ RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table
     const TextLines lines = splitRecordLines(std::move(decoded.text));
     const LoadReport report = format == RecordFormat::Skill
                                   ? LoadSkillTable(lines, table)
-                                  : LoadTable(lines, recordKindOf(format), table);
+                                  : LoadTable(lines, marksOf(format), table);
     source.rowLines = report.rowLines;
     source.lines = splitEncodedRecordLines(source.bytes, source.encoding);
     if (source.lines.size() != lines.size())

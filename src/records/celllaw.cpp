@@ -15,10 +15,6 @@ bool isRecordTable(RecordFormat format) {
            format == RecordFormat::Pet;
 }
 
-std::string_view firstFieldKey(RecordFormat format) {
-    return format == RecordFormat::Npc ? kNpcKind.firstField : kItemKind.firstField;
-}
-
 const char* roleWord(CellRole role) {
     switch (role) {
     case CellRole::Name:
@@ -119,7 +115,7 @@ std::string recordCellProblem(RecordFormat format, CellRole role, std::string_vi
         return cellBreakMessage(text);
     if (format != RecordFormat::Derived)
         for (std::string_view marker :
-             {kNpcKind.begin, kItemKind.begin, std::string_view(kSkillBegin)})
+             {kNpcMarks.begin, kItemMarks.begin, std::string_view(kSkillBegin)})
             if (text.find(marker) != std::string_view::npos)
                 return "A cell cannot hold \"" + std::string(marker) +
                        "\": a line holding it is taken for a record of that kind";
@@ -130,7 +126,7 @@ std::string recordCellProblem(RecordFormat format, CellRole role, std::string_vi
     if (text.find_first_of("[]") != std::string_view::npos)
         return std::string(roleWord(role)) +
                " cannot hold [ or ]: the record's name is read between the line's first [ and ]";
-    const std::string_view key = firstFieldKey(format);
+    const std::string_view key = marksOf(format).firstField;
     if (text.find(key) != std::string_view::npos)
         return std::string(roleWord(role)) + " cannot hold \"" + std::string(key) +
                "\": the record's fields are read from its first one";

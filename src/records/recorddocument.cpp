@@ -13,21 +13,6 @@ namespace aethrian {
 
 namespace {
 
-const RecordKind& recordKindOf(RecordFormat format) {
-    switch (format) {
-    case RecordFormat::Npc:
-        return kNpcKind;
-    case RecordFormat::Item:
-        return kItemKind;
-    case RecordFormat::Pet:
-        return kPetKind;
-    case RecordFormat::Skill:
-    case RecordFormat::Derived:
-        break;
-    }
-    throw OperationError("this table is not kept in a record file of items or NPCs");
-}
-
 void requireFile(RecordFormat format) {
     if (format == RecordFormat::Derived)
         throw OperationError("this table was built by the program and has no file of its own");
@@ -35,12 +20,20 @@ void requireFile(RecordFormat format) {
 
 } // namespace
 
+std::optional<RecordFormat> formatOfLines(const TextLines& lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (isRecordLine(lines[i], kNpcMarks))
+            return RecordFormat::Npc;
+        if (isRecordLine(lines[i], kItemMarks))
+            return RecordFormat::Item;
+        if (lines[i].find(kSkillBegin) != std::string_view::npos)
+            return RecordFormat::Skill;
+    }
+    return std::nullopt;
+}
+
 std::string_view RecordDocument::missingFileMessage() const {
-    if (format_ == RecordFormat::Skill)
-        return kSkillMissingFile;
-    if (format_ == RecordFormat::Derived)
-        return "The file doesn't exist";
-    return recordKindOf(format_).missingFileMessage;
+    return aethrian::missingFileMessage(format_);
 }
 
 const LoadReport& RecordDocument::open(const std::string& path, LoadObserver* progress) {
@@ -54,7 +47,7 @@ LoadedRecords RecordDocument::read(RecordFormat format, const std::string& path,
     loaded.path = path;
     loaded.report = format == RecordFormat::Skill
                         ? LoadSkillTableFile(path, loaded.table, progress)
-                        : LoadTableFile(path, recordKindOf(format), loaded.table, progress);
+                        : LoadTableFile(path, format, loaded.table, progress);
     return loaded;
 }
 
@@ -140,7 +133,7 @@ std::string RecordDocument::encode(char divider, Progress* progress) const {
     requireFile(format_);
     return format_ == RecordFormat::Skill
                ? EncodeSkillTable(table_, progress)
-               : EncodeTable(table_, recordKindOf(format_), divider, progress);
+               : EncodeTable(table_, marksOf(format_), divider, progress);
 }
 
 void RecordDocument::save(char divider, Progress* progress) {

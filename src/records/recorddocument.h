@@ -6,6 +6,7 @@
 #include "records/tableio.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ struct LoadedRecords {
     Table table;
     LoadReport report;
 };
+
+// The format of the records in `lines`: the first line carrying a begin marker decides, item
+// records (pet data's too) reading as Item; none for lines without records.
+std::optional<RecordFormat> formatOfLines(const TextLines& lines);
 
 // One record file as the editor and the command line hold it: the file's format and path, its
 // table, the undo history with the point where the table matched the file, and what the load

@@ -53,7 +53,7 @@ FieldView TakeField(std::string_view& region) {
     return takeField(region, hadTab);
 }
 
-void ParseRecordLine(std::string_view line, const RecordKind& kind, RecordView& out) {
+void ParseRecordLine(std::string_view line, const RecordMarks& marks, RecordView& out) {
     out.fields.clear();
 
     const size_t lb = line.find('[');
@@ -65,9 +65,9 @@ void ParseRecordLine(std::string_view line, const RecordKind& kind, RecordView& 
     out.type = beforeTab(afterFirst);
     out.id = beforeTab(afterTab(afterFirst));
 
-    const size_t f = findKey(line, kind.firstField);
+    const size_t f = findKey(line, marks.firstField);
     std::string_view region = f == npos ? line : line.substr(f);
-    const std::string_view end(kind.end);
+    const std::string_view end(marks.end);
     for (;;) {
         bool hadTab = false;
         out.fields.push_back(takeField(region, hadTab));
@@ -82,9 +82,9 @@ void ParseRecordLine(std::string_view line, const RecordKind& kind, RecordView& 
     }
 }
 
-ParsedRecord ParseRecordLine(std::string_view line, const RecordKind& kind) {
+ParsedRecord ParseRecordLine(std::string_view line, const RecordMarks& marks) {
     RecordView view;
-    ParseRecordLine(line, kind, view);
+    ParseRecordLine(line, marks, view);
     ParsedRecord rec{std::string(view.name), std::string(view.type), std::string(view.id), {}};
     rec.fields.reserve(view.fields.size());
     for (const auto& fv : view.fields)
@@ -92,10 +92,11 @@ ParsedRecord ParseRecordLine(std::string_view line, const RecordKind& kind) {
     return rec;
 }
 
-std::string WriteRecordLine(const Table& table, size_t row, const RecordKind& kind, char divider) {
+std::string WriteRecordLine(const Table& table, size_t row, const RecordMarks& marks,
+                            char divider) {
     std::string line;
     line.reserve(256);
-    composeRecordLine(table, row, kind, [&](std::string_view token) { line += token; });
+    composeRecordLine(table, row, marks, [&](std::string_view token) { line += token; });
     for (char& ch : line) {
         if (ch == ',' || ch == divider)
             ch = '.';

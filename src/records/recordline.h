@@ -39,17 +39,17 @@ FieldView TakeField(std::string_view& region);
 
 // Splits a record line into name, type, ID and fields. Never rejects a line: missing parts
 // come out empty. The field scan stops at the end marker or when no TAB is left.
-void ParseRecordLine(std::string_view line, const RecordKind& kind, RecordView& out);
-ParsedRecord ParseRecordLine(std::string_view line, const RecordKind& kind);
+void ParseRecordLine(std::string_view line, const RecordMarks& marks, RecordView& out);
+ParsedRecord ParseRecordLine(std::string_view line, const RecordMarks& marks);
 
 // The record line of one table row (row >= 1), after dotAdd with `divider`.
-std::string WriteRecordLine(const Table& table, size_t row, const RecordKind& kind, char divider);
+std::string WriteRecordLine(const Table& table, size_t row, const RecordMarks& marks, char divider);
 
 // Hands the tokens of a row's record line, in order, to `put` (before dotAdd): begin marker,
 // type, ID, "[" name "]", key "=" value for every column from 4, end marker, TABs between.
 template <class Put>
-void composeRecordLine(const Table& table, size_t row, const RecordKind& kind, Put&& put) {
-    put(kind.begin);
+void composeRecordLine(const Table& table, size_t row, const RecordMarks& marks, Put&& put) {
+    put(marks.begin);
     put("\t");
     put(table.cell(row, kTypeColumn));
     put("\t");
@@ -63,7 +63,7 @@ void composeRecordLine(const Table& table, size_t row, const RecordKind& kind, P
         put(table.cell(row, c));
         put("\t");
     }
-    put(kind.end);
+    put(marks.end);
 }
 
 } // namespace aethrian

@@ -164,7 +164,7 @@ LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* ob
 
 LoadReport LoadSkillTableFile(const std::string& path, Table& table, LoadObserver* observer) {
     if (!fileExists(path))
-        throw ExpectedProblem(kSkillMissingFile);
+        throw ExpectedProblem(std::string(missingFileMessage(RecordFormat::Skill)));
     const std::uint64_t bytes = fileSize(path);
     const TextLines lines = ReadRecordLines(path);
     Table loaded;

@@ -11,9 +11,6 @@ namespace aethrian {
 // then one column per token of the first record, filled by position. Keys and values keep the
 // blanks around their "=" in both forms, so the two forms fill the same columns and a row is
 // written back with its own separator exactly as it was read.
-inline constexpr const char* kSkillBegin = "skill_begin";
-inline constexpr const char* kSkillEnd = "skill_end";
-inline constexpr const char* kSkillMissingFile = "SKILLData files doesn't exists...";
 
 struct SkillToken {
     std::string_view key;

@@ -36,13 +36,13 @@ namespace {
 // record's keys differ from the header's; `each` sees every record after it is filled.
 template <class Each>
 void fillRecords(const TextLines& lines, const std::vector<size_t>& recordLines, size_t first,
-                 size_t last, const RecordKind& kind, const Table& header,
+                 size_t last, const RecordMarks& marks, const Table& header,
                  std::vector<Table::Row>& rows, std::vector<FieldOrderMismatch>& mismatches,
                  Each&& each) {
     RecordView rec;
     const size_t cols = header.colCount();
     for (size_t i = first; i < last; ++i) {
-        ParseRecordLine(lines[recordLines[i]], kind, rec);
+        ParseRecordLine(lines[recordLines[i]], marks, rec);
         const size_t row = i + 1;
         noteFieldOrder(
             header, 4, rec.fields.size(), [&](size_t k) { return rec.fields[k].key; }, row,
@@ -65,12 +65,12 @@ constexpr size_t kRecordsPerItem = 512;
 
 } // namespace
 
-LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& table,
+LoadReport LoadTable(const TextLines& lines, const RecordMarks& marks, Table& table,
                      LoadObserver* observer) {
     LoadReport report;
     report.nulLine = lines.firstNulLine();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (isRecordLine(lines[i], kind))
+        if (isRecordLine(lines[i], marks))
             report.rowLines.push_back(i);
     const size_t records = report.rowLines.size();
     report.records = records;
@@ -85,7 +85,7 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
     header.resetHeaderOnly();
     {
         RecordView first;
-        ParseRecordLine(lines[report.rowLines[0]], kind, first);
+        ParseRecordLine(lines[report.rowLines[0]], marks, first);
         header.setColCount(4 + first.fields.size());
         for (size_t k = 0; k < first.fields.size(); ++k)
             header.setCell(0, 4 + k, std::string(first.fields[k].key));
@@ -99,7 +99,7 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
         BusyCaption busy;
         RefreshCounter counter(kLoadRefreshInterval);
         size_t read = 0;
-        fillRecords(lines, report.rowLines, 0, records, kind, header, rows, report.mismatches,
+        fillRecords(lines, report.rowLines, 0, records, marks, header, rows, report.mismatches,
                     [&](const RecordView& rec) {
                         ++read;
                         observer->lastRead(rec.name);
@@ -115,7 +115,7 @@ LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& tabl
         parallelFor(items, [&](size_t item) {
             const size_t first = item * kRecordsPerItem;
             fillRecords(lines, report.rowLines, first, std::min(records, first + kRecordsPerItem),
-                        kind, header, rows, found[item], [](const RecordView&) {});
+                        marks, header, rows, found[item], [](const RecordView&) {});
         });
         for (auto& part : found)
             report.mismatches.insert(report.mismatches.end(), std::make_move_iterator(part.begin()),
@@ -131,14 +131,14 @@ std::string loadHaltedText(const LoadHalted& halt) {
            " records: the table shown is the one that was there";
 }
 
-LoadReport LoadTableFile(const std::string& path, const RecordKind& kind, Table& table,
+LoadReport LoadTableFile(const std::string& path, RecordFormat format, Table& table,
                          LoadObserver* observer) {
     if (!fileExists(path))
-        throw ExpectedProblem(std::string(kind.missingFileMessage));
+        throw ExpectedProblem(std::string(missingFileMessage(format)));
     const std::uint64_t bytes = fileSize(path);
     const TextLines lines = ReadRecordLines(path);
     Table loaded;
-    LoadReport report = LoadTable(lines, kind, loaded, observer);
+    LoadReport report = LoadTable(lines, marksOf(format), loaded, observer);
     report.fileBytes = bytes;
     table = std::move(loaded);
     return report;
@@ -157,13 +157,13 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string EncodeTable(const Table& table, const RecordKind& kind, char divider,
+std::string EncodeTable(const Table& table, const RecordMarks& marks, char divider,
                         Progress* progress) {
     // Every UTF-8 byte becomes at most two bytes of UTF-16, so one allocation of twice the
     // line lengths holds the file.
     size_t utf8Bytes = 0;
     for (size_t r = 1; r < table.rowCount(); ++r)
-        composeRecordLine(table, r, kind, [&](std::string_view t) { utf8Bytes += t.size(); });
+        composeRecordLine(table, r, marks, [&](std::string_view t) { utf8Bytes += t.size(); });
     std::string out(2 + 2 * utf8Bytes + 4 * table.recordCount(), '\0');
     char* w = out.data();
     *w++ = '\xFF';
@@ -193,7 +193,7 @@ std::string EncodeTable(const Table& table, const RecordKind& kind, char divider
     BusyCaption busy;
     RefreshCounter counter(kSaveRefreshInterval);
     for (size_t r = 1; r < table.rowCount(); ++r) {
-        composeRecordLine(table, r, kind, put);
+        composeRecordLine(table, r, marks, put);
         for (char b : {'\r', '\0', '\n', '\0'})
             *w++ = b;
         if (counter.tick() && progress)
@@ -203,9 +203,9 @@ std::string EncodeTable(const Table& table, const RecordKind& kind, char divider
     return out;
 }
 
-void SaveTable(const Table& table, const RecordKind& kind, char divider, const std::string& path,
+void SaveTable(const Table& table, const RecordMarks& marks, char divider, const std::string& path,
                Progress* progress) {
-    writeFileAtomic(path, EncodeTable(table, kind, divider, progress));
+    writeFileAtomic(path, EncodeTable(table, marks, divider, progress));
 }
 
 } // namespace aethrian

@@ -103,23 +103,23 @@ inline constexpr int kLoadRefreshInterval = 101;
 inline constexpr int kSaveRefreshInterval = 2001;
 
 // Fills `table` from record lines: columns from the first record, values by position.
-LoadReport LoadTable(const TextLines& lines, const RecordKind& kind, Table& table,
+LoadReport LoadTable(const TextLines& lines, const RecordMarks& marks, Table& table,
                      LoadObserver* observer = nullptr);
 
-// The editor's Load: a missing file (or a folder) throws ExpectedProblem with the kind's
-// message; a file that cannot be read throws OperationError. `table` is replaced only when the
-// whole file was read.
-LoadReport LoadTableFile(const std::string& path, const RecordKind& kind, Table& table,
+// The editor's Load of an NPC, item or pet file: a missing file (or a folder) throws
+// ExpectedProblem with the format's message; a file that cannot be read throws OperationError.
+// `table` is replaced only when the whole file was read.
+LoadReport LoadTableFile(const std::string& path, RecordFormat format, Table& table,
                          LoadObserver* observer = nullptr);
 
 // "<n> bytes", the size label after a load.
 std::string sizeText(std::uint64_t bytes);
 
 // The whole record file of a table: UTF-16LE with mark, one line per data row with CR LF.
-std::string EncodeTable(const Table& table, const RecordKind& kind, char divider,
+std::string EncodeTable(const Table& table, const RecordMarks& marks, char divider,
                         Progress* progress = nullptr);
 // Save as: EncodeTable written atomically to `path`.
-void SaveTable(const Table& table, const RecordKind& kind, char divider, const std::string& path,
+void SaveTable(const Table& table, const RecordMarks& marks, char divider, const std::string& path,
                Progress* progress = nullptr);
 
 } // namespace aethrian

@@ -36,7 +36,7 @@ Table npcTable(const std::vector<Npc>& npcs) {
                 n.adenaMin + ";" + n.adenaMax + ";100}};70}}\tnpc_end\n";
     }
     Table t;
-    LoadTable(splitRecordLines(text), kNpcKind, t);
+    LoadTable(splitRecordLines(text), kNpcMarks, t);
     return t;
 }
 

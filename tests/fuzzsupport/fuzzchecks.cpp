@@ -133,7 +133,7 @@ size_t firstLineHolding(const TextLines& lines, char c) {
 }
 
 // Loads, saves and reloads `text`; the texts of the three stages, for comparing two runs.
-std::string loadSaveReload(const std::string& text, const RecordKind& kind, size_t* nulLine) {
+std::string loadSaveReload(const std::string& text, const RecordMarks& kind, size_t* nulLine) {
     Table table;
     const LoadReport report = LoadTable(splitRecordLines(text), kind, table);
     if (nulLine)
@@ -157,7 +157,8 @@ namespace {
 // named with a reason.
 void checkCellLaw(std::string_view text) {
     Table table;
-    LoadTable(splitRecordLines("npc_begin\tt\t1\t[n]\tlevel=1\tlist={}\tnpc_end"), kNpcKind, table);
+    LoadTable(splitRecordLines("npc_begin\tt\t1\t[n]\tlevel=1\tlist={}\tnpc_end"), kNpcMarks,
+              table);
     table.setColCount(22);
     for (size_t c : {kNameColumn, kTypeColumn, kIdColumn, size_t{4}, size_t{21}}) {
         const std::string problem = cellProblem(table, RecordFormat::Npc, c, table.cell(1, c), text,
@@ -167,8 +168,8 @@ void checkCellLaw(std::string_view text) {
         Table written = table;
         written.setCell(1, c, std::string(text));
         Table back;
-        LoadTable(splitRecordLines(decodeText(EncodeTable(written, kNpcKind, ',')).text), kNpcKind,
-                  back);
+        LoadTable(splitRecordLines(decodeText(EncodeTable(written, kNpcMarks, ',')).text),
+                  kNpcMarks, back);
         require(back.recordCount() == 1 && back.cell(1, c) == dotAdd(text, ','),
                 "a cell the law let in did not come back from a save and a load");
     }
@@ -215,7 +216,7 @@ void checkTable(const std::uint8_t* data, size_t size) {
     const std::string text = replaced(decodeText(bytes(data, size)).text, '\0', '5');
     const std::string withNuls = replaced(text, '5', '\0');
     const size_t expectedNulLine = firstLineHolding(splitRecordLines(text), '5');
-    for (const RecordKind* kind : {&kNpcKind, &kItemKind}) {
+    for (const RecordMarks* kind : {&kNpcMarks, &kItemMarks}) {
         const std::string plain = loadSaveReload(text, *kind, nullptr);
         size_t nulLine = 0;
         const std::string nul = loadSaveReload(withNuls, *kind, &nulLine);
@@ -311,8 +312,8 @@ void checkSideFiles(const std::uint8_t* data, size_t size) {
     }
     Table npc;
     Table items;
-    LoadTable(records, kNpcKind, npc);
-    LoadTable(records, kItemKind, items);
+    LoadTable(records, kNpcMarks, npc);
+    LoadTable(records, kItemMarks, items);
     VectorLog log;
     checkItemsExist(npc, items, log);
     checkItemsNotDropped(items, npc, log);
@@ -609,22 +610,23 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     }
     TextLines a = splitRecordLines(decodeText(all.substr(0, half)).text);
     TextLines b = splitRecordLines(decodeText(all.substr(half)).text);
-    RecordFileKind kind;
+    std::optional<RecordFormat> format;
     try {
-        kind = commonKind({&a, &b}, {"A", "B"});
+        format = commonFormat({&a, &b}, {"A", "B"});
     } catch (const ExpectedProblem&) {
-        kind = detectKind(a); // the driver refuses such a pair; the merge itself must still hold
+        format = formatOfLines(a); // the driver refuses such a pair; the merge must still hold
     }
     // Every line of A with a field added at its end: against B, records both sides changed.
     std::string grown;
     for (size_t i = 0; i < a.size(); ++i)
         grown.append(a[i]).append("\tq=1\n");
-    const RecordFile fa = indexRecordFile(std::move(a), kind);
-    const RecordFile fb = indexRecordFile(std::move(b), kind);
+    const RecordFile fa = indexRecordFile(std::move(a), format);
+    const RecordFile fb = indexRecordFile(std::move(b), format);
     // A record's units join back to its line, each as lead, value and trail.
     for (const RecordEntry& r : fa.records) {
         std::string joined;
-        for (const RecordUnit& u : recordUnits(kind, fa.lineOf(r))) {
+        // The lines of a file without records are cut as NPC records: they must join back too.
+        for (const RecordUnit& u : recordUnits(format.value_or(RecordFormat::Npc), fa.lineOf(r))) {
             require(std::string(u.lead()) + std::string(u.value) + std::string(u.trail()) == u.text,
                     "a unit is not its lead, value and trail");
             joined += u.text;
@@ -632,7 +634,7 @@ void checkMerge(const std::uint8_t* data, size_t size) {
         require(joined == fa.lineOf(r), "a record's units do not join back to its line");
     }
     // Both sides changing records in any way: the sanitizers watch the rebuilding of records.
-    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), kind));
+    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), format));
     require(!diffRecordFiles(fa, fa).differ, "diff(A, A) reports a difference");
     require(!diffRecordFiles(fb, fb).differ, "diff(B, B) reports a difference");
     sameMerge(fa, fa, fa, fa, "merge(A, A, A) is not A");
@@ -770,7 +772,7 @@ void checkRewrite(const std::uint8_t* data, size_t size) {
     if (format == RecordFormat::Skill)
         LoadSkillTable(lines, back);
     else
-        LoadTable(lines, kNpcKind, back);
+        LoadTable(lines, kNpcMarks, back);
     require(back.rowCount() == table.rowCount(), "a rewrite changed the number of records");
     for (const size_t row : rows)
         for (size_t c = format == RecordFormat::Skill ? 2 : 1; c < table.colCount(); ++c) {

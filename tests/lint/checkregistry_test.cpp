@@ -73,7 +73,7 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
     for (const char* kind : {"npcdata", "itemdata"}) {
         Table& t = tables[kind];
         LoadTable(ReadRecordLines(kExamples + "/" + kind + ".txt"),
-                  std::string_view(kind) == "npcdata" ? kNpcKind : kItemKind, t);
+                  std::string_view(kind) == "npcdata" ? kNpcMarks : kItemMarks, t);
     }
     for (const std::string& kind : serverFileKinds())
         if (kind != "npcdata" && kind != "itemdata")

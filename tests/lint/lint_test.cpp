@@ -195,7 +195,7 @@ TEST(Lint, LoaderKeepsEachRecordsSourceLine) {
         splitRecordLines("// head\r\n\r\nnpc_begin\twarrior\t1\t[a]\tlevel=1\tnpc_end\r\n"
                          "other\r\nnpc_begin\twarrior\t2\t[b]\tlevel=2\tnpc_end\r\n");
     Table t;
-    const LoadReport report = LoadTable(lines, kNpcKind, t);
+    const LoadReport report = LoadTable(lines, kNpcMarks, t);
     EXPECT_EQ(report.rowLines, (std::vector<size_t>{2, 4}));
 }
 

@@ -29,7 +29,7 @@ Table loaded(const std::string& bytes, RecordFormat format) {
     if (format == RecordFormat::Skill)
         LoadSkillTable(lines, table);
     else
-        LoadTable(lines, format == RecordFormat::Item ? kItemKind : kNpcKind, table);
+        LoadTable(lines, format == RecordFormat::Item ? kItemMarks : kNpcMarks, table);
     return table;
 }
 

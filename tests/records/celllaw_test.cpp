@@ -54,7 +54,7 @@ Table exampleTable(RecordFormat format) {
     }
     const bool npc = format == RecordFormat::Npc;
     LoadTable(splitRecordLines(exampleText(npc ? "npcdata.txt" : "itemdata.txt")),
-              npc ? kNpcKind : kItemKind, table);
+              npc ? kNpcMarks : kItemMarks, table);
     if (npc)
         table.setCell(2, kFlatDropColumn, "{{[broken];1;1}");
     return table;
@@ -338,7 +338,7 @@ Table reloaded(const Table& table, RecordFormat format) {
     if (format == RecordFormat::Skill)
         LoadSkillTable(lines, back);
     else
-        LoadTable(lines, format == RecordFormat::Npc ? kNpcKind : kItemKind, back);
+        LoadTable(lines, format == RecordFormat::Npc ? kNpcMarks : kItemMarks, back);
     return back;
 }
 
@@ -539,7 +539,7 @@ TEST(CellLaw, EveryWriterSavesWhatItWritesOrRefusesNamingTheCell) {
         if (base.format() == RecordFormat::Skill)
             LoadSkillTable(lines, m);
         else
-            LoadTable(lines, kNpcKind, m);
+            LoadTable(lines, kNpcMarks, m);
         ASSERT_EQ(m.rowCount(), b.rowCount()) << merged.text;
         ASSERT_EQ(m.colCount(), b.colCount());
         for (size_t r = 1; r < b.rowCount(); ++r)

@@ -216,7 +216,7 @@ TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
         busy.out = &captions;
         EXPECT_FALSE(button.isEnabled());
         EXPECT_EQ(button.text(), "Working");
-        LoadTable(splitRecordLines(text), kNpcKind, table, &busy);
+        LoadTable(splitRecordLines(text), kNpcMarks, table, &busy);
     }
     EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
     EXPECT_TRUE(button.isEnabled());
@@ -230,7 +230,7 @@ TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
         busy.b = &button;
         busy.out = &captions;
         EXPECT_EQ(button.text(), "Save as");
-        EncodeTable(table, kNpcKind, ',', &busy);
+        EncodeTable(table, kNpcMarks, ',', &busy);
     }
     EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
     EXPECT_EQ(button.text(), "Save as");
