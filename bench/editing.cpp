@@ -6,6 +6,7 @@
 #include "editing/cleanup.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
+#include "records/recorddocument.h"
 #include "records/tableio.h"
 #include "records/tablesort.h"
 
@@ -18,7 +19,7 @@ void runEditingSuite(const std::string& dir) {
     const std::string path =
         writeGenerated(dir, "npcdata_edit.txt", generateNpcData(records, 10000, 42));
     Table table;
-    const auto load = [&] { LoadTableFile(path, RecordFormat::Npc, table); };
+    const auto load = [&] { table = RecordDocument::read(RecordFormat::Npc, path).table; };
     const auto run = [&](const char* label, const std::function<void()>& op) {
         printRow(label, records, 0, measure(load, op), 0);
     };

@@ -5,6 +5,7 @@
 #include "suites.h"
 
 #include "app/memorytuning.h"
+#include "records/recorddocument.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
 
@@ -45,13 +46,13 @@ void recordFileSuite(const std::string& dir) {
         printRow("floor: read + decode npcdata", records, mb, Measurement{floor, 0}, floor);
         printRow("load npcdata", records, mb, measure([&] {
                      Table t;
-                     LoadTableFile(path, RecordFormat::Npc, t);
+                     t = RecordDocument::read(RecordFormat::Npc, path).table;
                  }),
                  floor);
         const std::string out = dir + "/saved.txt";
         Table table;
         printRow("save npcdata", records, mb,
-                 measure([&] { LoadTableFile(path, RecordFormat::Npc, table); },
+                 measure([&] { table = RecordDocument::read(RecordFormat::Npc, path).table; },
                          [&] { SaveTable(table, kNpcMarks, ',', out); }),
                  floor);
         std::printf("  (UTF-8 size %.1f MB; load peak must stay under 6x = %.1f MB)\n", mb, 6 * mb);

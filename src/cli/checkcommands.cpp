@@ -45,8 +45,10 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string_view kind = kinds[i];
         if (kind == "npcdata" || kind == "itemdata")
-            tables.emplace(kind, loadTableFile(p[i], kind == "npcdata" ? RecordFormat::Npc
-                                                                       : RecordFormat::Item));
+            tables.emplace(kind,
+                           RecordDocument::read(
+                               kind == "npcdata" ? RecordFormat::Npc : RecordFormat::Item, p[i])
+                               .table);
         else
             panes.emplace(kind, std::make_unique<Pane>(p[i]));
     }
@@ -70,8 +72,9 @@ int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
     if (kind != "npc" && kind != "item")
         throw usageProblem(ctx.usage);
     const std::string out = args.required("-o");
-    const Table table =
-        loadTableFile(args.positional()[1], kind == "npc" ? RecordFormat::Npc : RecordFormat::Item);
+    const Table table = RecordDocument::read(kind == "npc" ? RecordFormat::Npc : RecordFormat::Item,
+                                             args.positional()[1])
+                            .table;
     CallbackLog log = printLog(ctx);
     std::vector<std::string> lines;
     generatePch(table, kind == "npc" ? PchKind::Npc : PchKind::Item, lines, log);

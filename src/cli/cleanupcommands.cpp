@@ -66,7 +66,8 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
     Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
-    Table table = loadTableFile(args.positional()[1], npcOrItem(args.positional()[0], ctx));
+    const Table table =
+        RecordDocument::read(npcOrItem(args.positional()[0], ctx), args.positional()[1]).table;
     CallbackLog log = printLog(ctx);
     findDuplicates(table, ctx.divider, log);
     return 0;

@@ -4,14 +4,14 @@
 #include "cli/where.h"
 #include "records/condition.h"
 #include "records/conditionmatch.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
+#include "records/recorddocument.h"
 #include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -24,23 +24,11 @@ namespace {
 Table loadAnyRecordFile(const std::string& path) {
     if (!fileExists(path))
         throw ExpectedProblem("No such file: " + path);
-    const TextLines lines = ReadRecordLines(path);
-    Table table;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (isRecordLine(lines[i], kNpcMarks)) {
-            LoadTable(lines, kNpcMarks, table);
-            return table;
-        }
-        if (isRecordLine(lines[i], kItemMarks)) {
-            LoadTable(lines, kItemMarks, table);
-            return table;
-        }
-        if (lines[i].find(kSkillBegin) != std::string_view::npos) {
-            LoadSkillTable(lines, table);
-            return table;
-        }
-    }
-    throw ExpectedProblem(path + " holds no npcdata, itemdata, pet data or skilldata records");
+    RecordText text = RecordDocument::readText(path);
+    const std::optional<RecordFormat> format = formatOfLines(text.lines);
+    if (!format)
+        throw ExpectedProblem(path + " holds no npcdata, itemdata, pet data or skilldata records");
+    return RecordDocument::load(*format, std::move(text)).table;
 }
 
 // The columns --columns names, or Name, Type, ID and every field.

@@ -24,12 +24,6 @@ RecordFormat editedFormat(const Args& args, const Context& ctx) {
     return kind == "skill" ? RecordFormat::Skill : recordFormatByName(kind, ctx);
 }
 
-Table loadTableFile(const std::string& path, RecordFormat format) {
-    Table table;
-    LoadTableFile(path, format, table);
-    return table;
-}
-
 void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out) {
     const std::string opened = document.path();
     const size_t otherLines = document.otherLinesUnsaved();

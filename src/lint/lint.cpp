@@ -12,6 +12,7 @@
 #include "checks/skilltools.h"
 #include "editing/cleanup.h"
 #include "records/filebatch.h"
+#include "records/recorddocument.h"
 #include "records/skilltable.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
@@ -215,9 +216,14 @@ namespace {
 
 // A record file as a table, with the source line of each record.
 struct RecordInput {
-    TextLines lines; // the decoded file, until its table is built
+    RecordText text; // the decoded file, until its table is built
     Table table;
     LoadReport report;
+
+    void adopt(LoadedRecords loaded) {
+        table = std::move(loaded.table);
+        report = std::move(loaded.report);
+    }
 };
 
 // A side file's lines as its pane holds them, split where the text was decoded.
@@ -293,16 +299,16 @@ void readInputs(Inputs& in, Progress* progress) {
         [&](size_t item) {
             const auto& [kind, path] = order[bySize[item]];
             if (kind == "npcdata" || kind == "itemdata") {
-                in.records.at(kind)->lines = ReadRecordLines(path);
+                in.records.at(kind)->text = RecordDocument::readText(path);
             } else if (kind == "skilldata") {
                 // The skill finds read the file as its pane holds it, the field-order check as a
                 // table: both from one decoding.
-                std::string text = decodeText(readFileBytes(path)).text;
+                RecordText text = RecordDocument::readText(path);
                 PaneInput& pane = *in.panes.at(kind);
-                pane.text = text;
+                pane.text = text.lines.text();
                 pane.lines = splitPaneLines(pane.text);
-                RecordInput& rec = *in.records.at(kind);
-                rec.report = LoadSkillTable(splitRecordLines(std::move(text)), rec.table);
+                in.records.at(kind)->adopt(
+                    RecordDocument::load(RecordFormat::Skill, std::move(text)));
             } else {
                 PaneInput& pane = *in.panes.at(kind);
                 pane.text = decodeText(readFileBytes(path)).text;
@@ -314,9 +320,9 @@ void readInputs(Inputs& in, Progress* progress) {
         if (!in.records.count(kind))
             continue;
         RecordInput& rec = *in.records.at(kind);
-        rec.report = LoadTable(
-            rec.lines, kind == std::string_view("npcdata") ? kNpcMarks : kItemMarks, rec.table);
-        rec.lines = TextLines();
+        rec.adopt(RecordDocument::load(kind == std::string_view("npcdata") ? RecordFormat::Npc
+                                                                           : RecordFormat::Item,
+                                       std::move(rec.text)));
         tick();
     }
 }

@@ -5,6 +5,7 @@
 #include "app/numbers.h"
 #include "app/parallel.h"
 #include "rates/listratio.h"
+#include "records/recorddocument.h"
 #include "records/textscan.h"
 #include "records/viewindex.h"
 
@@ -446,7 +447,8 @@ CompareRun compareFiles(const CompareMember& member, const std::string& first,
     // when both fail.
     TextLines firstLines, secondLines;
     parallelFor(hasSecond ? 2 : 1, [&](size_t i) {
-        (i == 0 ? firstLines : secondLines) = ReadRecordLines(i == 0 ? first : second);
+        (i == 0 ? firstLines : secondLines) =
+            RecordDocument::readText(i == 0 ? first : second).lines;
     });
     CompareRun run;
     run.paired = hasSecond;

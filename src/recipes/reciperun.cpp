@@ -398,11 +398,8 @@ std::vector<std::string> checkRecipeAgainst(const Recipe& recipe, const std::str
             continue;
         }
         auto [entry, fresh] = tables.try_emplace(step.file);
-        if (fresh) {
-            RecordDocument document(recipeFileFormat(step.file));
-            document.open(at->second);
-            entry->second = document.table();
-        }
+        if (fresh)
+            entry->second = RecordDocument::read(recipeFileFormat(step.file), at->second).table;
         const Table& table = entry->second;
         const std::string where = step.title() + ": " + fs::path(at->second).filename().string();
         try {

@@ -1,6 +1,7 @@
 #include "recipes/recipewrite.h"
 
 #include "app/errors.h"
+#include "records/recorddocument.h"
 #include "records/recordline.h"
 #include "records/recordplace.h"
 #include "records/skilltable.h"
@@ -241,7 +242,7 @@ class LineRewrite {
 
 RecordSource openRecordSource(RecordFormat format, const std::string& path, Table& table) {
     if (!fileExists(path))
-        throw ExpectedProblem(std::string(RecordDocument(format).missingFileMessage()));
+        throw ExpectedProblem(std::string(missingFileMessage(format)));
     FileStamp stamp;
     std::string bytes = readFileBytes(path, &stamp);
     RecordSource source = recordSourceOf(format, std::move(bytes), table);
@@ -252,15 +253,14 @@ RecordSource openRecordSource(RecordFormat format, const std::string& path, Tabl
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table) {
     RecordSource source;
     source.bytes = std::move(bytes);
-    DecodedText decoded = decodeText(source.bytes);
-    source.encoding = decoded.encoding;
-    const TextLines lines = splitRecordLines(std::move(decoded.text));
-    const LoadReport report = format == RecordFormat::Skill
-                                  ? LoadSkillTable(lines, table)
-                                  : LoadTable(lines, marksOf(format), table);
-    source.rowLines = report.rowLines;
+    RecordText text = RecordDocument::textOf(source.bytes);
+    source.encoding = text.encoding;
+    const size_t lines = text.lines.size();
+    LoadedRecords loaded = RecordDocument::load(format, std::move(text));
+    table = std::move(loaded.table);
+    source.rowLines = std::move(loaded.report.rowLines);
     source.lines = splitEncodedRecordLines(source.bytes, source.encoding);
-    if (source.lines.size() != lines.size())
+    if (source.lines.size() != lines)
         throw OperationError("The lines of a record file cannot be found in its bytes");
     return source;
 }

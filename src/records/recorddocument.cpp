@@ -43,11 +43,39 @@ const LoadReport& RecordDocument::open(const std::string& path, LoadObserver* pr
 LoadedRecords RecordDocument::read(RecordFormat format, const std::string& path,
                                    LoadObserver* progress) {
     requireFile(format);
+    if (!fileExists(path))
+        throw ExpectedProblem(std::string(aethrian::missingFileMessage(format)));
+    return load(format, readText(path), progress);
+}
+
+RecordText RecordDocument::readText(const std::string& path) {
+    // The bytes go before the lines are split: a 20,000-record file is held twice at most.
+    RecordText text;
+    {
+        const std::string bytes = readFileBytes(path);
+        text = textOf(bytes, path);
+    }
+    return text;
+}
+
+RecordText RecordDocument::textOf(std::string_view bytes, std::string path) {
+    RecordText text;
+    text.path = std::move(path);
+    text.fileBytes = bytes.size();
+    DecodedText decoded = decodeText(bytes);
+    text.encoding = decoded.encoding;
+    text.lines = splitRecordLines(std::move(decoded.text));
+    return text;
+}
+
+LoadedRecords RecordDocument::load(RecordFormat format, RecordText text, LoadObserver* progress) {
+    requireFile(format);
     LoadedRecords loaded;
-    loaded.path = path;
+    loaded.path = std::move(text.path);
     loaded.report = format == RecordFormat::Skill
-                        ? LoadSkillTableFile(path, loaded.table, progress)
-                        : LoadTableFile(path, format, loaded.table, progress);
+                        ? LoadSkillTable(text.lines, loaded.table, progress)
+                        : LoadTable(text.lines, marksOf(format), loaded.table, progress);
+    loaded.report.fileBytes = text.fileBytes;
     return loaded;
 }
 

@@ -4,7 +4,10 @@
 #include "records/table.h"
 #include "records/tableedit.h"
 #include "records/tableio.h"
+#include "records/textdecode.h"
+#include "records/textlines.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +29,16 @@ class DocumentObserver {
     virtual void editRan(const TableEdit& /*edit*/, bool /*back*/) {}
     // The modified state, or what can be undone or redone, may have changed.
     virtual void historyChanged() {}
+};
+
+// A record file's bytes decoded and split into lines, not yet records: the first half of
+// RecordDocument::read. A reader of several files decodes them all at once and builds the tables
+// after (the lint); the comparison and version control work on the lines themselves.
+struct RecordText {
+    std::string path;
+    std::uint64_t fileBytes = 0;
+    TextEncoding encoding = TextEncoding::Utf8; // what decodeText told of the bytes
+    TextLines lines;
 };
 
 // A record file read apart from any document, so the reading can run on another thread and the
@@ -63,8 +76,19 @@ class RecordDocument {
     // failed read leaves the document as it was. A missing file throws ExpectedProblem with the
     // format's message, an unreadable one OperationError.
     const LoadReport& open(const std::string& path, LoadObserver* progress = nullptr);
-    // The reading part of open(): touches no document, so it may run on any thread.
+    // The reading part of open(): touches no document, so it may run on any thread. Every record
+    // file the program reads goes through read() or its two halves below, so each is decoded
+    // (byte-order marks, UTF-16, UTF-8, Windows-1252) and split into lines one way.
     static LoadedRecords read(RecordFormat format, const std::string& path,
+                              LoadObserver* progress = nullptr);
+    // The first half: the file's bytes decoded and split. Unlike read() it does not ask whether
+    // the file is there (a reader says so in its own words); a file that cannot be read throws
+    // OperationError "Cannot open file ...".
+    static RecordText readText(const std::string& path);
+    // The same for bytes already read (a writer that keeps them to write into).
+    static RecordText textOf(std::string_view bytes, std::string path = {});
+    // The second half: the records of the lines as a table of `format`, with the load's report.
+    static LoadedRecords load(RecordFormat format, RecordText text,
                               LoadObserver* progress = nullptr);
     // The rest of open(): the read file in place, with a fresh history.
     const LoadReport& adopt(LoadedRecords loaded);

@@ -162,18 +162,6 @@ LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* ob
     return report;
 }
 
-LoadReport LoadSkillTableFile(const std::string& path, Table& table, LoadObserver* observer) {
-    if (!fileExists(path))
-        throw ExpectedProblem(std::string(missingFileMessage(RecordFormat::Skill)));
-    const std::uint64_t bytes = fileSize(path);
-    const TextLines lines = ReadRecordLines(path);
-    Table loaded;
-    LoadReport report = LoadSkillTable(lines, loaded, observer);
-    report.fileBytes = bytes;
-    table = std::move(loaded);
-    return report;
-}
-
 std::string EncodeSkillTable(const Table& table, Progress* progress) {
     std::string utf8;
     BusyCaption busy;

@@ -53,9 +53,6 @@ template <class Put> void composeSkillLine(const Table& table, size_t row, Put&&
 }
 
 LoadReport LoadSkillTable(const TextLines& lines, Table& table, LoadObserver* observer = nullptr);
-// Replaces `table` only once the whole file has been read.
-LoadReport LoadSkillTableFile(const std::string& path, Table& table,
-                              LoadObserver* observer = nullptr);
 
 // Each row as composeSkillLine writes it; UTF-16LE with mark, CR LF.
 std::string EncodeSkillTable(const Table& table, Progress* progress = nullptr);

@@ -131,19 +131,6 @@ std::string loadHaltedText(const LoadHalted& halt) {
            " records: the table shown is the one that was there";
 }
 
-LoadReport LoadTableFile(const std::string& path, RecordFormat format, Table& table,
-                         LoadObserver* observer) {
-    if (!fileExists(path))
-        throw ExpectedProblem(std::string(missingFileMessage(format)));
-    const std::uint64_t bytes = fileSize(path);
-    const TextLines lines = ReadRecordLines(path);
-    Table loaded;
-    LoadReport report = LoadTable(lines, marksOf(format), loaded, observer);
-    report.fileBytes = bytes;
-    table = std::move(loaded);
-    return report;
-}
-
 std::string otherLinesText(size_t count) {
     if (count == 1)
         return "1 line of the file is not a record (a comment or a blank line); Save as does not "

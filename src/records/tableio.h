@@ -106,12 +106,6 @@ inline constexpr int kSaveRefreshInterval = 2001;
 LoadReport LoadTable(const TextLines& lines, const RecordMarks& marks, Table& table,
                      LoadObserver* observer = nullptr);
 
-// The editor's Load of an NPC, item or pet file: a missing file (or a folder) throws
-// ExpectedProblem with the format's message; a file that cannot be read throws OperationError.
-// `table` is replaced only when the whole file was read.
-LoadReport LoadTableFile(const std::string& path, RecordFormat format, Table& table,
-                         LoadObserver* observer = nullptr);
-
 // "<n> bytes", the size label after a load.
 std::string sizeText(std::uint64_t bytes);
 

@@ -347,15 +347,6 @@ void protectSavesFromSignals() {
     }
 }
 
-TextLines ReadRecordLines(const std::string& path) {
-    std::string text;
-    {
-        const std::string bytes = readFileBytes(path);
-        text = decodeText(bytes).text;
-    }
-    return splitRecordLines(std::move(text));
-}
-
 std::string readPaneFile(const std::string& path) {
     return toPaneText(decodeText(readFileBytes(path)).text);
 }

@@ -80,8 +80,6 @@ void removePendingTemporary() noexcept;
 // remove a save's temporary file and then end the program as they would have.
 void protectSavesFromSignals();
 
-// The record file at `path` as lines (decodeText then splitRecordLines).
-TextLines ReadRecordLines(const std::string& path);
 // A side file for a text pane (decodeText then toPaneText).
 std::string readPaneFile(const std::string& path);
 // A side file read for a check or a tool: the decoded text and its pane lines (splitPaneLines).

@@ -261,15 +261,14 @@ TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
         return splitRecordLines({});
     }
     if (!form)
-        return ReadRecordLines(path);
-    std::string text;
+        return RecordDocument::readText(path).lines;
+    RecordText text;
     {
         const std::string bytes = readFileBytes(path);
-        DecodedText decoded = decodeText(bytes);
-        *form = seenForm(bytes, decoded);
-        text = std::move(decoded.text);
+        text = RecordDocument::textOf(bytes);
+        *form = seenForm(bytes, text.encoding, text.lines.text());
     }
-    return splitRecordLines(std::move(text));
+    return std::move(text.lines);
 }
 
 RecordFile readRecordFile(const std::string& path, SeenForm* form) {

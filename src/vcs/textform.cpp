@@ -6,12 +6,11 @@
 
 namespace aethrian {
 
-SeenForm seenForm(std::string_view bytes, const DecodedText& decoded) {
+SeenForm seenForm(std::string_view bytes, TextEncoding encoding, std::string_view text) {
     SeenForm seen;
     if (bytes.empty())
         return seen;
-    seen.encoding = decoded.encoding;
-    const std::string_view text = decoded.text;
+    seen.encoding = encoding;
     std::array<size_t, 3> counts{}; // CR LF, LF, CR
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {

@@ -26,7 +26,7 @@ struct SeenForm {
     std::optional<std::string_view> lineEnd;
     std::optional<bool> finalLineEnd;
 };
-SeenForm seenForm(std::string_view bytes, const DecodedText& decoded);
+SeenForm seenForm(std::string_view bytes, TextEncoding encoding, std::string_view text);
 
 // Each part from the first file that tells it, in the order given; the editor's Save form for a
 // part none tells.

@@ -593,13 +593,14 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     // marks, line ends, NULs and broken sequences.
     {
         const DecodedText decoded = decodeText(all.substr(0, half));
-        const TextForm form = chooseForm({seenForm(all.substr(0, half), decoded)});
+        const TextForm form =
+            chooseForm({seenForm(all.substr(0, half), decoded.encoding, decoded.text)});
         const RecordFile read = indexRecordFile(splitRecordLines(decoded.text));
         const std::string text = asMerged(read);
         if (!text.empty() && canHold(form.encoding, text)) {
             const std::string written = encodeInForm(text, form);
             const DecodedText again = decodeText(written);
-            const SeenForm seen = seenForm(written, again);
+            const SeenForm seen = seenForm(written, again.encoding, again.text);
             require(asMerged(indexRecordFile(splitRecordLines(again.text))) == text,
                     "a file written in its own form reads back changed");
             require(seen.encoding == form.encoding &&

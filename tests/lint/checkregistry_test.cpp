@@ -1,6 +1,7 @@
 #include "app/log.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
+#include "records/recorddocument.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
 
@@ -71,9 +72,11 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
     std::map<std::string, Table, std::less<>> tables;
     std::map<std::string, SideText, std::less<>> panes;
     for (const char* kind : {"npcdata", "itemdata"}) {
-        Table& t = tables[kind];
-        LoadTable(ReadRecordLines(kExamples + "/" + kind + ".txt"),
-                  std::string_view(kind) == "npcdata" ? kNpcMarks : kItemMarks, t);
+        tables[kind] =
+            RecordDocument::read(std::string_view(kind) == "npcdata" ? RecordFormat::Npc
+                                                                     : RecordFormat::Item,
+                                 kExamples + "/" + kind + ".txt")
+                .table;
     }
     for (const std::string& kind : serverFileKinds())
         if (kind != "npcdata" && kind != "itemdata")

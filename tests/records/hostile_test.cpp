@@ -4,6 +4,7 @@
 #include "editing/valuechange.h"
 #include "rates/listratio.h"
 #include "records/droplist.h"
+#include "records/recorddocument.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
 
@@ -66,20 +67,21 @@ template <class F> int inChild(F fn) {
 } // namespace
 
 TEST_F(HostileFiles, EmptyFolderVanishingAndOddText) {
-    Table t;
-    LoadTableFile(write("empty.txt", ""), RecordFormat::Npc, t);
+    Table t = RecordDocument::read(RecordFormat::Npc, write("empty.txt", "")).table;
     EXPECT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(readPaneFile(write("empty2.txt", "")), "");
 
     t.setCell(0, 1, "kept");
-    EXPECT_THROW(LoadTableFile(dir.string(), RecordFormat::Npc, t), ExpectedProblem); // a folder
+    RecordDocument document(RecordFormat::Npc);
+    document.reset(t);
+    EXPECT_THROW(document.open(dir.string()), ExpectedProblem); // a folder
     EXPECT_THROW(readPaneFile(dir.string()), OperationError);
-    EXPECT_EQ(t.cell(0, 1), "kept");
+    EXPECT_EQ(document.table().cell(0, 1), "kept");
 
     const std::string gone = write("gone.txt", kLine);
     ASSERT_TRUE(fileExists(gone));
     fs::remove(gone); // between choosing and loading
-    EXPECT_THROW(ReadRecordLines(gone), OperationError);
+    EXPECT_THROW(RecordDocument::readText(gone), OperationError);
 
     // Odd-length UTF-16, lone surrogates and a NUL in the middle decode to valid UTF-8.
     const std::string odd = std::string("\xFF\xFE"
@@ -99,8 +101,9 @@ TEST_F(HostileFiles, ANulIsKeptAndNamed) {
                              std::string(kLine.begin(), kLine.end() - 1) + "\r\n";
     for (const std::string& bytes : {text, encodeUtf16LE(text, true)}) {
         const std::string path = write("nul.txt", bytes);
-        Table t;
-        const LoadReport report = LoadTableFile(path, RecordFormat::Npc, t);
+        LoadedRecords loaded = RecordDocument::read(RecordFormat::Npc, path);
+        const LoadReport& report = loaded.report;
+        const Table& t = loaded.table;
         EXPECT_EQ(report.records, 3u);
         EXPECT_EQ(report.nulLine, 2u);
         EXPECT_EQ(nulLineText(report.nulLine), "Line 2 holds a NUL character");
@@ -108,8 +111,8 @@ TEST_F(HostileFiles, ANulIsKeptAndNamed) {
         SaveTable(t, kNpcMarks, ',', path);
         EXPECT_EQ(read(path), encodeUtf16LE(text, true));
     }
-    Table clean;
-    EXPECT_EQ(LoadTableFile(write("clean.txt", kLine), RecordFormat::Npc, clean).nulLine, 0u);
+    EXPECT_EQ(RecordDocument::read(RecordFormat::Npc, write("clean.txt", kLine)).report.nulLine,
+              0u);
 }
 
 TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
@@ -125,7 +128,7 @@ TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
     const std::string path = write("noise.txt", noise);
     for (const RecordFormat format : {RecordFormat::Npc, RecordFormat::Item}) {
         Table t;
-        EXPECT_NO_THROW(LoadTableFile(path, format, t));
+        EXPECT_NO_THROW(t = RecordDocument::read(format, path).table);
         for (size_t r = 0; r < t.rowCount(); ++r)
             for (size_t c = 0; c < t.colCount(); ++c)
                 EXPECT_EQ(t.cell(r, c).find_first_of("\r\n"), std::string::npos);
@@ -140,10 +143,13 @@ TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
             return 3;
         Table t;
         t.setCell(0, 1, "kept");
+        RecordDocument document(RecordFormat::Npc);
+        document.reset(t);
         try {
-            LoadTableFile(locked, RecordFormat::Npc, t);
+            document.open(locked);
         } catch (const OperationError& e) {
-            return std::string(e.what()).starts_with("Cannot open file") && t.cell(0, 1) == "kept"
+            return std::string(e.what()).starts_with("Cannot open file") &&
+                           document.table().cell(0, 1) == "kept"
                        ? 0
                        : 2;
         }
@@ -157,8 +163,7 @@ TEST_F(HostileFiles, HugeLineHugeRecordAndDeepLists) {
     std::string huge(100u << 20, 'a');
     const std::string path = write("huge.txt", huge);
     std::string().swap(huge);
-    Table t;
-    EXPECT_EQ(LoadTableFile(path, RecordFormat::Npc, t).records, 0u);
+    EXPECT_EQ(RecordDocument::read(RecordFormat::Npc, path).report.records, 0u);
     fs::remove(path);
 
     // A record of 100,000 fields loads and saves.

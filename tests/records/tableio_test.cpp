@@ -1,4 +1,5 @@
 #include "app/errors.h"
+#include "records/recorddocument.h"
 #include "records/recordline.h"
 #include "records/skilltable.h"
 #include "records/tableio.h"
@@ -148,19 +149,21 @@ TEST(LoadTable, SharedAmongThreadsAsOnOne) {
         EXPECT_EQ(fieldOrderLine(b.mismatches[i]), fieldOrderLine(a.mismatches[i]));
 }
 
-TEST(LoadTableFile, MissingFileOrFolderKeepsTable) {
+TEST(RecordDocumentOpen, MissingFileOrFolderKeepsTable) {
     Table t;
     t.setCell(1, 1, "kept");
+    RecordDocument document(RecordFormat::Item);
+    document.reset(t);
     for (const std::string& path : {std::string(), std::string("/nonexistent/x.txt"),
                                     std::filesystem::temp_directory_path().string()}) {
         try {
-            LoadTableFile(path, RecordFormat::Item, t);
+            document.open(path);
             FAIL() << path;
         } catch (const ExpectedProblem& e) {
             EXPECT_STREQ(e.what(), "ITEMData files doesn't exists...");
         }
     }
-    EXPECT_EQ(t.cell(1, 1), "kept");
+    EXPECT_EQ(document.table().cell(1, 1), "kept");
 }
 
 TEST(SaveTable, CaptionEvery2001RowsAndExactBytes) {
@@ -190,8 +193,7 @@ TEST(SaveTable, RoundTripThroughEveryEncoding) {
                          npcLine("orc", "1", "level=5\trate=4.2\tdrop={{[adena];1;2;50}}\t") +
                              "\r\n" + npcLine("wolf", "2", "level=7\trate=1.5\tdrop={}\t") + "\r\n",
                          true));
-    Table again;
-    LoadTableFile(path.string(), RecordFormat::Npc, again);
+    Table again = RecordDocument::read(RecordFormat::Npc, path.string()).table;
     EXPECT_EQ(dumpTable(again), dumpTable(expected));
     SaveTable(again, kNpcMarks, ',', path.string());
     EXPECT_EQ(readFileBytes(path.string()), saved);
@@ -204,8 +206,7 @@ TEST(SaveTable, RoundTripThroughEveryEncoding) {
     }
     for (const std::string& bytes : {be, "\xEF\xBB\xBF" + ascii, ascii}) {
         std::ofstream(path, std::ios::binary) << bytes;
-        Table t;
-        LoadTableFile(path.string(), RecordFormat::Npc, t);
+        const Table t = RecordDocument::read(RecordFormat::Npc, path.string()).table;
         EXPECT_EQ(dumpTable(t), dumpTable(expected));
     }
     std::filesystem::remove(path);
@@ -216,8 +217,7 @@ TEST(SaveTable, KeepsUnicodeCells) {
     t.setCell(1, 1, "\xC3\xA9\xE4\xB8\xAD");
     const auto path = tempFile("unicode.txt");
     SaveTable(t, kItemMarks, ',', path.string());
-    Table back;
-    LoadTableFile(path.string(), RecordFormat::Item, back);
+    const Table back = RecordDocument::read(RecordFormat::Item, path.string()).table;
     EXPECT_EQ(back.cell(1, 1), "\xC3\xA9\xE4\xB8\xAD");
     std::filesystem::remove(path);
 }
