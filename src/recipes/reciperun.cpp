@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <type_traits>
 
@@ -278,13 +279,16 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
     return run;
 }
 
-RecipePlan planRecipe(const Recipe& recipe,
-                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
-                      char divider) {
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider) {
     RecipePlan out;
-    // Later steps meet the tables as the earlier ones left them: each open table is copied once
-    // and the steps' edits carried out on the copy.
-    std::map<std::string, Table> tables;
+    // A step plans on the document's own table while no earlier step changed that file. Later
+    // steps must meet the table as the earlier ones left it: from the second step that needs
+    // them, the file's table is copied once and the earlier edits carried out on the copy.
+    struct Planned {
+        std::optional<Table> copy;
+        TableEdit pending; // planned, not yet carried out on the copy
+    };
+    std::map<std::string, Planned> files;
     for (const RecipeStep& step : recipe.steps) {
         RecipePlanStep planned;
         planned.file = step.file;
@@ -298,10 +302,15 @@ RecipePlan planRecipe(const Recipe& recipe,
         const std::string fileName =
             document->path().empty() ? step.file : fs::path(document->path()).filename().string();
         planned.report.file = fileName;
-        auto [at, fresh] = tables.try_emplace(step.file);
-        if (fresh)
-            at->second = document->table();
-        Table& table = at->second;
+        out.revisions.emplace(step.file, document->revision());
+        Planned& file = files[step.file];
+        if (!file.pending.empty()) {
+            if (!file.copy)
+                file.copy = document->table();
+            applyEdit(*file.copy, file.pending);
+            file.pending = {};
+        }
+        const Table& table = file.copy ? *file.copy : document->table();
         TableEdit edit = namedAfter(step, fileName, [&] {
             return planRecipeStep(step, table, document->format(), divider, planned.report);
         });
@@ -309,15 +318,24 @@ RecipePlan planRecipe(const Recipe& recipe,
         // cells of the next.
         if (!edit.order.empty() || !edit.appended.empty())
             throw OperationError(step.title() + ": a step may not move or add records");
-        applyEdit(table, edit);
         planned.cells = edit.cells;
         TableEdit& whole = out.edits[step.file];
         whole.label = "Apply recipe";
         whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
         whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
+        file.pending = std::move(edit);
         out.steps.push_back(std::move(planned));
     }
     return out;
+}
+
+bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf) {
+    for (const auto& [kind, revision] : plan.revisions) {
+        const RecordDocument* document = documentOf(kind);
+        if (!document || document->revision() != revision)
+            return false;
+    }
+    return true;
 }
 
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {

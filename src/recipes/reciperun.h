@@ -6,6 +6,7 @@
 #include "records/textfile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,12 +68,19 @@ struct RecipePlanStep {
 struct RecipePlan {
     std::vector<RecipePlanStep> steps;
     std::map<std::string, TableEdit> edits; // by file kind, only files a step changes
+    // By file kind, the revision of the document its steps were planned on: the edits fit that
+    // table and no other.
+    std::map<std::string, std::uint64_t> revisions;
 };
+using DocumentOf = std::function<const RecordDocument*(const std::string&)>;
 // `documentOf` gives the open document of a file kind, or null where that file is not open (its
-// steps are skipped). Nothing is applied; a failing step throws OperationError naming the step.
-RecipePlan planRecipe(const Recipe& recipe,
-                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
-                      char divider);
+// steps are skipped). Each step plans on the document's own table; a step after one that changed
+// its file plans on a copy that holds the earlier steps' changes. Nothing is applied; a failing
+// step throws OperationError naming the step.
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider);
+// Whether every document the plan was made on still holds the table it was planned on (none was
+// edited, undone, redone, loaded or replaced since, none closed): only then do its edits fit.
+bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf);
 
 // Runs every step in order on the record files found in `folder` (by the whole-server check's
 // name rules), each file read once, and makes every changed file's bytes: nothing is written. A

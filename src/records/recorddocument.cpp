@@ -102,6 +102,7 @@ void RecordDocument::replace(Table table) {
     for (DocumentObserver* o : observers_)
         o->tableAboutToBeReplaced();
     std::swap(table_, table);
+    ++revision_;
     history_.clear();
     for (DocumentObserver* o : observers_)
         o->tableReplaced();
@@ -143,6 +144,7 @@ void RecordDocument::carryOut(const TableEdit& edit, bool back, const std::funct
     for (DocumentObserver* o : observers_)
         o->editAboutToRun(edit, back);
     run();
+    ++revision_;
     for (DocumentObserver* o : observers_)
         o->editRan(edit, back);
 }

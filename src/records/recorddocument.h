@@ -105,6 +105,10 @@ class RecordDocument {
     const UndoStack& history() const { return history_; }
     // Modified while the history stands away from where the table matched its file.
     bool modified() const { return !history_.isClean(); }
+    // Counts the changes of the table (an edit, undo or redo, a table put in place), so what was
+    // planned on it can tell whether it still fits: an undo back to the same texts is a change
+    // too, since the plan cannot know it.
+    std::uint64_t revision() const { return revision_; }
 
     // Writes the table to path() (which must be set), atomically; the table is then clean.
     // `divider` is the decimal divider the record formats write their numbers with.
@@ -148,6 +152,7 @@ class RecordDocument {
     LoadReport report_;
     size_t otherLinesUnsaved_ = 0;
     int holds_ = 0;
+    std::uint64_t revision_ = 0;
     std::vector<DocumentObserver*> observers_;
     std::function<void(Table&&)> disposer_;
 };
