@@ -3,6 +3,7 @@
 #include "recipes/reciperun.h"
 #include "records/filebatch.h"
 #include "records/foldertree.h"
+#include "records/recorddocument.h"
 #include "records/textfile.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -343,6 +345,109 @@ round = { column = "no_such_column" }
         EXPECT_EQ(std::string(e.what()).substr(0, 30), "step 2 (bad): npcdata.txt: No ");
     }
     EXPECT_FALSE(npc.modified());
+}
+
+// Planned on the open tables, a recipe whose steps meet what the earlier ones changed (the same
+// column again, another column of the same records, another file between) makes what the run
+// writes: each step sees every earlier change of its file, however the plan holds them.
+TEST_F(RecipeFolder, PlannedStepsMeetEveryEarlierChangeOfTheirFile) {
+    const char* const steps[] = {
+        // multiply, then fill other records' cells, then add to what the multiply changed
+        "[[step]]\nfile = \"npcdata\"\nwhere = [\"level > 20\"]\n"
+        "change = { column = \"acquire_exp_rate\", multiply = 3 }\n"
+        "[[step]]\nfile = \"npcdata\"\nwhere = [\"level <= 20\"]\n"
+        "fill = { column = \"acquire_sp\", text = \"5\" }\n"
+        "[[step]]\nfile = \"itemdata\"\nfill = { column = \"price\", text = \"1\" }\n"
+        "[[step]]\nfile = \"npcdata\"\nchange = { column = \"acquire_exp_rate\", add = 1 }\n",
+        // a round of a column the first step filled only in part
+        "[[step]]\nfile = \"npcdata\"\nwhere = [\"level > 20\"]\n"
+        "fill = { column = \"acquire_exp_rate\", text = \"2,5\" }\n"
+        "[[step]]\nfile = \"npcdata\"\nround = { column = \"acquire_exp_rate\" }\n",
+    };
+    for (const char* text : steps) {
+        SCOPED_TRACE(text);
+        const Recipe recipe = parseRecipe(std::string("recipe = 1\n") + text, "r.toml");
+        const RecipeRun run = runRecipe(recipe, (dir / "in").string(), ',');
+        std::map<std::string, std::unique_ptr<RecordDocument>> open;
+        for (const RecipeFile& file : run.files) {
+            open[file.kind] = std::make_unique<RecordDocument>(recipeFileFormat(file.kind));
+            open[file.kind]->open(file.path);
+        }
+        const RecipePlan plan = planRecipe(
+            recipe,
+            [&](const std::string& kind) -> const RecordDocument* {
+                return open.count(kind) ? open.at(kind).get() : nullptr;
+            },
+            ',');
+        for (const RecipeFile& file : run.files) {
+            SCOPED_TRACE(file.kind);
+            RecordDocument& document = *open.at(file.kind);
+            document.apply(plan.edits.at(file.kind));
+            writeFileAtomic(path("written.txt"), file.bytes);
+            RecordDocument written(document.format());
+            written.open(path("written.txt"));
+            EXPECT_EQ(dumpTable(written.table()), dumpTable(document.table()));
+        }
+    }
+}
+
+// A plan fits the tables it was made on. Every change of one of its documents since makes it no
+// longer current, whatever the change left in the cells and whatever its views were told (the
+// undo of an appended record removes rows and changes no cell); planning itself changes nothing.
+TEST_F(RecipeFolder, APlanIsCurrentUntilOneOfItsDocumentsChanges) {
+    const Recipe recipe = parseRecipe(R"(recipe = 1
+[[step]]
+file = "npcdata"
+fill = { column = "acquire_sp", text = "5" }
+)",
+                                      "r.toml");
+    using Change = std::function<void(RecordDocument&)>;
+    const Change none = [](RecordDocument&) {};
+    const Change edit = [](RecordDocument& d) {
+        TableEdit e;
+        e.cells.push_back({1, 4, d.table().cell(1, 4), "99"});
+        d.apply(std::move(e));
+    };
+    const Change append = [](RecordDocument& d) {
+        TableEdit e;
+        e.writes = CellWrites::Copies; // a record copied whole, as a paste of records is
+        e.appended.push_back(d.table().row(1));
+        d.apply(std::move(e));
+    };
+    const Change undo = [](RecordDocument& d) { ASSERT_TRUE(d.undo()); };
+    const Change redo = [](RecordDocument& d) { ASSERT_TRUE(d.redo()); };
+    const std::string file = (dir / "in" / "npcdata.txt").string();
+    const struct {
+        const char* what;
+        std::vector<Change> before; // what the document went through before the plan
+        Change change;
+    } rows[] = {
+        {"an edit", {}, edit},
+        {"an undo", {edit}, undo},
+        {"a redo", {edit, undo}, redo},
+        {"the undo of an appended record", {append}, undo},
+        {"a load of the same file", {}, [&](RecordDocument& d) { d.open(file); }},
+        {"a table put in place", {}, [](RecordDocument& d) { d.reset(d.table()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RecordDocument npc(RecordFormat::Npc);
+        npc.open(file);
+        for (const Change& c : row.before)
+            c(npc);
+        bool closed = false;
+        const DocumentOf documentOf = [&](const std::string& kind) -> const RecordDocument* {
+            return kind == "npcdata" && !closed ? &npc : nullptr;
+        };
+        const RecipePlan plan = planRecipe(recipe, documentOf, ',');
+        EXPECT_TRUE(planIsCurrent(plan, documentOf));
+        row.change(npc);
+        EXPECT_FALSE(planIsCurrent(plan, documentOf));
+        // A file closed since is no table to apply to either.
+        const RecipePlan again = planRecipe(recipe, documentOf, ',');
+        closed = true;
+        EXPECT_FALSE(planIsCurrent(again, documentOf));
+    }
 }
 
 namespace {

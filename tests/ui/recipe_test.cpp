@@ -219,6 +219,27 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     EXPECT_EQ(npcDump(), edited);
 }
 
+// A change made while the preview is open refuses Apply whatever the views were told of it: the
+// undo of an appended record only removes rows, and a plan that filled the removed record must
+// not meet a table without it.
+TEST_F(RecipeTest, AChangeThatOnlyRemovesRowsAlsoMakesThePreviewStale) {
+    RecordDocument& npc = window->workspace().npc;
+    TableEdit append;
+    append.writes = CellWrites::Copies; // a record copied whole, as a paste of records is
+    append.appended.push_back(npc.table().row(1));
+    npc.apply(std::move(append));
+    openRecipe("recipe = 1\n[[step]]\nfile = \"npcdata\"\nfill = { column = 5, text = \"7\" }\n");
+    click("RecipeApply");
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_TRUE(npc.undo());
+    const std::string before = npcDump();
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("A table changed while the preview was open"))
+        << messages[0].toStdString();
+    EXPECT_EQ(npcDump(), before);
+}
+
 TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
     const std::string before = npcDump();
     openRecipe("recipe = 1\n"
