@@ -260,13 +260,12 @@ TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
             *form = {};
         return splitRecordLines({});
     }
-    if (!form)
-        return RecordDocument::readText(path).lines;
     RecordText text;
     {
         const std::string bytes = readFileBytes(path);
         text = RecordDocument::textOf(bytes);
-        *form = seenForm(bytes, text.encoding, text.lines.text());
+        if (form)
+            *form = seenForm(bytes, text.encoding, text.lines.text());
     }
     return std::move(text.lines);
 }

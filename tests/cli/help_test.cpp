@@ -111,8 +111,9 @@ std::set<std::string> optionsShownIn(std::string usage) {
 } // namespace
 
 // Every option a command takes is in its usage line and it takes no other: each option any
-// command shows or declares, and -o, is given last (without its value) to every command among
-// too many operands, so nothing is read; only an option the line does not show may be unknown.
+// command shows or declares, and -o, is given to every command among too many operands, so
+// nothing is read, last without its value and then with one; only an option the line does not
+// show may be unknown.
 TEST(CommandHelp, EveryCommandTakesExactlyTheOptionsItsUsageLineShows) {
     std::set<std::string> every{"-o"};
     for (const Command& command : commands()) {
@@ -123,15 +124,19 @@ TEST(CommandHelp, EveryCommandTakesExactlyTheOptionsItsUsageLineShows) {
     for (const Command& command : commands()) {
         const std::set<std::string> shown = optionsShownIn(command.usage);
         for (const std::string& option : every) {
-            SCOPED_TRACE(command.name + " " + option);
-            std::vector<std::string> args = words(command.name);
-            args.insert(args.end(), 12, "x");
-            args.push_back(option);
-            std::ostringstream out, err;
-            EXPECT_NE(run(args, out, err), 0);
-            const bool unknown =
-                err.str().find("Unknown option: " + option + "\n") != std::string::npos;
-            EXPECT_EQ(unknown, shown.count(option) == 0) << err.str();
+            for (const bool withValue : {false, true}) {
+                SCOPED_TRACE(command.name + " " + option + (withValue ? " x" : ""));
+                std::vector<std::string> args = words(command.name);
+                args.insert(args.end(), 12, "x");
+                args.push_back(option);
+                if (withValue)
+                    args.push_back("x");
+                std::ostringstream out, err;
+                EXPECT_NE(run(args, out, err), 0);
+                const bool unknown =
+                    err.str().find("Unknown option: " + option + "\n") != std::string::npos;
+                EXPECT_EQ(unknown, shown.count(option) == 0) << err.str();
+            }
         }
     }
 }
