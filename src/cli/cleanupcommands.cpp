@@ -5,6 +5,7 @@
 #include "cli/tablecommands.h"
 #include "cli/where.h"
 #include "editing/cleanup.h"
+#include "lint/checkregistry.h"
 #include "records/tablesort.h"
 
 #include <ostream>
@@ -67,9 +68,14 @@ int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
     Args args(argv, {});
     args.expectPositional(2, 2, ctx.usage);
     const RecordKind& kind = npcOrItem(args.positional()[0], ctx);
-    Table table = loadTableFile(args.positional()[1], kind);
+    const Table table = loadTableFile(args.positional()[1], kind);
+    const CheckEntry& check = *findCheck(&kind == &kNpcKind ? "npc-duplicates" : "item-duplicates");
     CallbackLog log = printLog(ctx);
-    findDuplicates(table, ctx.divider, log);
+    CheckRun run;
+    run.table = [&](std::string_view) -> const Table& { return table; };
+    run.log = &log;
+    run.divider = ctx.divider;
+    check.run(check, run);
     return 0;
 }
 

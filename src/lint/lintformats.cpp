@@ -77,9 +77,7 @@ Json sarifRule(const std::string& name) {
     rule["shortDescription"]["text"] = jsonValue(summary.empty() ? name : summary);
     rule["fullDescription"]["text"] = jsonValue(full.empty() ? name : full);
     rule["help"]["text"] = jsonValue(full.empty() ? name : full);
-    Finding typical;
-    typical.check = name;
-    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(typical));
+    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(name));
     return rule;
 }
 

@@ -176,6 +176,8 @@ void CheckCommands::runCheck(const CheckEntry& check) {
                     : items              ? &ws.item.table()
                                          : nullptr);
     run.log = &log;
+    TableEdit planned; // Find duplicates leaves its table sorted by ID
+    run.edit = &planned;
     QLabel* label = window_->npcEditor()->lastReadLabel();
     RefreshClock clock;
     if (subject == "npcpos")
@@ -190,6 +192,11 @@ void CheckCommands::runCheck(const CheckEntry& check) {
             }
         };
     check.run(check, run);
+    if (!planned.empty())
+        (items ? window_->itemEditor() : window_->npcEditor())
+            ->model()
+            ->document()
+            .apply(std::move(planned));
 }
 
 } // namespace aethrian::ui

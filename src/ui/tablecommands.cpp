@@ -32,30 +32,6 @@ TableCommands::TableCommands(MainWindow* window)
     on("Findnext2", [this, itemMenu] { findNext(menuTarget(itemMenu)); });
     on("SortbyID2", [this, itemMenu] { sortByColumn(menuTarget(itemMenu)); });
 
-    on("FindDuplicates2", [this] {
-        const TableTarget t = npcTarget();
-        runGuarded(window_, [&] {
-            LogListSink log(t.log, &t.model->table());
-            t.model->document().apply(
-                findDuplicates(t.model->table(), window_->workspace().divider, log));
-        });
-    });
-    on("Findduplicates1", [this] {
-        TablePage* page = window_->itemEditor();
-        runGuarded(window_, [&] {
-            LogListSink log(page->log(), &page->model()->table());
-            page->model()->document().apply(
-                findDuplicates(page->model()->table(), window_->workspace().divider, log));
-        });
-    });
-    on("CheckifallIAexsists1", [this] {
-        const TableTarget t = npcTarget();
-        runGuarded(window_, [&] {
-            LogListSink log(t.log, &t.model->table());
-            findDropNumberErrors(t.model->table(), window_->workspace().divider, log);
-        });
-    });
-    on("Correctlistdrops1", [] {}); // the correction leaves every list as it is
     on("RoundcolumntoINTEGER1", [this] {
         const TableTarget t = npcTarget();
         runGuarded(window_, [&] {

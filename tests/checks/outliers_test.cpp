@@ -48,9 +48,21 @@ std::vector<Npc> warriorBand(int count) {
     return npcs;
 }
 
+// The lines as the editor and the CLI show them; every finding is a warning (a value far out may
+// be meant) about the row of the NPC it names.
 std::vector<std::string> outliers(const std::vector<Npc>& npcs, OutlierSettings s = {}) {
-    VectorLog log;
-    findOutliers(npcTable(npcs), s, log);
+    struct Checked : VectorLog {
+        const Table* table = nullptr;
+        void found(const Finding& f) override {
+            EXPECT_EQ(f.severity, Severity::Warning) << f.message;
+            ASSERT_LT(f.at, table->rowCount()) << f.message;
+            EXPECT_EQ(table->cell(f.at, kNameColumn), f.values.at(2)) << f.message;
+            add(f.message);
+        }
+    } log;
+    const Table table = npcTable(npcs);
+    log.table = &table;
+    findOutliers(table, s, log);
     return log.lines;
 }
 

@@ -127,7 +127,6 @@ TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {
                                              "Check presence inside Client:npcgrp",
                                              "Check presence inside Client:npcname",
                                              "Find Duplicates",
-                                             "Correct list drops",
                                              "-",
                                              "Round column to INTEGER",
                                              "-",
