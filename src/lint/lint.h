@@ -24,8 +24,10 @@ using ServerFiles = std::map<std::string, std::string>;
 
 // A finding's identity, the same whatever the order of the records and lines: a hash (16 hex
 // digits, FNV-1a, so the same on every machine) of its check, its file's kind and what it is
-// about (`about`, else its record's name and ID and its message), never its line or row. The
-// baseline and the CI reports' fingerprints compare runs by it.
+// about (`about`, else its record's name and ID and what the check says of it: its values in the
+// check's own words, which is what earlier baselines and fingerprints hashed, so they keep
+// matching), never its line or row, nor anything read back out of a text. The baseline and the
+// CI reports' fingerprints compare runs by it.
 std::string findingIdentity(const Finding& finding);
 
 // What a folder's search found: the files to read, and a finding for each server file it would
