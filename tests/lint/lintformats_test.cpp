@@ -89,8 +89,10 @@ TEST(LintSarif, ExamplesReportHoldsEveryFieldCodeScanningReads) {
         ruleIds.insert(rule["id"].get<std::string>());
         for (const char* text : {"shortDescription", "fullDescription", "help"})
             EXPECT_FALSE(rule[text]["text"].get<std::string>().empty()) << rule["id"] << text;
-        EXPECT_TRUE(rule["defaultConfiguration"]["level"] == "error" ||
-                    rule["defaultConfiguration"]["level"] == "warning");
+        // A check's own level, which code scanning shows for it: the outliers may be meant.
+        EXPECT_EQ(rule["defaultConfiguration"]["level"],
+                  rule["id"] == "outliers" ? "warning" : "error")
+            << rule["id"];
     }
     EXPECT_EQ(ruleIds.size(), checkRegistry().size());
     const json& results = doc["runs"][0]["results"];
