@@ -9,6 +9,7 @@
 //                                                  the Tuning recipe dock after recording a
 //                                                  filtered multiply, a typed cell and a removed
 //                                                  drop; then the preview of that recipe
+#include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/pages/comparepage.h"
@@ -65,7 +66,10 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     window.resize(1100, 760);
     window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
     window.npcEditor()->loadButton()->click();
-    window.findChild<QAction*>(QStringLiteral("ShowRecipePanel"))->trigger();
+    const auto run = [&window](const char* command) {
+        window.commands()->actionsOf(command).front()->trigger();
+    };
+    run("recipe.panel");
     window.findChild<QToolButton*>(QStringLiteral("RecipeRecord"))->click();
     QTableView* view = window.npcEditor()->view();
     window.npcEditor()->filterBar()->setOpen(true);
@@ -77,7 +81,7 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
         ->setText(QStringLiteral("10"));
     window.npcEditor()->filterBar()->applyNow();
     view->setCurrentIndex(view->model()->index(1, 5));
-    window.action(QStringLiteral("Changevalue1"))->trigger();
+    run("npc.change-column");
     auto* changes = window.findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("5"));
     changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -87,7 +91,7 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
         return std::optional<QString>(QStringLiteral("crafted_leather"));
     };
     view->setCurrentIndex(view->model()->index(1, 19));
-    window.action(QStringLiteral("RemoveDrop1"))->trigger();
+    run("npc.remove-drop");
     aethrian::RecipeRecorder& recorder = window.workspace().recorder;
     recorder.setNote(0, "x5 experience above level 10");
     QApplication::processEvents();

@@ -65,7 +65,10 @@ const std::vector<Command>& commands() {
             {"fill", runFill,
              "fill FILE [--kind npc|item|pet|skill] --column X --text T [--where COND...] -o OUT",
              "Sets every cell of column X of the npcdata FILE (or the file --kind names; only in "
-             "the records that pass every --where) to the text T and writes it to OUT."},
+             "the records that pass every --where) to the text T and writes it to OUT. X is name, "
+             "type, id, a field's key or a grid position; a text no cell of X may hold (a line "
+             "break, a [ or ] in a name, a drop list that no longer reads as one) is refused "
+             "and nothing is written."},
             {"select", runSelect,
              "select FILE [--where COND...] [--columns F,F,...] [--format tsv|json|count]",
              "Prints the records of the npcdata, itemdata, pet data or skilldata FILE that pass "
@@ -144,11 +147,17 @@ const std::vector<Command>& commands() {
                  "[--strict]",
                  "Runs the steps of the TOML RECIPE in order on the record files of DIR (found by "
                  "their usual names) and writes every changed file under --out at the same path, "
-                 "or back in place, atomically; nothing is written when a step fails (exit 2). "
-                 "One report line per step on stderr; a step that matches no record is a warning, "
-                 "with --strict an error (exit 1, nothing written). --dry-run writes nothing and "
-                 "prints the record diff of each changed file; --check writes nothing and exits 1 "
-                 "naming the files that differ from what applying would write."},
+                 "or back in place. A changed file keeps every byte no step changed (comments, "
+                 "blank lines, encoding, line ends, unchanged records and fields). All files are "
+                 "written or none: nothing is written when a step or a write fails (exit 2), and "
+                 "a target reached through a link out of the folder is refused. --in-place locks "
+                 "DIR: a second run meanwhile is refused, as is a file changed since it was read. "
+                 "One report line per step on stderr; a step that matches no record or changes "
+                 "nothing is a warning, with --strict an error (exit 1, nothing written). "
+                 "--dry-run writes nothing and prints the record diff of each changed file; "
+                 "--check writes nothing and exits 1 naming the files that differ from what "
+                 "applying would write (stale) and the record files under --out it would not "
+                 "write (extra)."},
                 {"recipe check", runRecipeCheck, "recipe check RECIPE [--in DIR]",
                  "Reads the TOML RECIPE and reports every mistake with its line and column, "
                  "without applying it; with --in, also that every file, column and condition it "

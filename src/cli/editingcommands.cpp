@@ -68,6 +68,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     const std::string out = args.required("-o");
     return changeRecordFile(ctx, args, format, out, [&](const Table& table, Log& log) {
         const size_t column = resolveColumn(table, args.required("--column"));
+        requireChangedColumn(format, column, args.required("--column"));
         const ChangeScope scope = args.has("--row")
                                       ? ChangeScope::record(resolveRow(table, args.value("--row")))
                                       : ChangeScope::wholeColumn();

@@ -50,7 +50,8 @@ struct AppendedDrop {
     std::string piece; // what was appended (with its separator)
 };
 // Appends a new drop group to a grouped drop list: the list loses its last character and
-// receives separator + "{{{[" item "];" min ";" max ";100}};" chance "}}".
+// receives separator + "{{{[" item "];" min ";" max ";100}};" chance "}}". An empty cell is taken
+// for the empty list "{}".
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance);
 

@@ -127,7 +127,10 @@ RoundPlan planRoundColumn(const Table& table, size_t column, char divider, Log& 
                 plan.failedRow = r;
                 break;
             }
-            std::string now = dotAdd(formatWhole(*v, divider), divider);
+            std::string now = dotAdd(
+                readingCell(table, r, column,
+                            [&] { return readableNumber(formatWhole(*v, divider), divider); }),
+                divider);
             if (now != old)
                 edit.cells.push_back({r, column, old, std::move(now)});
         }
@@ -145,6 +148,7 @@ TableEdit fillColumn(const Table& table, size_t column, const std::string& text,
                      const RowSubset& rows, Log& log) {
     TableEdit edit;
     edit.label = "Fill with";
+    edit.writes = CellWrites::WholeCells;
     requireFitsInCell(text);
     rows.logScope(table, log);
     if (column < table.colCount())

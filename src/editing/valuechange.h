@@ -53,6 +53,10 @@ ColumnClass columnClass(size_t column);
 // skill tables hold no drop lists, so each of their fields is a number to change.
 ColumnClass columnClass(RecordFormat format, size_t column);
 
+// Refuses (ExpectedProblem) a column whose cells a value change leaves alone, named `name` as the
+// caller named it: a command or recipe step there would write its file unchanged and pass.
+void requireChangedColumn(RecordFormat format, size_t column, const std::string& name);
+
 // Execute's first steps: dotRem of the five texts, the Warp factor, the validation. The two
 // validation messages are thrown as ExpectedProblem; a text that is not a number as OperationError.
 void prepareChange(ChangeDialog& dialog, char divider);

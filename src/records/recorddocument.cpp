@@ -1,6 +1,7 @@
 #include "records/recorddocument.h"
 
 #include "app/errors.h"
+#include "records/celllaw.h"
 #include "records/recordkind.h"
 #include "records/skilltable.h"
 #include "records/textfile.h"
@@ -92,6 +93,7 @@ void RecordDocument::apply(TableEdit edit) {
     if (edit.empty())
         return;
     refuseWhileHeld();
+    requireLawfulEdit(table_, format_, edit);
     carryOut(edit, false, [&] { applyEdit(table_, edit); });
     history_.push(std::move(edit));
     announceHistory();

@@ -12,10 +12,6 @@
 
 namespace aethrian {
 
-// How a document's table is read from and written to its file. A derived table (a comparison's
-// result, a client dump's view) is built by the program: it has a history but no record file.
-enum class RecordFormat { Npc, Item, Pet, Skill, Derived };
-
 // Told before and after every change of a document's table, so a view can announce it (the
 // editor's table model is one). The table is consistent whenever an observer is called.
 class DocumentObserver {
@@ -70,7 +66,8 @@ class RecordDocument {
     // Puts a table the program built in place, with a fresh history and no load report.
     void reset(Table table, std::string path = {});
 
-    // Carries out a planned edit and records it as one undo step (an empty edit is nothing).
+    // Carries out a planned edit and records it as one undo step (an empty edit is nothing). An
+    // edit the cell law refuses (requireLawfulEdit) throws its ExpectedProblem; nothing changes.
     void apply(TableEdit edit);
     bool undo();
     bool redo();

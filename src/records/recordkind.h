@@ -20,6 +20,10 @@ inline constexpr RecordKind kItemKind{"item_begin", "item_end",
 inline constexpr RecordKind kPetKind{"item_begin", "item_end",
                                      "item_type=", "PETData files doesn't exists..."};
 
+// How a table is read from and written to its file. A derived table (a comparison's result, a
+// client dump's view) is built by the program: it has a history but no record file.
+enum class RecordFormat { Npc, Item, Pet, Skill, Derived };
+
 inline bool isRecordLine(std::string_view line, const RecordKind& kind) {
     return line.find(kind.begin) != std::string_view::npos;
 }

@@ -46,8 +46,10 @@ CellPlace cellPlace(const Table& table, size_t row, size_t column) {
 }
 
 std::string cellPlaceLine(const CellPlace& place) {
+    // The margin's header is a blank: the column goes by its position there.
+    const bool keyed = place.key.find_first_not_of(' ') != std::string::npos;
     return "at row " + std::to_string(place.row) + ", record \"" + place.record + "\", ID " +
-           place.id + ", column " + (place.key.empty() ? std::to_string(place.column) : place.key);
+           place.id + ", column " + (keyed ? place.key : std::to_string(place.column));
 }
 
 RecordPlace recordPlace(const Table& table, size_t row) {

@@ -1,5 +1,7 @@
 #include "records/table.h"
 
+#include "records/textdecode.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -19,15 +21,29 @@ std::string_view unicodeLineEnd(std::string_view text) {
     return {};
 }
 
+namespace {
+
+constexpr std::string_view kBreaks("\t\r\n", 3);
+constexpr std::string_view kNul("\0", 1);
+
+} // namespace
+
 bool fitsInCell(std::string_view text) {
-    return text.find_first_of("\t\r\n") == std::string_view::npos && unicodeLineEnd(text).empty();
+    return text.find_first_of(kBreaks) == std::string_view::npos &&
+           text.find(kNul) == std::string_view::npos && unicodeLineEnd(text).empty() &&
+           isValidUtf8(text);
 }
 
 std::string cellBreakMessage(std::string_view text) {
-    const std::string_view unicode = unicodeLineEnd(text);
-    if (text.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+    if (text.find_first_of(kBreaks) != std::string_view::npos)
         return kCellBreakMessage;
-    return "A cell cannot hold a line break (" + std::string(unicode) + ")";
+    if (!isValidUtf8(text))
+        return "A cell cannot hold bytes that are not UTF-8 text";
+    if (const std::string_view unicode = unicodeLineEnd(text); !unicode.empty())
+        return "A cell cannot hold a line break (" + std::string(unicode) + ")";
+    if (text.find(kNul) != std::string_view::npos)
+        return "A cell cannot hold a NUL character";
+    return kCellBreakMessage;
 }
 
 Table::Table() {
@@ -129,7 +145,26 @@ size_t Table::findColumn(const std::string& key) const {
     return npos;
 }
 
+size_t headColumnNamed(std::string_view word) {
+    const auto same = [word](std::string_view lower) {
+        return word.size() == lower.size() &&
+               std::equal(word.begin(), word.end(), lower.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+               });
+    };
+    if (same("name"))
+        return kNameColumn;
+    if (same("type"))
+        return kTypeColumn;
+    if (same("id"))
+        return kIdColumn;
+    return Table::npos;
+}
+
 size_t columnNamed(const Table& table, const std::string& spec) {
+    const size_t head = headColumnNamed(spec);
+    if (head != Table::npos && head < table.colCount())
+        return head;
     const bool digits = !spec.empty() && std::all_of(spec.begin(), spec.end(),
                                                      [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {

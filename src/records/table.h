@@ -12,13 +12,15 @@ namespace aethrian {
 // A cell's text goes into one record line. A TAB would split it into two fields on reading, and
 // a CR, a LF or U+2028 into two lines, dropping every field after it; U+2029 goes with them, as
 // the text panes and other editors of these files take it for a line end too. NEL (U+0085) is
-// kept: nothing that reads the files ends a line there. Every writer of a cell asks this one rule.
+// kept: nothing that reads the files ends a line there. A NUL ends the text for the game's own
+// readers (the load notes the line holding one), and bytes that are not UTF-8 would be saved as
+// U+FFFD. This is the part of the cell law (celllaw.h) that holds for every cell of every column.
 inline constexpr const char* kCellBreakMessage = "A cell cannot hold a TAB or a line break";
 bool fitsInCell(std::string_view text);
 // The first Unicode line end of `text` by name ("U+2028", "U+2029"); empty when it holds none.
 std::string_view unicodeLineEnd(std::string_view text);
 // Why `text` does not fit in a cell: kCellBreakMessage for a TAB, CR or LF, otherwise the line end
-// it names ("A cell cannot hold a line break (U+2028)").
+// it names ("A cell cannot hold a line break (U+2028)"), the NUL or the bytes.
 std::string cellBreakMessage(std::string_view text);
 // For operations: the refusal as an expected problem, before anything has changed.
 inline void requireFitsInCell(std::string_view text) {
@@ -98,8 +100,12 @@ class Table {
 // A canonical text dump (cells joined by "|", rows by "\n") that tests compare against.
 std::string dumpTable(const Table& table);
 
-// A column named as the command line and the recipes name one: a grid position (all digits) or
-// the header key of the first column that carries it. Not in the table: ExpectedProblem.
+// The column the words name, type and id stand for (in any case, as conditions read them):
+// kNameColumn, kTypeColumn, kIdColumn; npos for any other word.
+size_t headColumnNamed(std::string_view word);
+// A column named as the command line and the recipes name one: name, type or id, a grid position
+// (all digits) or the header key of the first column that carries it. Not in the table:
+// ExpectedProblem.
 size_t columnNamed(const Table& table, const std::string& spec);
 
 } // namespace aethrian

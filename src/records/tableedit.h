@@ -16,6 +16,12 @@ struct CellChange {
     std::string after;
 };
 
+// What an edit writes, for the cell law (celllaw.h) to judge its drop lists by: parts of cells
+// (Find and replace, the value change: every list keeps its groups and entries), whole cells
+// (typing, paste, fill, Add and Remove drop: a list changed must still read as one), or copies
+// of records the table holds (nothing new to judge).
+enum class CellWrites { Parts, WholeCells, Copies };
+
 // What one user action changed in a table, enough to swap it back and forth: cell texts, a
 // reordering of the data rows, rows appended at the end, rows removed from the end. It stores
 // what changed, never a copy of the table. A record inserted in the middle is a row appended and
@@ -27,6 +33,7 @@ struct TableEdit {
     std::vector<size_t> order;        // when not empty: new data row i was old data row order[i]
     std::vector<Table::Row> appended; // rows added at the end by the action
     std::vector<Table::Row> removed;  // the last rows once ordered, as they were, dropped
+    CellWrites writes = CellWrites::Parts;
 
     bool empty() const {
         return cells.empty() && order.empty() && appended.empty() && removed.empty();

@@ -1,5 +1,9 @@
 #include "records/textdecode.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace aethrian {
 
 size_t utf8Sequence(std::string_view bytes, size_t i, char32_t& cp) {
@@ -211,6 +215,20 @@ DecodedText decodeText(std::string_view bytes) {
     return decodeWithoutMark(bytes, bytes);
 }
 
+std::string decodeAs(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return decodeUtf16(bytes, encoding == TextEncoding::Utf16LE);
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf8:
+        return decodeUtf8Lenient(bytes);
+    case TextEncoding::Windows1252:
+        break;
+    }
+    return decodeWindows1252(bytes);
+}
+
 DecodedText decodeTextUtf16MarksOnly(std::string_view bytes) {
     if (startsWith(bytes, "\xFF\xFE"))
         return {decodeUtf16(bytes.substr(2), true), TextEncoding::Utf16LE};
@@ -248,6 +266,55 @@ void appendUtf16LE(std::string& out, std::string_view utf8) {
         }
         i += len;
     }
+}
+
+bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encoding) {
+    // Bytes that are no text would be written as U+FFFD or as themselves, and read back as
+    // neither what was meant nor, in a file without a mark, in the same encoding.
+    if (!isValidUtf8(utf8))
+        return false;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+    case TextEncoding::Utf8Bom:
+        out.append(utf8);
+        return true;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        const size_t from = out.size();
+        // The ASCII run at the start, nearly all of a record line, straight into place.
+        size_t ascii = 0;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        out.resize(from + 2 * ascii);
+        for (size_t i = 0; i < ascii; ++i) {
+            out[from + 2 * i] = utf8[i];
+            out[from + 2 * i + 1] = '\0';
+        }
+        appendUtf16LE(out, utf8.substr(ascii));
+        if (encoding == TextEncoding::Utf16BE)
+            for (size_t i = from; i + 1 < out.size(); i += 2)
+                std::swap(out[i], out[i + 1]);
+        return true;
+    }
+    case TextEncoding::Windows1252:
+        break;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp;
+        const size_t len = utf8Sequence(utf8, i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* high = std::find(std::begin(kCp1252High), std::end(kCp1252High), cp);
+        if (high == std::end(kCp1252High))
+            return false;
+        out += static_cast<char>(0x80 + (high - std::begin(kCp1252High)));
+    }
+    return true;
 }
 
 std::string encodeUtf16LE(std::string_view utf8, bool withBom) {

@@ -22,10 +22,19 @@ DecodedText decodeText(std::string_view bytes);
 // 8-bit text (valid UTF-8 stays UTF-8, otherwise Windows-1252).
 DecodedText decodeTextUtf16MarksOnly(std::string_view bytes);
 
+// A part of a file's bytes (after its mark) decoded as decodeText decodes the file, in the
+// `encoding` it told for the whole: a part alone may look like another encoding.
+std::string decodeAs(std::string_view bytes, TextEncoding encoding);
+
 // UTF-8 to UTF-16LE, optionally with the mark FF FE. Invalid UTF-8 becomes U+FFFD.
 std::string encodeUtf16LE(std::string_view utf8, bool withBom);
 // Appends the UTF-16LE units of `utf8` to `out`.
 void appendUtf16LE(std::string& out, std::string_view utf8);
+// Appends `utf8` to `out` as a file in `encoding` holds it, without a byte-order mark: the
+// inverse of decodeText's decoding, so a text read from a file goes back as the same bytes. False
+// when `utf8` is not valid UTF-8 or a character has no form in the encoding (Windows-1252 holds
+// 251 of them); `out` then holds part of the text.
+bool appendEncoded(std::string& out, std::string_view utf8, TextEncoding encoding);
 
 bool isValidUtf8(std::string_view bytes);
 // The length of the well-formed UTF-8 sequence at `bytes[i]` (1 for ASCII), its code point in

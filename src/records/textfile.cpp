@@ -26,26 +26,38 @@ std::string systemReason(int err) {
     return err == kNotRegularFile ? std::string("Not a regular file") : std::strerror(err);
 }
 
-// The temporary file of the save under way, for the signal handler that removes it: a fixed buffer
-// and a flag, because a handler may neither allocate nor take a lock.
-char pendingTemporary[PATH_MAX + 1];
-volatile std::sig_atomic_t pendingTemporarySet = 0;
+// The temporary files of the saves under way, for the signal handler that removes them: fixed
+// buffers and flags, because a handler may neither allocate nor take a lock. A slot is claimed
+// atomically, so saves on several threads (the editor's worker) each get their own.
+constexpr int kTemporarySlots = 16;
+char pendingTemporary[kTemporarySlots][PATH_MAX + 1];
+volatile std::sig_atomic_t pendingTemporarySet[kTemporarySlots] = {};
+std::atomic<bool> pendingTemporaryTaken[kTemporarySlots] = {};
 
-class PendingTemporary {
-  public:
-    explicit PendingTemporary(const std::string& path) {
-        if (path.size() >= sizeof pendingTemporary)
-            return; // longer than any path the system opens
-        pendingTemporarySet = 0;
+// The slot now holding `path`, or -1 when every slot is taken or the path is longer than any the
+// system opens: that temporary is then only removed by its owner.
+int registerTemporary(const std::string& path) {
+    if (path.size() >= sizeof pendingTemporary[0])
+        return -1;
+    for (int k = 0; k < kTemporarySlots; ++k) {
+        bool expected = false;
+        if (!pendingTemporaryTaken[k].compare_exchange_strong(expected, true))
+            continue;
+        std::memcpy(pendingTemporary[k], path.c_str(), path.size() + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        pendingTemporarySet = 1;
+        pendingTemporarySet[k] = 1;
+        return k;
     }
-    ~PendingTemporary() { pendingTemporarySet = 0; }
-    PendingTemporary(const PendingTemporary&) = delete;
-    PendingTemporary& operator=(const PendingTemporary&) = delete;
-};
+    return -1;
+}
+
+void forgetTemporary(int slot) noexcept {
+    if (slot < 0)
+        return;
+    pendingTemporarySet[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingTemporaryTaken[slot].store(false);
+}
 
 void onTerminatingSignal(int sig) {
     removePendingTemporary();
@@ -107,7 +119,29 @@ std::uint64_t fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::string readFileBytes(const std::string& path) {
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    constexpr std::int64_t kBillion = 1'000'000'000;
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kBillion + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kBillion + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return stampOf(st);
+}
+
+std::string readFileBytes(const std::string& path, FileStamp* stamp) {
     const auto fail = [&](int err) -> OperationError {
         return OperationError("Cannot open file \"" + path + "\". " + systemReason(err));
     };
@@ -123,6 +157,8 @@ std::string readFileBytes(const std::string& path) {
         ::close(fd);
         throw fail(err);
     }
+    if (stamp)
+        *stamp = stampOf(st);
     std::string bytes(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0), '\0');
     size_t got = 0;
     char buf[1 << 16];
@@ -153,54 +189,74 @@ std::string readFileBytes(const std::string& path) {
     return bytes;
 }
 
-void writeFileAtomic(const std::string& path, std::string_view bytes) {
-    const auto fail = [&](int err) -> OperationError {
-        return OperationError("Cannot create file \"" + path + "\". " + systemReason(err));
-    };
+namespace {
+
+OperationError cannotCreate(const std::string& path, int err) {
+    return OperationError("Cannot create file \"" + path + "\". " + systemReason(err));
+}
+
+// The checks a save makes before it writes anything: a target that is there must be a regular
+// file; the file behind its links is the one replaced. `existing` is filled when there is one.
+std::string checkedTarget(const std::string& path, struct stat& existing, bool& exists) {
     if (path.empty())
-        throw fail(ENOENT);
-    struct stat target {};
-    const bool exists = ::stat(path.c_str(), &target) == 0;
+        throw cannotCreate(path, ENOENT);
+    exists = ::stat(path.c_str(), &existing) == 0;
     if (!exists && errno == ELOOP)
-        throw fail(ELOOP);
-    if (exists && S_ISDIR(target.st_mode))
-        throw fail(EISDIR);
-    if (exists && !S_ISREG(target.st_mode))
-        throw fail(kNotRegularFile);
+        throw cannotCreate(path, ELOOP);
+    if (exists && S_ISDIR(existing.st_mode))
+        throw cannotCreate(path, EISDIR);
+    if (exists && !S_ISREG(existing.st_mode))
+        throw cannotCreate(path, kNotRegularFile);
     // Through a symbolic link the file it names is replaced, not the link; also when that file
     // does not exist yet, so a dangling link is not replaced by a file of its own.
-    std::string real = path;
     if (exists) {
         if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            real = resolved;
+            std::string real = resolved;
             std::free(resolved);
+            return real;
         }
-    } else {
-        int err = 0;
-        real = danglingLinkTarget(path, err);
-        if (err != 0)
-            throw fail(err);
+        return path;
     }
+    int err = 0;
+    std::string real = danglingLinkTarget(path, err);
+    if (err != 0)
+        throw cannotCreate(path, err);
+    return real;
+}
 
+} // namespace
+
+std::string fileBehindLinks(const std::string& path) {
+    struct stat existing {};
+    bool exists = false;
+    return checkedTarget(path, existing, exists);
+}
+
+StagedFile::StagedFile(const std::string& path, std::string_view bytes) : path_(path) {
+    struct stat target {};
+    target_ = checkedTarget(path, target, existed_);
     // The temporary's name must itself be legal: a target name near the length limit is cut
     // short for it.
     constexpr std::string_view kSuffix = ".tmp-XXXXXX";
     constexpr size_t kNameMax = 255;
-    const size_t slash = real.rfind('/');
+    const size_t slash = target_.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::string tmp =
-        real.substr(0, nameStart + std::min(real.size() - nameStart, kNameMax - kSuffix.size()));
+    std::string tmp = target_.substr(
+        0, nameStart + std::min(target_.size() - nameStart, kNameMax - kSuffix.size()));
     tmp += kSuffix;
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
-        throw fail(errno);
-    const PendingTemporary pending(tmp);
+        throw failure(errno);
+    temporary_ = tmp;
+    slot_ = registerTemporary(temporary_);
+    // From here on the destructor of a fully made object does not run: a failure cleans up here.
     const auto abandon = [&](int err) {
         ::close(fd);
-        ::unlink(tmp.c_str());
-        throw fail(err);
+        ::unlink(temporary_.c_str());
+        forgetTemporary(slot_);
+        throw failure(err);
     };
-    if (exists) {
+    if (existed_) {
         // The saved file keeps its owner and group where the process may set them; a user who may
         // not give a file away saves it as their own, which is no error. Set-user-ID and
         // set-group-ID bits are dropped: a data file written by this program must not carry them.
@@ -227,20 +283,52 @@ void writeFileAtomic(const std::string& path, std::string_view bytes) {
         abandon(errno);
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
-        throw fail(err);
+        ::unlink(temporary_.c_str());
+        forgetTemporary(slot_);
+        throw failure(err);
     }
-    if (::rename(tmp.c_str(), real.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw fail(err);
+}
+
+StagedFile::~StagedFile() {
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    forgetTemporary(slot_);
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)), target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)), existed_(other.existed_), slot_(other.slot_) {
+    other.temporary_.clear();
+    other.slot_ = -1;
+}
+
+bool StagedFile::replace(int& err) noexcept {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        err = errno;
+        return false;
     }
-    syncFolderOf(real);
+    temporary_.clear();
+    forgetTemporary(slot_);
+    slot_ = -1;
+    syncFolderOf(target_);
+    return true;
+}
+
+OperationError StagedFile::failure(int err) const {
+    return cannotCreate(path_, err);
+}
+
+void writeFileAtomic(const std::string& path, std::string_view bytes) {
+    StagedFile staged(path, bytes);
+    int err = 0;
+    if (!staged.replace(err))
+        throw staged.failure(err);
 }
 
 void removePendingTemporary() noexcept {
-    if (pendingTemporarySet)
-        ::unlink(pendingTemporary);
+    for (int k = 0; k < kTemporarySlots; ++k)
+        if (pendingTemporarySet[k])
+            ::unlink(pendingTemporary[k]);
 }
 
 void protectSavesFromSignals() {

@@ -66,6 +66,63 @@ TextLines splitRecordLines(std::string text) {
     return TextLines(std::move(text), std::move(spans), nulLine);
 }
 
+std::vector<EncodedLine> splitEncodedRecordLines(std::string_view bytes, TextEncoding encoding) {
+    const bool wide = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+    const size_t mark = wide ? 2 : encoding == TextEncoding::Utf8Bom ? 3 : 0;
+    const size_t step = wide ? 2 : 1;
+    // Whole code units only: an odd last byte of UTF-16 joins the last line, as its U+FFFD does.
+    const size_t n =
+        wide ? mark + (bytes.size() - std::min(mark, bytes.size())) / 2 * 2 : bytes.size();
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const auto unit = [&](size_t at) -> char32_t {
+        if (!wide)
+            return byte(at);
+        return encoding == TextEncoding::Utf16LE ? byte(at) | byte(at + 1) << 8
+                                                 : byte(at) << 8 | byte(at + 1);
+    };
+    // The length of a U+2028 at `at`, 0 when none is there (Windows-1252 has no such character).
+    const auto lineSeparator = [&](size_t at) -> size_t {
+        if (at >= n)
+            return 0;
+        if (wide)
+            return unit(at) == 0x2028 ? 2 : 0;
+        if (encoding == TextEncoding::Windows1252)
+            return 0;
+        return bytes.compare(at, 3, "\xE2\x80\xA8") == 0 ? 3 : 0;
+    };
+    std::vector<EncodedLine> lines;
+    lines.reserve(bytes.size() / 256 + 1);
+    size_t start = std::min(mark, bytes.size());
+    size_t i = start;
+    while (i < n) {
+        if (!wide)
+            while (i + 8 <= n && !mayEndLine(bytes.data() + i))
+                i += 8;
+        if (i >= n)
+            break;
+        const char32_t c = unit(i);
+        if (c == '\r' || c == '\n') {
+            const size_t textEnd = i;
+            if (c == '\r' && i + step < n && unit(i + step) == '\n')
+                i += step;
+            i += step;
+            if (unit(i - step) == '\n')
+                i += lineSeparator(i);
+            lines.push_back({start, textEnd - start, i - textEnd});
+            start = i;
+        } else if (const size_t ls = lineSeparator(i)) {
+            lines.push_back({start, i - start, ls});
+            i += ls;
+            start = i;
+        } else {
+            i += step;
+        }
+    }
+    if (start < bytes.size())
+        lines.push_back({start, bytes.size() - start, 0});
+    return lines;
+}
+
 std::string nulLineText(size_t line) {
     return "Line " + std::to_string(line) + " holds a NUL character";
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 // Splitting decoded text into lines: record files, and side files as a text pane shows them.
+#include "records/textdecode.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,6 +38,15 @@ class TextLines {
 // line (the line holding the first one is noted): ending the text there dropped every record
 // after it, and a save then wrote the shortened file.
 TextLines splitRecordLines(std::string text);
+// A record line's place in a file's bytes: from `begin`, `text` bytes of the line, then `end` bytes
+// of its line end (0 for a last line without one).
+struct EncodedLine {
+    size_t begin = 0, text = 0, end = 0;
+};
+// The lines splitRecordLines finds in decodeText(bytes).text, as places in `bytes` themselves (a
+// byte-order mark lies before the first), so a writer can copy the lines it leaves alone byte for
+// byte. `encoding` is the one decodeText told.
+std::vector<EncodedLine> splitEncodedRecordLines(std::string_view bytes, TextEncoding encoding);
 // The log line for a record file holding a NUL character at line `line` (1-based).
 std::string nulLineText(size_t line);
 // Pane text: every line end (CR LF, lone CR, lone LF, U+2028) becomes CR LF; every other

@@ -18,7 +18,6 @@
 #include "ui/widgets/loglist.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -58,39 +57,21 @@ void setLines(QPlainTextEdit* pane, const std::vector<std::string>& lines) {
 
 } // namespace
 
-CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(window) {
-    const auto on = [this](const char* name, auto fn) {
-        connect(window_->action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, fn] { runGuarded(window_, fn); });
-    };
+CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(window) {}
+
+void CheckCommands::generatePch(PchKind kind) {
     const Workspace& ws = window_->workspace();
-    const SidePanes& panes = ws.panes;
-    const auto npc = [&ws]() -> const Table& { return ws.npc.table(); };
-    const auto items = [&ws]() -> const Table& { return ws.item.table(); };
-
-    const auto generate = [](PchKind kind, const Table& table, LogList* logList,
-                             QPlainTextEdit* target) {
-        LogListSink log(logList);
-        std::vector<std::string> lines;
-        try {
-            generatePch(table, kind, lines, log);
-        } catch (...) {
-            setLines(target, lines); // the lines made before the error stay
-            throw;
-        }
-        setLines(target, lines);
-    };
-    on("GenerateNPCPCH1", [=, this] {
-        generate(PchKind::Npc, npc(), window_->npcEditor()->log(), panes.npcPch->pane());
-    });
-    on("GenerateITEMPCH1", [=, this] {
-        generate(PchKind::Item, items(), window_->itemEditor()->log(), panes.itemPch->pane());
-    });
-
-    // The checks of the registry that have a menu item: they read the tables and panes on screen.
-    for (const CheckEntry& check : checkRegistry())
-        if (check.action && check.run)
-            on(check.action, [this, &check] { runCheck(check); });
+    const bool npc = kind == PchKind::Npc;
+    LogListSink log((npc ? window_->npcEditor() : window_->itemEditor())->log());
+    QPlainTextEdit* target = npc ? ws.panes.npcPch->pane() : ws.panes.itemPch->pane();
+    std::vector<std::string> lines;
+    try {
+        aethrian::generatePch(npc ? ws.npc.table() : ws.item.table(), kind, lines, log);
+    } catch (...) {
+        setLines(target, lines); // the lines made before the error stay
+        throw;
+    }
+    setLines(target, lines);
 }
 
 namespace {

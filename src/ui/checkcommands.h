@@ -4,21 +4,23 @@
 
 namespace aethrian {
 struct CheckEntry;
-}
+enum class PchKind;
+} // namespace aethrian
 
 namespace aethrian::ui {
 
 class MainWindow;
 
 // The PCH generation and the checks of the registry (lint/checkregistry.h) on the NPC, ITEM,
-// Npcpos and Skilldata menus: they read the tables and the panes on screen and write to the log
-// lists.
+// Npcpos and Skilldata menus (the command table offers them): they read the tables and the panes
+// on screen and write to the log lists.
 class CheckCommands : public QObject {
     Q_OBJECT
   public:
     explicit CheckCommands(MainWindow* window);
 
-  private:
+    // Generates NPC_PCH or ITEM_PCH from its table into its pane.
+    void generatePch(PchKind kind);
     // Runs a check of the registry on the tables and panes on screen, logging where its menu is.
     void runCheck(const CheckEntry& check);
 

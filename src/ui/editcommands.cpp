@@ -8,7 +8,6 @@
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -72,34 +71,7 @@ ShownBlock shownSelection(const QTableView* view) {
 }
 
 EditCommands::EditCommands(MainWindow* window)
-    : QObject(window), window_(window), targets_(tableTargets(window)) {
-    add("CutAction", QStringLiteral("Cut"), QKeySequence::Cut, &EditCommands::cut);
-    add("CopyAction", QStringLiteral("Copy"), QKeySequence::Copy, &EditCommands::copy);
-    paste_ = add("PasteAction", QStringLiteral("Paste"), QKeySequence::Paste, &EditCommands::paste);
-    add("DeleteCellsAction", QStringLiteral("Delete"), QKeySequence::Delete,
-        &EditCommands::clearCells);
-    add("InsertRecordAction", QStringLiteral("Insert record"), QKeySequence(Qt::CTRL | Qt::Key_I),
-        &EditCommands::insertRecord);
-    add("DuplicateRecordsAction", QStringLiteral("Duplicate record(s)"),
-        QKeySequence(Qt::CTRL | Qt::Key_D), &EditCommands::duplicateRecords);
-    add("DeleteRecordsAction", QStringLiteral("Delete record(s)..."),
-        QKeySequence(Qt::CTRL | Qt::Key_Delete), &EditCommands::deleteRecords);
-}
-
-QAction* EditCommands::add(const char* name, const QString& caption, const QKeySequence& key,
-                           void (EditCommands::*run)()) {
-    auto* action = new QAction(caption, window_);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
-    // Only while a table has the focus: elsewhere the keys are the focused widget's own.
-    action->setShortcutContext(Qt::WidgetShortcut);
-    for (const TableTarget& t : targets_)
-        t.view->addAction(action);
-    connect(action, &QAction::triggered, this,
-            [this, run] { runGuarded(window_, [&] { (this->*run)(); }); });
-    actions_.push_back(action);
-    return action;
-}
+    : QObject(window), window_(window), targets_(tableTargets(window)) {}
 
 void EditCommands::copy() {
     const TableTarget* t = currentTarget(targets_);

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-class QAction;
-
 namespace aethrian::ui {
 
 class MainWindow;
@@ -22,11 +20,6 @@ class EditCommands : public QObject {
   public:
     explicit EditCommands(MainWindow* window);
 
-    // Named CutAction, CopyAction, PasteAction, DeleteCellsAction, InsertRecordAction,
-    // DuplicateRecordsAction and DeleteRecordsAction.
-    const std::vector<QAction*>& actions() const { return actions_; }
-    QAction* pasteAction() const { return paste_; }
-
     void copy();
     void cut();
     void paste();
@@ -36,13 +29,8 @@ class EditCommands : public QObject {
     void deleteRecords();
 
   private:
-    QAction* add(const char* name, const QString& caption, const QKeySequence& key,
-                 void (EditCommands::*run)());
-
     MainWindow* window_;
     std::vector<TableTarget> targets_;
-    std::vector<QAction*> actions_;
-    QAction* paste_ = nullptr;
 };
 
 // The rows (table rows, ascending) and columns of a view's selection that are shown: a filter's

@@ -7,45 +7,21 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 
-#include <QAction>
 #include <QTableView>
 
 namespace aethrian::ui {
 
 FindCommands::FindCommands(MainWindow* window)
-    : QObject(window), window_(window), targets_(tableTargets(window)),
-      dialog_(new FindReplaceDialog(window)) {
+    : QObject(window), window_(window), dialog_(new FindReplaceDialog(window)) {
     dialog_->hide();
-    QAction* findReplace =
-        addCommand(QStringLiteral("FindReplaceAction"), QStringLiteral("Find and replace..."),
-                   QKeySequence(Qt::CTRL | Qt::Key_H));
-    QAction* goToId = addCommand(QStringLiteral("GoToIdAction"), QStringLiteral("Go to ID..."),
-                                 QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(findReplace, &QAction::triggered, this, &FindCommands::findReplace);
-    connect(goToId, &QAction::triggered, this, &FindCommands::goToId);
 }
 
-QAction* FindCommands::addCommand(const QString& name, const QString& caption,
-                                  const QKeySequence& key) {
-    auto* action = new QAction(caption, window_);
-    action->setObjectName(name);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    for (const TableTarget& t : targets_)
-        t.page->addAction(action);
-    return action;
+void FindCommands::findReplace(const TableTarget& t) {
+    dialog_->openFor(t);
 }
 
-void FindCommands::findReplace() {
-    if (const TableTarget* t = currentTarget(targets_))
-        dialog_->openFor(*t);
-}
-
-void FindCommands::goToId() {
-    const TableTarget* t = currentTarget(targets_);
-    if (!t)
-        return;
-    const Table& table = t->model->table();
+void FindCommands::goToId(const TableTarget& t) {
+    const Table& table = t.model->table();
     const size_t column = idColumn(table);
     if (column == Table::npos) {
         showMessage(window_, QStringLiteral("This table has no ID column"));
@@ -63,7 +39,7 @@ void FindCommands::goToId() {
     const std::string id = lastId_.toStdString();
     // From a record that already has this ID the search goes on to the next one (a skill's next
     // level); otherwise it starts at the first record.
-    const QModelIndex current = t->view->currentIndex();
+    const QModelIndex current = t.view->currentIndex();
     size_t from = 1;
     if (current.isValid() && findRecordById(table, id, static_cast<size_t>(current.row()) + 1) ==
                                  static_cast<size_t>(current.row()) + 1)
@@ -74,11 +50,11 @@ void FindCommands::goToId() {
         return;
     }
     const int col = current.isValid() ? current.column() : static_cast<int>(kNameColumn);
-    if (!selectTableCell(t->view, static_cast<int>(row) - 1, col))
+    if (!selectTableCell(t.view, static_cast<int>(row) - 1, col))
         showMessage(
             window_,
             QStringLiteral("The record with the ID %1 is hidden by the filter").arg(lastId_));
-    t->view->setFocus();
+    t.view->setFocus();
 }
 
 } // namespace aethrian::ui

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QObject>
+namespace aethrian {
+enum class PhpExport;
+}
+
+class QWidget;
 
 namespace aethrian::ui {
 
-class MainWindow;
+class ExportWindow;
+class TableModel;
 
-// "Make a duals..." and the three "Export as PHP..." commands of the client item tables.
-class GeneratorCommands : public QObject {
-    Q_OBJECT
-  public:
-    explicit GeneratorCommands(MainWindow* window);
-};
+// "Export as PHP..." of the client item tables: asks for the first ID and shows the lines in the
+// export window (after an error, the lines before it are set there but not shown).
+void exportPhp(QWidget* window, ExportWindow* out, PhpExport kind, const TableModel& table,
+               char divider);
 
 } // namespace aethrian::ui

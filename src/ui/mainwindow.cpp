@@ -3,15 +3,15 @@
 #include "records/recordkind.h"
 #include "records/skilltable.h"
 #include "ui/checkcommands.h"
+#include "ui/commands/commandmanager.h"
 #include "ui/dialogs/adddropdialog.h"
 #include "ui/dialogs/changesdialog.h"
+#include "ui/dialogs/dualsdialog.h"
 #include "ui/dialogs/exportwindow.h"
 #include "ui/editcommands.h"
 #include "ui/findcommands.h"
-#include "ui/generatorcommands.h"
 #include "ui/memory.h"
 #include "ui/menubar.h"
-#include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/navigation.h"
 #include "ui/pages/aiobjpage.h"
@@ -28,7 +28,6 @@
 #include "ui/serverfolder.h"
 #include "ui/tablecommands.h"
 #include "ui/tablestatus.h"
-#include "ui/viewcommands.h"
 #include "ui/widgets/pathbox.h"
 #include "ui/worker.h"
 
@@ -36,7 +35,6 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -64,14 +62,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    for (const QString& name : popupMenuNames()) {
-        QMenu* menu = buildPopupMenu(name, this);
-        menus_.insert(name, menu);
-        for (QAction* a : menu->actions())
-            if (!a->objectName().isEmpty())
-                actions_.insert(a->objectName(), a);
-    }
-
     auto* top = new QTabWidget(this);
     top->setObjectName(QStringLiteral("JvPageControl1"));
     top->setDocumentMode(true);
@@ -90,7 +80,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     petPage_ = new PetPage(&workspace_.petModel, top, &workspace_.divider);
     petPage_->setObjectName(QStringLiteral("PetDataPage"));
-    attachPopupMenu(petPage_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     top->addTab(petPage_, QStringLiteral("PetData"));
 
     auto* ai = pageControl(QStringLiteral("JvPageControl5"), top);
@@ -111,9 +100,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(settings, &SettingsPage::openServerFolderRequested, serverFolder, &ServerFolder::open);
     connect(settings, &SettingsPage::forgetRecentFilesRequested, this,
             &MainWindow::forgetRecentFiles);
-    auto* openFolder = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")), this);
-    openFolder->setObjectName(QStringLiteral("OpenServerFolderShortcut"));
-    connect(openFolder, &QShortcut::activated, serverFolder, &ServerFolder::open);
 
     // Start on ITEMData > Client:WeaponGrp > Table View; the other controls on their usual pages.
     npc->setCurrentWidget(npcEditor_);
@@ -121,35 +107,44 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     top->setCurrentWidget(item);
     item->setCurrentIndex(4);
 
-    auto* changes = new ChangesDialog(&workspace_, npcEditor_, this);
-    changes->hide();
-    connect(action(QStringLiteral("N1")), &QAction::triggered, changes,
-            [changes] { changes->openFor(true); });
-    connect(action(QStringLiteral("Changevalue1")), &QAction::triggered, changes,
-            [changes] { changes->openFor(false); });
-    auto* addDrop = new AddDropDialog(&workspace_, npcEditor_, this);
-    addDrop->hide();
-    connect(action(QStringLiteral("Adddrop1")), &QAction::triggered, addDrop, [addDrop] {
-        addDrop->show();
-        addDrop->raise();
-    });
-    exportWindow_ = new ExportWindow(this);
+    CommandTools tools{.window = this,
+                       .workspace = &workspace_,
+                       .tables = tableTargets(this),
+                       .npcEditor = npcEditor_,
+                       .itemEditor = itemEditor_,
+                       .skillEditor = skillEditor_,
+                       .petPage = petPage_,
+                       .npcCompare = npcCompare_,
+                       .itemCompare = itemCompare_,
+                       .skillCompare = skillCompare_,
+                       .checkEverything = checkAll,
+                       .serverFolder = serverFolder};
+    tools.changes = new ChangesDialog(&workspace_, npcEditor_, this);
+    tools.addDrop = new AddDropDialog(&workspace_, npcEditor_, this);
+    tools.duals = new DualsDialog(itemEditor_, this);
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(tools.changes), static_cast<QDialog*>(tools.addDrop),
+          static_cast<QDialog*>(tools.duals)})
+        dialog->hide();
+    tools.exportWindow = exportWindow_ = new ExportWindow(this);
     exportWindow_->hide();
-    new TableCommands(this);
-    new ViewCommands(this);
-    new CheckCommands(this);
-    new GeneratorCommands(this);
-    new FindCommands(this);
-    new RecipePanel(this); // before the menu bar, whose Tools menu shows it
-    new MenuBar(this, new EditCommands(this));
+    tools.tableCommands = new TableCommands(this);
+    tools.checks = new CheckCommands(this);
+    tools.find = new FindCommands(this);
+    tools.edit = new EditCommands(this);
+    tools.recipePanel = new RecipePanel(this);
+    tools.navigator = navigator_ = new Navigator(this);
+    commands_ = new CommandManager(std::move(tools));
+    new MenuBar(this, commands_);
     new TableStatus(this);
-    navigator_ = new Navigator(this);
-    connect(action(QStringLiteral("GoToItem1")), &QAction::triggered, navigator_,
-            [this] { navigator_->goToItem(); });
-    connect(action(QStringLiteral("WhereDropped1")), &QAction::triggered, navigator_,
-            [this] { navigator_->whereDropped(); });
     // Last, over the usual start pages and size: the pages and geometry of the last run.
     restoreWindowState(*this);
+}
+
+MainWindow::~MainWindow() {
+    // First: the commands follow the focus, the tabs and the models, which go one by one from
+    // here on; they must not be asked about half-gone pages.
+    delete commands_;
 }
 
 QTabWidget* MainWindow::pageControl(const QString& name, QWidget* parent) {
@@ -184,7 +179,7 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
                                      .notFound = "ListBox2"},
                                     &workspace_.npcCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("NPCData Compare")));
-    attachPopupMenu(compare->view(), popupMenu(QStringLiteral("compareMenu")));
+    npcCompare_ = compare;
     tabs->addTab(compare, QStringLiteral("NPCData Compare"));
 
     npcEditor_ = new TablePage({.groupTitle = "NPCData",
@@ -201,17 +196,7 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
                                {.divider = &workspace_.divider, .pumpAfterLoad = true},
                                &workspace_.npcModel, tabs);
     npcEditor_->setObjectName(pageObjectName(QStringLiteral("NPCData Editor")));
-    attachPopupMenu(npcEditor_->view(), popupMenu(QStringLiteral("PopupMenu1")));
-    // The comparison's hand-off would start this same load.
-    QAction* handOff = action(QStringLiteral("SendFirstFileDatatoRatesChanger1"));
-    connect(npcEditor_, &TablePage::loadStarted, this, [handOff] { handOff->setEnabled(false); });
-    connect(npcEditor_, &TablePage::loadFinished, this, [handOff] { handOff->setEnabled(true); });
     tabs->addTab(npcEditor_, QStringLiteral("NPCData Editor"));
-    connect(handOff, &QAction::triggered, this, [this, compare] {
-        npcEditor_->pathBox()->setText(compare->firstPath()->text());
-        showPage(npcEditor_);
-        npcEditor_->LoadbtnClick();
-    });
 
     auto* pch = workspace_.panes.npcPch = new NpcPchPage(tabs);
     pch->setObjectName(pageObjectName(QStringLiteral("Npc_pch")));
@@ -224,7 +209,6 @@ void MainWindow::buildNpcPages(QTabWidget* tabs) {
                                                            .save = "Button17"},
                                                           tabs);
     npcpos->setObjectName(pageObjectName(QStringLiteral("Npcpos")));
-    attachPopupMenu(npcpos->pane(), popupMenu(QStringLiteral("PopupMenu4")));
     tabs->addTab(npcpos, QStringLiteral("Npcpos"));
 
     auto* npcgrp = workspace_.panes.npcgrp = new PanePage({.subject = "Client:npcgrp",
@@ -261,7 +245,7 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
                                      .notFound = "ListBox5"},
                                     &workspace_.itemCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("ITEMData Compare")));
-    attachPopupMenu(compare->view(), popupMenu(QStringLiteral("PopupMenu2")));
+    itemCompare_ = compare;
     tabs->addTab(compare, QStringLiteral("ITEMData Compare"));
 
     itemEditor_ = new TablePage({.groupTitle = "ITEMData",
@@ -277,14 +261,7 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
                                  .log = "Listbox3"},
                                 {.divider = &workspace_.divider}, &workspace_.itemModel, tabs);
     itemEditor_->setObjectName(pageObjectName(QStringLiteral("ITEMData Editor")));
-    attachPopupMenu(itemEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(itemEditor_, QStringLiteral("ITEMData Editor"));
-    // Also offered on the skill results grid, where it hands over the item page's first file.
-    connect(action(QStringLiteral("MenuItem1")), &QAction::triggered, this, [this, compare] {
-        itemEditor_->pathBox()->setText(compare->firstPath()->text());
-        showPage(itemEditor_);
-        itemEditor_->LoadbtnClick();
-    });
 
     auto* itemPch = workspace_.panes.itemPch = new PanePage({.subject = "Item_pch",
                                                              .pathBox = "Edit43",
@@ -301,7 +278,6 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
         TableModel* model;
         bool itemNames; // an item name dump rather than a group dump
         ClientItemPage*& page;
-        const char* menu = nullptr; // the table's pop-up menu, if it has one
     };
     SidePanes& panes = workspace_.panes;
     const Client clients[] = {
@@ -312,8 +288,7 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
                    .grid = "JvStringGrid9"},
          .model = &workspace_.weaponGrpModel,
          .itemNames = false,
-         .page = panes.weaponGrp,
-         .menu = "PopupMenu8"},
+         .page = panes.weaponGrp},
         {.names = {.subject = "Client:ArmorGrp",
                    .pathBox = "Edit45",
                    .load = "Button9",
@@ -329,8 +304,7 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
                    .grid = "JvStringGrid7"},
          .model = &workspace_.etcItemGrpModel,
          .itemNames = false,
-         .page = panes.etcItemGrp,
-         .menu = "PopupMenu6"},
+         .page = panes.etcItemGrp},
         {.names = {.subject = "Client:itemname",
                    .pathBox = "Edit47",
                    .load = "Button11",
@@ -338,14 +312,11 @@ void MainWindow::buildItemPages(QTabWidget* tabs) {
                    .grid = "JvStringGrid10"},
          .model = &workspace_.itemNameModel,
          .itemNames = true,
-         .page = panes.itemName,
-         .menu = "PopupMenu7"},
+         .page = panes.itemName},
     };
     for (const Client& c : clients) {
         auto* page = c.page = new ClientItemPage(c.names, c.model, c.itemNames, tabs);
         page->setObjectName(pageObjectName(c.names.subject));
-        if (c.menu)
-            attachPopupMenu(page->view(), popupMenu(QString::fromLatin1(c.menu)));
         tabs->addTab(page, c.names.subject);
     }
 }
@@ -366,7 +337,7 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
                                      .notFound = "ListBox8"},
                                     &workspace_.skillCompareModel, tabs, &workspace_.divider);
     compare->setObjectName(pageObjectName(QStringLiteral("SKILLData Compare")));
-    attachPopupMenu(compare->view(), popupMenu(QStringLiteral("PopupMenu2")));
+    skillCompare_ = compare;
     tabs->addTab(compare, QStringLiteral("SKILLData Compare"));
 
     auto* skillPage = workspace_.panes.skilldata =
@@ -383,7 +354,6 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
                       .paneName = "The skilldata pane (Skilldata page)"},
                      tabs);
     skillPage->setObjectName(pageObjectName(QStringLiteral("Skilldata")));
-    attachPopupMenu(skillPage->pane(), popupMenu(QStringLiteral("PopupMenu5")));
     tabs->addTab(skillPage, QStringLiteral("Skilldata"));
 
     auto* pchPage = workspace_.panes.skillPch = new PanePage({.subject = "Skill_pch",
@@ -441,25 +411,15 @@ void MainWindow::buildSkillPages(QTabWidget* tabs) {
                                   .log = "JvListBox1"},
                                  {.divider = &workspace_.divider}, &workspace_.skillModel, tabs);
     skillEditor_->setObjectName(pageObjectName(QStringLiteral("SKILLData Editor")));
-    attachPopupMenu(skillEditor_->view(), popupMenu(QStringLiteral("PopupMenu3")));
     tabs->addTab(skillEditor_, QStringLiteral("SKILLData Editor"));
 }
 
 QMenu* MainWindow::popupMenu(const QString& name) const {
-    return menus_.value(name);
-}
-
-QAction* MainWindow::action(const QString& name) const {
-    QAction* a = actions_.value(name);
-    Q_ASSERT(a); // every command connected by name is in a menu's table
-    return a;
+    return commands_->popupMenu(name);
 }
 
 void MainWindow::showPage(QWidget* page) {
-    for (QWidget* w = page; w && w != this; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(
-                w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-            tabs->setCurrentWidget(w);
+    ui::showPage(page);
 }
 
 void MainWindow::openFiles(const QStringList& paths) {

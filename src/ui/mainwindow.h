@@ -2,10 +2,8 @@
 
 #include "ui/workspace.h"
 
-#include <QHash>
 #include <QMainWindow>
 
-class QAction;
 class QDialog;
 class QMenu;
 class QTabWidget;
@@ -13,6 +11,8 @@ class QTabWidget;
 namespace aethrian::ui {
 
 class AiObjPage;
+class CommandManager;
+class ComparePage;
 class Navigator;
 class ClientItemPage;
 class ExportWindow;
@@ -23,13 +23,14 @@ class ServerFolder;
 class SettingsPage;
 class TablePage;
 
-// The main window (`TForm1`): assembles the page tree, the pop-up menus and the dialogs, and holds
-// no operation of its own. Features reach pages through its typed members and the workspace's
-// panes, and menu commands by their component names, kept when the menus are built.
+// The main window (`TForm1`): assembles the page tree, the dialogs and the command manager (which
+// makes the menus, the menu bar and the shortcuts from the command table), and holds no operation
+// of its own. Features reach pages through its typed members and the workspace's panes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Workspace& workspace() { return workspace_; }
     TablePage* npcEditor() const { return npcEditor_; }
@@ -39,9 +40,10 @@ class MainWindow : public QMainWindow {
     ExportWindow* exportWindow() const { return exportWindow_; }
     // The jumps between records and the way back (Alt+Left, Alt+Right).
     Navigator* navigator() const { return navigator_; }
+    // The commands' actions, menus and shortcuts, by command id.
+    CommandManager* commands() const { return commands_; }
+    // A pop-up menu by its object name ("PopupMenu1").
     QMenu* popupMenu(const QString& name) const;
-    // A pop-up menu command by its component name ("Adddrop1").
-    QAction* action(const QString& name) const;
     // Brings a page of the tree to the front, with every page control above it.
     void showPage(QWidget* page);
     // The files named on the command line (or by a desktop's "Open with"), each into the page its
@@ -68,8 +70,10 @@ class MainWindow : public QMainWindow {
     ExportWindow* exportWindow_ = nullptr;
     ServerFolder* serverFolder_ = nullptr;
     Navigator* navigator_ = nullptr;
-    QHash<QString, QMenu*> menus_;
-    QHash<QString, QAction*> actions_;
+    ComparePage* npcCompare_ = nullptr;
+    ComparePage* itemCompare_ = nullptr;
+    ComparePage* skillCompare_ = nullptr;
+    CommandManager* commands_ = nullptr;
 };
 
 } // namespace aethrian::ui

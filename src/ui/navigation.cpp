@@ -9,7 +9,6 @@
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
 
-#include <QAction>
 #include <QTableView>
 
 #include <algorithm>
@@ -17,20 +16,6 @@
 namespace aethrian::ui {
 
 Navigator::Navigator(MainWindow* window) : QObject(window), window_(window) {
-    const auto makeAction = [window](const QString& name, const QString& caption, Qt::Key key) {
-        auto* a = new QAction(caption, window);
-        a->setObjectName(name);
-        a->setShortcut(QKeySequence(Qt::ALT | key));
-        window->addAction(a);
-        return a;
-    };
-    backAction_ = makeAction(QStringLiteral("NavigateBack"), QStringLiteral("Back"), Qt::Key_Left);
-    forwardAction_ =
-        makeAction(QStringLiteral("NavigateForward"), QStringLiteral("Forward"), Qt::Key_Right);
-    connect(backAction_, &QAction::triggered, this, &Navigator::back);
-    connect(forwardAction_, &QAction::triggered, this, &Navigator::forward);
-    updateActions();
-
     // Each editor log leads to the records its lines are about, on its own page or another.
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
         page->log()->setLocator([this, page](const RecordPlace& place, bool go) {
@@ -108,12 +93,7 @@ void Navigator::show(const NavPlace& place) {
     if (place.row >= 0 && place.row < place.page->model()->rowCount())
         place.page->selectRow(place.row, static_cast<int>(kNameColumn));
     place.page->view()->setFocus();
-    updateActions();
-}
-
-void Navigator::updateActions() {
-    backAction_->setEnabled(!back_.empty());
-    forwardAction_->setEnabled(!forward_.empty());
+    emit historyChanged();
 }
 
 const DropIndex& Navigator::dropIndex() {

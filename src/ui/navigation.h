@@ -6,8 +6,6 @@
 #include <optional>
 #include <vector>
 
-class QAction;
-
 namespace aethrian {
 class DropIndex;
 class Table;
@@ -25,10 +23,10 @@ struct NavPlace {
 };
 
 // The editor's jumps between records and the way back. A log line's "Go to record", "Go to item"
-// and a where-dropped line each jump; Alt+Left goes back to where the last jump started and
-// Alt+Right forward again. It also shows the cell of a conversion error and answers "Go to item"
-// and "Where is this item dropped?" (the second through a drop index kept until the NPC table
-// changes).
+// and a where-dropped line each jump; Back (Alt+Left) goes back to where the last jump started and
+// Forward (Alt+Right) forward again. It also shows the cell of a conversion error and answers "Go
+// to item" and "Where is this item dropped?" (the second through a drop index kept until the NPC
+// table changes).
 class Navigator : public QObject {
     Q_OBJECT
   public:
@@ -41,8 +39,6 @@ class Navigator : public QObject {
     void forward();
     bool canGoBack() const { return !back_.empty(); }
     bool canGoForward() const { return !forward_.empty(); }
-    QAction* backAction() const { return backAction_; }
-    QAction* forwardAction() const { return forwardAction_; }
 
     // The editor page showing `table`, or null.
     TablePage* pageOf(const void* table) const;
@@ -54,17 +50,18 @@ class Navigator : public QObject {
     // ITEM log, each line leading to its NPC.
     void whereDropped();
 
+  signals:
+    // What Back and Forward can do may have changed.
+    void historyChanged();
+
   private:
     NavPlace here(TablePage* page) const;
     void show(const NavPlace& place);
-    void updateActions();
     const DropIndex& dropIndex();
 
     MainWindow* window_;
     std::vector<NavPlace> back_, forward_;
     TablePage* current_ = nullptr;
-    QAction* backAction_;
-    QAction* forwardAction_;
     std::unique_ptr<DropIndex> dropIndex_; // null until asked for, and after the NPC table changed
 };
 

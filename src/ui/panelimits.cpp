@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "records/terminaltext.h"
 #include "records/textfile.h"
 
 #include <algorithm>
@@ -57,6 +58,11 @@ QString shownCellText(std::string_view text) {
     if (end < text.size())
         shown += QChar(0x2026);
     return shown;
+}
+
+QString menuItemText(const QString& path) {
+    return QString::fromStdString(shownOnTerminal(path.toStdString()))
+        .replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void requirePaneFileSize(const std::string& path) {

@@ -33,6 +33,10 @@ inline constexpr size_t kCellShownChars = 10'000;
 // U+2026.
 QString shownCellText(std::string_view text);
 
+// A file's path as a menu item shows it: controls escaped as on a terminal (a TAB would start the
+// item's shortcut column, a line break a second line), '&' shown rather than taken for a mnemonic.
+QString menuItemText(const QString& path);
+
 // Refuses (ExpectedProblem) a file larger than a pane takes, before it is read: "npcpos.txt is
 // 300,000,000 bytes; a pane shows files of up to 268,435,456 bytes (256 MB)." A missing file
 // passes, for the read to report.

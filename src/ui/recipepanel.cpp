@@ -1,21 +1,16 @@
 #include "ui/recipepanel.h"
 
 #include "app/numbers.h"
-#include "editing/removedrop.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
-#include "records/condition.h"
 #include "records/textfile.h"
 #include "ui/dialogs/recipepreview.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
-#include "ui/pages/tablepage.h"
 #include "ui/tabletarget.h"
 #include "ui/widgets/busybutton.h"
-#include "ui/widgets/loglist.h"
 #include "ui/worker.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,15 +109,8 @@ RecipePanel::RecipePanel(MainWindow* window)
     setWidget(body);
     recorder.changed = [this] { refresh(); };
 
-    QAction* show = toggleViewAction();
-    show->setObjectName(QStringLiteral("ShowRecipePanel"));
-    show->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
-    show->setShortcutContext(Qt::ApplicationShortcut);
-    window->addAction(show);
     window->addDockWidget(Qt::BottomDockWidgetArea, this);
     hide();
-    connect(window->action(QStringLiteral("RemoveDrop1")), &QAction::triggered, this,
-            &RecipePanel::removeDrop);
 }
 
 int RecipePanel::currentStep() const {
@@ -252,28 +240,6 @@ void RecipePanel::showCell(TableModel* model, size_t row, size_t column) {
             t.view->setCurrentIndex(at);
             t.view->scrollTo(at);
         }
-}
-
-void RecipePanel::removeDrop() {
-    TablePage* page = window_->npcEditor();
-    runGuarded(this, [&] {
-        const auto [row, col] = selectedCell(page);
-        if (row == 0 || col < kFirstDropListColumn || col > kLastDropListColumn) {
-            showMessage(window_, QStringLiteral("Select a drop-list cell of an NPC"));
-            return;
-        }
-        const std::optional<QString> item =
-            askText(window_, QStringLiteral("Remove drop"), QStringLiteral("Item:"), {});
-        if (!item || item->isEmpty())
-            return;
-        TableModel& model = window_->workspace().npcModel;
-        LogListSink log(page->log());
-        // The record's drop lists, as the recipe's remove-drop over a where naming the record.
-        TableEdit edit = removeDropFromDatabase(model.table(), item->toStdString(), log,
-                                                RowSubset::shown({row}, ""));
-        model.apply(std::move(edit), recipeStep(recordWhere(model.table(), row),
-                                                RemoveDropStep{item->toStdString()}));
-    });
 }
 
 } // namespace aethrian::ui

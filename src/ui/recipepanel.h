@@ -14,9 +14,10 @@ namespace aethrian::ui {
 class MainWindow;
 class TableModel;
 
-// The "Tuning recipe" dock (Ctrl+Shift+R): the steps the recorder holds, with Record, the list's
-// editing (delete, move, notes), Save recipe as / Open recipe, and Apply recipe with its preview.
-// The commands record their own steps through their models; the panel only shows the list.
+// The "Tuning recipe" dock (Ctrl+Shift+R, the command table's "recipe.panel"): the steps the
+// recorder holds, with Record, the list's editing (delete, move, notes), Save recipe as / Open
+// recipe, and Apply recipe with its preview. The commands record their steps through their models
+// as the command table says; the panel only shows the list.
 class RecipePanel : public QDockWidget {
     Q_OBJECT
   public:
@@ -25,7 +26,6 @@ class RecipePanel : public QDockWidget {
     void saveAs();
     void open();
     void applyRecipe();
-    void removeDrop();
 
   private:
     void refresh();

@@ -1,83 +1,22 @@
 #include "ui/tablecommands.h"
 
 #include "editing/cleanup.h"
+#include "editing/removedrop.h"
+#include "records/condition.h"
 #include "records/tablesort.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
-#include "ui/pages/petpage.h"
-
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
 #include <QTableView>
 #include <QTimer>
 
 namespace aethrian::ui {
 
-TableCommands::TableCommands(MainWindow* window)
-    : QObject(window), window_(window), targets_(tableTargets(window)) {
-    const auto on = [this](const char* name, auto fn) {
-        connect(window_->action(QString::fromLatin1(name)), &QAction::triggered, this, fn);
-    };
-    QMenu* itemMenu = window_->popupMenu(QStringLiteral("PopupMenu3"));
-    on("Search1", [this] { newSearch(npcTarget()); });
-    on("Findnext1", [this] { findNext(npcTarget()); });
-    on("SortbyID1", [this] { sortByColumn(npcTarget()); });
-    on("NewSearch1", [this, itemMenu] { newSearch(menuTarget(itemMenu)); });
-    on("Findnext2", [this, itemMenu] { findNext(menuTarget(itemMenu)); });
-    on("SortbyID2", [this, itemMenu] { sortByColumn(menuTarget(itemMenu)); });
-
-    on("RoundcolumntoINTEGER1", [this] {
-        const TableTarget t = npcTarget();
-        runGuarded(window_, [&] {
-            LogListSink log(t.log);
-            const size_t column = selectedColumn(t);
-            TableEdit edit = roundColumn(t.model->table(), column, window_->workspace().divider,
-                                         log, window_->npcEditor()->shownRows());
-            t.model->apply(std::move(edit),
-                           recipeStep(t.filterBar->whereTexts(),
-                                      RoundStep{recipeColumn(t.model->table(), column)}));
-        });
-    });
-    on("Fillwith1", [this] {
-        const TableTarget t = npcTarget();
-        runGuarded(window_, [&] {
-            const std::optional<QString> text =
-                askText(window_, QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
-            LogListSink log(t.log);
-            if (!text)
-                return;
-            const size_t column = selectedColumn(t);
-            TableEdit edit = fillColumn(t.model->table(), column, text->toStdString(),
-                                        window_->npcEditor()->shownRows(), log);
-            t.model->apply(
-                std::move(edit),
-                recipeStep(t.filterBar->whereTexts(),
-                           FillStep{recipeColumn(t.model->table(), column), text->toStdString()}));
-        });
-    });
-}
-
-TableTarget TableCommands::npcTarget() const {
-    return targets_[0];
-}
-
-TableTarget TableCommands::menuTarget(QMenu* menu) const {
-    // Opened by a right click: the table it was opened on; by a shortcut: the table with the focus.
-    auto* source = qobject_cast<QTableView*>(menu->property("sourceWidget").value<QObject*>());
-    if (auto* focused = qobject_cast<QTableView*>(QApplication::focusWidget()))
-        if (!menu->isVisible() && focused->actions().contains(menu->actions().first()))
-            source = focused;
-    for (const TableTarget& t : targets_)
-        if (source && source == t.view)
-            return t;
-    return targets_[1]; // the ITEM table's own menu
-}
+TableCommands::TableCommands(MainWindow* window) : QObject(window), window_(window) {}
 
 size_t TableCommands::selectedColumn(const TableTarget& t) const {
     int col = -1;
@@ -130,15 +69,49 @@ void TableCommands::findNext(const TableTarget& t) {
         select(t, row);
 }
 
-void TableCommands::sortByColumn(const TableTarget& t) {
-    runGuarded(window_, [&] {
-        const size_t column = selectedColumn(t);
-        // The ITEM table sorts by its own rules; the skill and pet tables by the NPC table's.
-        const SortRule rule =
-            t.page == window_->itemEditor() ? itemSortRule(column) : npcSortRule(column);
-        t.model->document().apply(
-            sortTable(t.model->table(), column, rule, window_->workspace().divider));
-    });
+std::optional<CommandPlan> TableCommands::planSort(const TableTarget& t) const {
+    const size_t column = selectedColumn(t);
+    // The ITEM table sorts by its own rules; the skill and pet tables by the NPC table's.
+    const SortRule rule =
+        t.page == window_->itemEditor() ? itemSortRule(column) : npcSortRule(column);
+    return CommandPlan{sortTable(t.model->table(), column, rule, window_->workspace().divider)};
+}
+
+std::optional<CommandPlan> TableCommands::planFill(const TableTarget& t) const {
+    const std::optional<QString> text =
+        askText(window_, QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
+    LogListSink log(t.log);
+    if (!text)
+        return std::nullopt;
+    const size_t column = selectedColumn(t);
+    const Table& table = t.model->table();
+    return CommandPlan{fillColumn(table, column, text->toStdString(), t.shownRows(), log),
+                       FillStep{recipeColumn(table, column), text->toStdString()}};
+}
+
+std::optional<CommandPlan> TableCommands::planRound(const TableTarget& t) const {
+    LogListSink log(t.log);
+    const size_t column = selectedColumn(t);
+    const Table& table = t.model->table();
+    return CommandPlan{roundColumn(table, column, window_->workspace().divider, log, t.shownRows()),
+                       RoundStep{recipeColumn(table, column)}};
+}
+
+std::optional<CommandPlan> TableCommands::planRemoveDrop(const TableTarget& t) const {
+    const auto [row, col] = selectedCell(qobject_cast<const TablePage*>(t.page));
+    if (row == 0 || col < kFirstDropListColumn || col > kLastDropListColumn) {
+        showMessage(window_, QStringLiteral("Select a drop-list cell of an NPC"));
+        return std::nullopt;
+    }
+    const std::optional<QString> item =
+        askText(window_, QStringLiteral("Remove drop"), QStringLiteral("Item:"), {});
+    if (!item || item->isEmpty())
+        return std::nullopt;
+    LogListSink log(t.log);
+    // The record's drop lists, as the recipe's remove-drop over a where naming the record.
+    return CommandPlan{removeDropFromDatabase(t.model->table(), item->toStdString(), log,
+                                              RowSubset::shown({row}, "")),
+                       RemoveDropStep{item->toStdString()}, row};
 }
 
 } // namespace aethrian::ui

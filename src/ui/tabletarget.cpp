@@ -1,5 +1,6 @@
 #include "ui/tabletarget.h"
 
+#include "records/table.h"
 #include "ui/mainwindow.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
@@ -7,6 +8,8 @@
 
 #include <QTabWidget>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace aethrian::ui {
 
@@ -33,6 +36,19 @@ bool isCurrentPage(const QWidget* page) {
             if (tabs->indexOf(const_cast<QWidget*>(w)) >= 0 && tabs->currentWidget() != w)
                 return false;
     return page != nullptr;
+}
+
+void showPage(QWidget* page) {
+    for (QWidget* w = page; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+            tabs->setCurrentWidget(w);
+}
+
+bool holdsRecords(const Table& table) {
+    if (table.recordCount() != 1)
+        return table.recordCount() > 1;
+    const Table::Row& row = table.row(1);
+    return std::any_of(row.begin(), row.end(), [](const std::string& c) { return !c.empty(); });
 }
 
 const TableTarget* currentTarget(const std::vector<TableTarget>& targets) {

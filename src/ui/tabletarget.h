@@ -9,6 +9,10 @@
 class QTableView;
 class QWidget;
 
+namespace aethrian {
+class Table;
+}
+
 namespace aethrian::ui {
 
 class FilterBar;
@@ -35,6 +39,11 @@ std::vector<TableTarget> tableTargets(MainWindow* window);
 
 // True when `page` is on screen in the page tree: the current page of every tab control above it.
 bool isCurrentPage(const QWidget* page);
+// Brings `page` to the front: the current page of every tab control above it.
+void showPage(QWidget* page);
+
+// An editor that has not loaded anything shows one empty row, which holds nothing to act on.
+bool holdsRecords(const Table& table);
 
 // The target whose page is current, or null when the window shows another page.
 const TableTarget* currentTarget(const std::vector<TableTarget>& targets);

@@ -1,6 +1,7 @@
 #include "vcs/merge.h"
 
 #include "app/errors.h"
+#include "records/celllaw.h"
 #include "vcs/linediff.h"
 #include "vcs/recordunits.h"
 #include "vcs/textform.h"
@@ -88,6 +89,20 @@ std::string cellName(const UnitRole& role) {
         break;
     }
     return "layout";
+}
+
+// What the cell law says of a cell the merge composes from both sides (a conflict's marks). A
+// skill record is judged as one separated by blanks, the stricter form: the unit does not say.
+std::string composedCellProblem(RecordFileKind kind, UnitPart part, std::string_view value) {
+    const RecordFormat format = kind == RecordFileKind::Npc     ? RecordFormat::Npc
+                                : kind == RecordFileKind::Item  ? RecordFormat::Item
+                                : kind == RecordFileKind::Skill ? RecordFormat::Skill
+                                                                : RecordFormat::Derived;
+    const CellRole role = part == UnitPart::Name   ? CellRole::Name
+                          : part == UnitPart::Type ? CellRole::Type
+                          : part == UnitPart::Id   ? CellRole::Id
+                                                   : CellRole::Field;
+    return recordCellProblem(format, role, value, kind == RecordFileKind::Skill ? ' ' : '\t');
 }
 
 struct UnitRoleHash {
@@ -478,6 +493,10 @@ class Merger {
         const std::string value =
             vp ? std::string(*vp)
                : marked(o ? o->value : std::string_view(), t ? t->value : std::string_view());
+        // Marks a cell cannot hold (a side's value carries what no new cell may) leave the lead
+        // side's cell; the CONFLICT line names both values.
+        if (!composedCellProblem(kind_, lead.role.part, value).empty())
+            return std::string(lead.text);
         return std::string(*lp) + value + std::string(*tp);
     }
 
@@ -561,9 +580,12 @@ class Merger {
                 line += u.text;
                 continue;
             }
-            line.append(u.lead());
-            line += oursChanged ? marked(u.value, "") : marked("", u.value);
-            line.append(u.trail());
+            const std::string value = oursChanged ? marked(u.value, "") : marked("", u.value);
+            if (!composedCellProblem(kind_, u.role.part, value).empty()) {
+                line += u.text;
+                continue;
+            }
+            line.append(u.lead()).append(value).append(u.trail());
         }
         emitRecord(line);
     }

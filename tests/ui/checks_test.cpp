@@ -35,7 +35,7 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
     loadPane(this, window.get(), "Edit42", "Button4", "npc_pch.txt");
     for (const char* a : {"CheckifallitemsexistsinITEMData1", "Checkifallmonstersexists1",
                           "CheckpresenceinsideNPCPOS1", "CheckpresenceinsideNPCPCH1"})
-        window->action(QString::fromLatin1(a))->trigger();
+        actionNamed(QString::fromLatin1(a))->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
     EXPECT_TRUE(log.contains(QStringLiteral("  item ghost_blade not found")));
@@ -45,7 +45,7 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
         log.contains(QStringLiteral("NPC [cave_bat] (20005) is unregistered inside NPC_PCH")));
 
     // Generating replaces the pane; the switch and compare buttons work on the two panes.
-    window->action(QStringLiteral("GenerateNPCPCH1"))->trigger();
+    actionNamed(QStringLiteral("GenerateNPCPCH1"))->trigger();
     auto* first = find<QPlainTextEdit>(QStringLiteral("TntMemo1"));
     EXPECT_TRUE(first->toPlainText().startsWith(QStringLiteral("[orc_grunt]\t=\t1020001")));
     find<QAbstractButton>(QStringLiteral("SpeedButton1"))->click();
@@ -62,7 +62,7 @@ TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
     for (const aethrian::CheckEntry& c : aethrian::checkRegistry()) {
         if (!c.action)
             continue;
-        QAction* action = window->action(QString::fromLatin1(c.action));
+        QAction* action = actionNamed(QString::fromLatin1(c.action));
         ASSERT_NE(action, nullptr) << c.action;
         EXPECT_EQ(action->text(), QString::fromLatin1(c.title)) << c.action;
         // Run on empty panes, a check that reads one refuses it, once.
@@ -88,8 +88,8 @@ TEST_F(WindowTest, SkillToolsSortThePaneAndListFindings) {
     EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("TntMemo11"))
                     ->toPlainText()
                     .contains(QStringLiteral("skill_id = 3 \tlevel = 1")));
-    window->action(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
-    window->action(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
+    actionNamed(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
+    actionNamed(QStringLiteral("FindallinsideSkillPCH1"))->trigger();
     auto* list = find<QListWidget>(QStringLiteral("ListBox9"));
     EXPECT_EQ(list->count(), 4); // two findings, twice: results accumulate
     EXPECT_EQ(list->item(0)->text(),

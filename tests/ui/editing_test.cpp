@@ -36,7 +36,7 @@ class EditingTest : public WindowTest {
 TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
     loadExample();
     select(0, 5); // acquire_exp_rate
-    window->action(QStringLiteral("Changevalue1"))->trigger();
+    actionNamed(QStringLiteral("Changevalue1"))->trigger();
     ASSERT_TRUE(changes()->isVisible());
     in(changes(), "Edit1")->setText(QStringLiteral("2"));
     changes()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -63,7 +63,7 @@ TEST_F(EditingTest, ColumnMultiplyThroughTheChangesDialogThenCompareShowsTwoX) {
 TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
     loadExample();
     select(0, 5);
-    window->action(QStringLiteral("N1"))->trigger();
+    actionNamed(QStringLiteral("N1"))->trigger();
     auto* warp = changes()->findChildren<QRadioButton*>().at(4);
     warp->click();
     EXPECT_TRUE(changes()->findChild<QWidget*>(QStringLiteral("Panel3"))->isVisibleTo(changes()));
@@ -78,7 +78,7 @@ TEST_F(EditingTest, ZeroFactorClosesTheDialogWithItsMessage) {
 
 TEST_F(EditingTest, AddDropTestItAndOnlyThisCell) {
     loadExample();
-    window->action(QStringLiteral("Adddrop1"))->trigger();
+    actionNamed(QStringLiteral("Adddrop1"))->trigger();
     auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
@@ -96,7 +96,7 @@ TEST_F(EditingTest, AddDropTestItAndOnlyThisCell) {
 
 TEST_F(EditingTest, AddDropRefusesListSyntaxInTheNameAndRoundsTheExactValue) {
     loadExample();
-    window->action(QStringLiteral("Adddrop1"))->trigger();
+    actionNamed(QStringLiteral("Adddrop1"))->trigger();
     auto* dialog = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     in(dialog, "Edit12")->setText(QStringLiteral("50"));
     dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -121,30 +121,30 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
         questions << title + "|" + label;
         return std::optional<QString>(answerText);
     };
-    window->action(QStringLiteral("Search1"))->trigger();
+    actionNamed(QStringLiteral("Search1"))->trigger();
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
     EXPECT_EQ(questions.last(), "Search for a name:|Name:");
     EXPECT_EQ(view->currentIndex().row(), 3);
     EXPECT_EQ(view->currentIndex().column(), 1);
     view->selectionModel()->clearSelection();
-    window->action(QStringLiteral("Findnext1"))->trigger();
+    actionNamed(QStringLiteral("Findnext1"))->trigger();
     EXPECT_EQ(view->currentIndex().row(), 5);
 
     answerText.clear();
-    window->action(QStringLiteral("Search1"))->trigger();
+    actionNamed(QStringLiteral("Search1"))->trigger();
     EXPECT_EQ(messages.last(), "You must insert a name to search");
-    window->action(QStringLiteral("Findnext1"))->trigger();
+    actionNamed(QStringLiteral("Findnext1"))->trigger();
     EXPECT_EQ(messages.last(), "You must first search something...");
 
     select(0, 3); // ID column
     view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
-    window->action(QStringLiteral("FindDuplicates2"))->trigger();
+    actionNamed(QStringLiteral("FindDuplicates2"))->trigger();
     EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().last(), "Found 1 duplicates");
 
     answerText = QStringLiteral("x");
     select(0, 10);
     view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
-    window->action(QStringLiteral("Fillwith1"))->trigger();
+    actionNamed(QStringLiteral("Fillwith1"))->trigger();
     EXPECT_EQ(window->workspace().npc.table().cell(6, 10), "x");
     window->workspace().npc.undo();
     EXPECT_NE(window->workspace().npc.table().cell(6, 10), "x");
@@ -158,7 +158,7 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
     itemMenu->setProperty("sourceWidget", QVariant::fromValue<QObject*>(
                                               find<QTableView>(QStringLiteral("JvPetGrid1"))));
     emit itemMenu->aboutToShow();
-    QAction* duplicates = window->action(QStringLiteral("Findduplicates1"));
+    QAction* duplicates = actionNamed(QStringLiteral("Findduplicates1"));
     EXPECT_TRUE(duplicates->isEnabled());
     duplicates->trigger();
     const QStringList itemLog = find<LogList>(QStringLiteral("Listbox3"))->lines();

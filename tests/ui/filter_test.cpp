@@ -104,7 +104,7 @@ TEST_F(FilterTest, FilteredMultiplyChangesOnlyTheRowsShownInOneUndoStep) {
     condition(0, 4, ">", QStringLiteral("10")); // level above 10
     EXPECT_EQ(shown(), "porta,karik,blue_wolf,blue_wolf");
     select(1, 5); // acquire_exp_rate
-    window->action(QStringLiteral("Changevalue1"))->trigger();
+    actionNamed(QStringLiteral("Changevalue1"))->trigger();
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
     changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -224,7 +224,7 @@ TEST_F(FilterTest, CellCommandsActOnTheSelectedRecordAndFillAndAddDropOnTheShown
     openBar();
     condition(0, 1, "contains", QStringLiteral("blue"));
     select(5, 5); // the second blue_wolf (ID 20006)
-    window->action(QStringLiteral("N1"))->trigger();
+    actionNamed(QStringLiteral("N1"))->trigger();
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
     changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -236,13 +236,13 @@ TEST_F(FilterTest, CellCommandsActOnTheSelectedRecordAndFillAndAddDropOnTheShown
         return std::optional<QString>(QStringLiteral("x"));
     };
     select(3, 10);
-    window->action(QStringLiteral("Fillwith1"))->trigger();
+    actionNamed(QStringLiteral("Fillwith1"))->trigger();
     EXPECT_EQ(npc().cell(4, 10) + npc().cell(6, 10), "xx");
     EXPECT_NE(npc().cell(5, 10), "x");
     EXPECT_EQ(log().last(), "applied to 2 of 6 records shown by the filter");
 
     condition(0, 2, "equals", QStringLiteral("boss"));
-    window->action(QStringLiteral("Adddrop1"))->trigger();
+    actionNamed(QStringLiteral("Adddrop1"))->trigger();
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sword_a"));
     addDrop->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
@@ -258,7 +258,7 @@ TEST_F(FilterTest, SortSearchAndEditsWorkOnTheWholeTable) {
     condition(0, 4, ">", QStringLiteral("10"));
     // Sorting moves every record; the filter still shows exactly the ones that pass.
     select(1, 1); // porta: a record the filter shows
-    window->action(QStringLiteral("SortbyID1"))->trigger();
+    actionNamed(QStringLiteral("SortbyID1"))->trigger();
     EXPECT_EQ(shown(), "blue_wolf,blue_wolf,karik,porta");
     EXPECT_EQ(count(), "4 of 6 records");
     // An edit that makes a record pass shows it; undoing hides it again.
@@ -272,7 +272,7 @@ TEST_F(FilterTest, SortSearchAndEditsWorkOnTheWholeTable) {
     seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("orc"));
     };
-    window->action(QStringLiteral("Search1"))->trigger();
+    actionNamed(QStringLiteral("Search1"))->trigger();
     EXPECT_EQ(view->currentIndex().data().toString(), "orc_grunt");
     EXPECT_TRUE(bar()->isHidden());
     EXPECT_EQ(shownNames().size(), 6);
@@ -335,7 +335,7 @@ TEST_F(FilterTest, AnExpressionTooCostlyOnACellFiltersNothingAndStopsTheColumnCo
     EXPECT_EQ(shownNames().size(), 6);
 
     select(0, 5);
-    window->action(QStringLiteral("Changevalue1"))->trigger();
+    actionNamed(QStringLiteral("Changevalue1"))->trigger();
     auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
     changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2"));
     changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();

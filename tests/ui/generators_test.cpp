@@ -26,7 +26,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
         EXPECT_EQ(label, "ID:");
         return std::optional<QString>(QStringLiteral("100"));
     };
-    window->action(QStringLiteral("ExportasPHP1"))->trigger();
+    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
     ExportWindow* exported = window->exportWindow();
     EXPECT_TRUE(exported->isVisible());
     EXPECT_TRUE(exported->text()->toPlainText().startsWith(
@@ -38,7 +38,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     aethrian::ui::seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::nullopt;
     };
-    window->action(QStringLiteral("ExportasPHP1"))->trigger();
+    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
     EXPECT_EQ(exported->text()->toPlainText(), before);
 
     // A first ID whose five rows would pass the largest 64-bit number: the message, the window
@@ -46,7 +46,7 @@ TEST_F(WindowTest, ClientDumpLoadsIntoItsTableAndExportsAsPhp) {
     aethrian::ui::seams().prompt = [](const QString&, const QString&, const QString&) {
         return std::optional<QString>(QStringLiteral("9223372036854775804"));
     };
-    window->action(QStringLiteral("ExportasPHP1"))->trigger();
+    actionNamed(QStringLiteral("ExportasPHP1"))->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral(
                             "The first ID 9223372036854775804 is too large: the IDs of "
                             "the 5 rows would run past 9223372036854775807")});
@@ -62,7 +62,7 @@ TEST_F(WindowTest, DualFromTwoExampleWeaponsIsTheLastRowAndSaves) {
     find<PathBox>(QStringLiteral("Edit35"))
         ->setText(QString::fromStdString(examplePath("itemdata.txt")));
     find<QPushButton>(QStringLiteral("Load2BTN"))->click();
-    window->action(QStringLiteral("Duals1"))->trigger();
+    actionNamed(QStringLiteral("Duals1"))->trigger();
     auto* duals = window->findChild<QDialog*>(QStringLiteral("TForm5"));
     ASSERT_TRUE(duals->isVisible());
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid3"));

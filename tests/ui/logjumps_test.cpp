@@ -60,8 +60,8 @@ class LogJumps : public WindowTest {
 TEST_F(LogJumps, CheckLinesLeadToTheirRecordsByMenuAndByEnter) {
     loadTables();
     load("Edit49", "Button18", "npcgrp.txt");
-    window->action(QStringLiteral("CheckifallitemsexistsinITEMData1"))->trigger();
-    window->action(QStringLiteral("CheckpresenceinsideNPCPOS1"))->trigger();
+    actionNamed(QStringLiteral("CheckifallitemsexistsinITEMData1"))->trigger();
+    actionNamed(QStringLiteral("CheckpresenceinsideNPCPOS1"))->trigger();
     TablePage* npc = window->npcEditor();
     LogList* log = npc->log();
     npc->selectRow(0, 1);

@@ -15,12 +15,14 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QWindow>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -225,4 +227,29 @@ TEST_F(MenuBarTest, CloseAndTheXButtonCloseTheFileAfterTheQuestion) {
     aiX->click();
     EXPECT_EQ(questions.size(), 4);
     EXPECT_TRUE(pane->toPlainText().isEmpty());
+}
+
+// A file's name reaches the window title and the Open Recent menu as it is named: '&' is not taken
+// for a mnemonic, a TAB does not start the shortcut column and "[*]" is not Qt's modified mark.
+TEST_F(MenuBarTest, AFileNameIsTitledAndListedAsItIsNamed) {
+    const std::string named = path("R&D\t[*].txt");
+    std::filesystem::copy_file(examplePath("npcdata.txt"), named);
+    find<QLineEdit>(QStringLiteral("Edit32"))->setText(QString::fromStdString(named));
+    find<QPushButton>(QStringLiteral("Loadbtn"))->click();
+    ASSERT_EQ(window->workspace().npc.path(), named);
+    window->showPage(window->npcEditor());
+    window->show();
+    window->workspace().npcModel.setData(window->workspace().npcModel.index(0, 1),
+                                         QStringLiteral("renamed"), Qt::EditRole);
+    EXPECT_EQ(window->windowHandle()->title().toStdString(),
+              "R&D\\x09[*].txt* - " + base.toStdString());
+
+    auto* recent = find<QMenu>(QStringLiteral("FileRecentMenu"));
+    emit recent->aboutToShow();
+    QStringList shown;
+    for (const QAction* a : recent->actions())
+        shown << a->text();
+    EXPECT_TRUE(
+        shown.contains(QString::fromStdString(dir.string()) + QStringLiteral("/R&&D\\x09[*].txt")))
+        << shown.join(QLatin1Char('\n')).toStdString();
 }

@@ -85,7 +85,7 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     second->clear();
     EXPECT_EQ(run->text(), "Watch");
 
-    window->action(QStringLiteral("SendFirstFileDatatoRatesChanger1"))->trigger();
+    actionNamed(QStringLiteral("SendFirstFileDatatoRatesChanger1"))->trigger();
     EXPECT_EQ(find<PathBox>(QStringLiteral("Edit32"))->text(),
               QString::fromStdString(examplePath("npcdata_2x.txt")));
     EXPECT_EQ(window->workspace().npc.table().recordCount(), 5u);

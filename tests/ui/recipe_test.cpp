@@ -69,7 +69,7 @@ class RecipeTest : public WindowTest {
     void closeFilter() { find<QToolButton>(QStringLiteral("JvStringGrid1FilterClose"))->click(); }
     void multiplyColumn(int viewRow, int column, const char* by, bool cell = false) {
         select(viewRow, column);
-        window->action(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
+        actionNamed(cell ? QStringLiteral("N1") : QStringLiteral("Changevalue1"))->trigger();
         auto* changes = window->findChild<QDialog*>(QStringLiteral("TForm2"));
         changes->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromLatin1(by));
         changes->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -114,7 +114,7 @@ TEST_F(RecipeTest, TheShortcutShowsThePanelAndUndoTakesARecordedStepOut) {
     view->model()->setData(view->model()->index(1, 6), QStringLiteral("99"));
     // Sorting is not a step.
     select(0, 4);
-    window->action(QStringLiteral("SortbyID1"))->trigger();
+    actionNamed(QStringLiteral("SortbyID1"))->trigger();
     EXPECT_EQ(listed(), "1 npcdata | id = 20001 and name is orc_grunt | change = { column = "
                         "\"acquire_exp_rate\", multiply = 2 }\n"
                         "2 npcdata | id = 20002 and name is porta | fill = { column = "
@@ -168,17 +168,20 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
         "change = { column = \"acquire_exp_rate\", multiply = 2 }\n"
         "[[step]]\nfile = \"npcdata\"\nwhere = [\"name is nobody\"]\n"
         "round = { column = 5 }\n"
-        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n";
+        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n"
+        "[[step]]\nfile = \"npcdata\"\nchange = { column = \"acquire_sp\", multiply = 1 }\n";
     openRecipe(recipe);
     click("RecipeApply");
     ASSERT_NE(preview(), nullptr);
     auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     EXPECT_TRUE(list->topLevelItem(0)->text(0).startsWith("step 1: npcdata.txt, 4 of 6 records"));
     EXPECT_GT(list->topLevelItem(0)->childCount(), 0);
-    // The step that matched nothing stands out.
+    // The steps that matched nothing or changed nothing stand out.
     EXPECT_NE(list->topLevelItem(1)->background(0).style(), Qt::NoBrush);
     EXPECT_EQ(list->topLevelItem(2)->background(0).style(), Qt::NoBrush);
+    EXPECT_TRUE(list->topLevelItem(3)->text(0).endsWith("changed nothing"));
+    EXPECT_NE(list->topLevelItem(3)->background(0).style(), Qt::NoBrush);
     // The changed cells are highlighted in the table while the preview shows.
     EXPECT_TRUE(window->workspace().npcModel.isDifference(1, 5));
     EXPECT_FALSE(window->workspace().npcModel.isDifference(0, 5));
@@ -235,8 +238,9 @@ TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
 }
 
 // Every kind of step recorded in the window, the recipe saved, and the recipe run on the original
-// file as `aethrian-cli apply` runs it: the bytes equal the window's own Save.
-TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
+// file as `aethrian-cli apply` runs it: its records equal the window's own Save's, while the
+// file keeps its own form (the Save writes UTF-16 and drops the comment line).
+TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords) {
     record(true);
     // A filtered multiply.
     filter(4, ">", QStringLiteral("10"));
@@ -246,12 +250,12 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     multiplyColumn(1, 5, "1,5"); // porta: a record the filter shows
     // Round, under the same filter.
     select(1, 5);
-    window->action(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
+    actionNamed(QStringLiteral("RoundcolumntoINTEGER1"))->trigger();
     closeFilter();
     // A typed cell.
     view->model()->setData(view->model()->index(2, 6), QStringLiteral("321"));
     // Add drop to the database, half the records by the draw.
-    window->action(QStringLiteral("Adddrop1"))->trigger();
+    actionNamed(QStringLiteral("Adddrop1"))->trigger();
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
@@ -265,7 +269,7 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     // Remove a drop from one record's list.
     select(1, 19);
     promptAnswer = QStringLiteral("crafted_leather");
-    window->action(QStringLiteral("RemoveDrop1"))->trigger();
+    actionNamed(QStringLiteral("RemoveDrop1"))->trigger();
     // Replace all, and fill a column.
     find<QAction>(QStringLiteral("FindReplaceAction"))->trigger();
     find<QLineEdit>(QStringLiteral("FindText"))->setText(QStringLiteral("adena"));
@@ -275,7 +279,7 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     find<QDialog>(QStringLiteral("FindReplaceDialog"))->hide();
     select(0, 10);
     promptAnswer = QStringLiteral("x");
-    window->action(QStringLiteral("Fillwith1"))->trigger();
+    actionNamed(QStringLiteral("Fillwith1"))->trigger();
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const Recipe recorded = window->workspace().recorder.recipe();
     ASSERT_EQ(recorded.steps.size(), 8u) << listed();
@@ -290,7 +294,13 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     const RecipeRun run = runRecipe(saved, path("in"), ',');
     ASSERT_EQ(run.files.size(), 1u);
     ASSERT_TRUE(run.files[0].changed);
-    EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+    writeFileAtomic(path("applied.txt"), run.files[0].bytes);
+    RecordDocument applied(RecordFormat::Npc), windowSave(RecordFormat::Npc);
+    applied.open(path("applied.txt"));
+    windowSave.open(path("npcdata.txt"));
+    EXPECT_EQ(dumpTable(applied.table()), dumpTable(windowSave.table()));
+    EXPECT_EQ(decodeText(run.files[0].bytes).encoding,
+              decodeText(readFileBytes(path("in/npcdata.txt"))).encoding);
 }
 
 // The preview is planned on a worker: meanwhile the tables it reads refuse edits, undo and the
@@ -307,7 +317,7 @@ TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
                                                              QStringLiteral("typed"), Qt::EditRole);
                                             select(0, 10);
                                             promptAnswer = QStringLiteral("x");
-                                            window->action(QStringLiteral("Fillwith1"))->trigger();
+                                            actionNamed(QStringLiteral("Fillwith1"))->trigger();
                                             commandRefused = messages.size() == 1;
                                             click("RecipeApply"); // waits for the first
                                         }));

@@ -102,7 +102,7 @@ TEST_F(ReviewTest, ChangesDialogShowsTheCurrentDividerAndAFailedChangeSaysNothin
     auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
     edit(3, 5, QStringLiteral("not a number")); // the fourth record stops the multiplication
     view->setCurrentIndex(view->model()->index(0, 5));
-    window->action(QStringLiteral("Changevalue1"))->trigger();
+    actionNamed(QStringLiteral("Changevalue1"))->trigger();
     EXPECT_EQ(changes()->findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(),
               QStringLiteral("1,0"));
     EXPECT_EQ(changes()->findChild<QLineEdit*>(QStringLiteral("Edit15"))->text(),

@@ -34,14 +34,14 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     load(window.get(), "Edit32", "Loadbtn", examplePath("npcdata.txt"));
     auto* itemLog = find<LogList>(QStringLiteral("Listbox3"));
     const QStringList before = itemLog->lines();
-    window->action(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
+    actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
     EXPECT_EQ(messages, QStringList{"The ITEM_PCH pane (Item_pch page) is empty, so the check was "
                                     "not run."});
     EXPECT_EQ(itemLog->lines(), before); // not one "unregistered" line
 
     // The merged check reads its three panes as one: only all three empty stop it.
     messages.clear();
-    window->action(QStringLiteral("CheckpresenceinsideClient1"))->trigger();
+    actionNamed(QStringLiteral("CheckpresenceinsideClient1"))->trigger();
     EXPECT_EQ(
         messages,
         QStringList{"The weapongrp pane (Client:WeaponGrp page, Text View), the armorgrp pane "
@@ -60,7 +60,7 @@ TEST_F(WindowTest, ACheckAgainstAnEmptyPaneIsRefusedNamingThePane) {
     // Once loaded, the check runs and finds the planted faults.
     messages.clear();
     load(window.get(), "Edit43", "Button5", examplePath("item_pch.txt"));
-    window->action(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
+    actionNamed(QStringLiteral("CheckpresenceinsideITEMPCH1"))->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_TRUE(itemLog->lines().contains(
         QStringLiteral("ITEM [iron_dagger] (72) is unregistered inside ITEM_PCH")));

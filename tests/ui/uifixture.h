@@ -5,6 +5,7 @@
 #include "ui/pages/tablepage.h"
 #include "ui/worker.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +66,8 @@ class WindowTest : public ::testing::Test {
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
+    // A command's menu item or key by the object name the tests know it by ("Adddrop1").
+    QAction* actionNamed(const QString& name) const { return find<QAction>(name); }
     std::string path(const std::string& name) const { return (dir / name).string(); }
     // Loads the example npcdata into the NPCData Editor and shows it.
     void loadNpcExample() {

@@ -114,7 +114,6 @@ TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {
                                              "Change values of this CELL...",
                                              "Change values of the entire COLUMN...",
                                              "Add drop...",
-                                             "Add spoil...",
                                              "Fill with...",
                                              "Remove drop...",
                                              "-",
@@ -147,8 +146,9 @@ TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {
     EXPECT_EQ(menuEntries(window->popupMenu(QStringLiteral("PopupMenu5"))),
               (QStringList{"Find all inside Skill_PCH", "Find all inside Skillgrp",
                            "Find all inside Skillname"}));
+    // Items that have never done anything are not shown until they do.
     EXPECT_EQ(menuEntries(window->popupMenu(QStringLiteral("PopupMenu8"))),
-              (QStringList{"WEAPONGRP", "-", "Export as PHP..."}));
+              (QStringList{"Export as PHP..."}));
     for (const char* name : {"compareMenu", "PopupMenu2", "PopupMenu4", "PopupMenu6", "PopupMenu7"})
         EXPECT_FALSE(window->popupMenu(QString::fromLatin1(name))->actions().isEmpty()) << name;
 }

@@ -88,7 +88,7 @@ void RecipePreview::fillList() {
             continue;
         }
         item->setText(0, QString::fromStdString(step.report.line()));
-        if (step.report.matched == 0)
+        if (step.report.didNothing()) // matched no record, or changed no cell
             item->setBackground(0, QBrush(QColor(255, 190, 120)));
         const Table& table = models_.at(step.file)->table();
         for (const CellChange& c : step.cells)

@@ -199,14 +199,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
 
-    // Undo and redo act while the focus is anywhere on this page.
-    auto* undoAction = new QAction(QStringLiteral("Undo"), this);
-    undoAction->setShortcut(QKeySequence::Undo);
-    undoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    auto* redoAction = new QAction(QStringLiteral("Redo"), this);
-    redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    redoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Undo and redo are the command table's (Edit > Undo holds Ctrl+Z on every editor page).
     auto* saveAction = new QAction(QStringLiteral("Save"), this);
     saveAction->setObjectName(names.grid + QStringLiteral("SaveAction"));
     saveAction->setShortcut(QKeySequence::Save);
@@ -225,14 +218,10 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
                 at = i;
         parts[(at + 1) % 3]->setFocus(Qt::ShortcutFocusReason);
     });
-    addAction(undoAction);
-    addAction(redoAction);
     addAction(saveAction);
     connect(saveAction, &QAction::triggered, this, &TablePage::save);
     connect(saveHereBtn, &QPushButton::clicked, this, &TablePage::save);
     RecordDocument& doc = model_->document();
-    connect(undoAction, &QAction::triggered, this, [&doc] { doc.undo(); });
-    connect(redoAction, &QAction::triggered, this, [&doc] { doc.redo(); });
     connect(undoBtn, &QPushButton::clicked, this, [&doc] { doc.undo(); });
     connect(redoBtn, &QPushButton::clicked, this, [&doc] { doc.redo(); });
     // The buttons offer only what the history holds.

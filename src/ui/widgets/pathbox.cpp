@@ -3,6 +3,7 @@
 #include "records/textfile.h"
 #include "ui/memory.h"
 #include "ui/messages.h"
+#include "ui/panelimits.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -65,7 +66,7 @@ void PathBox::showRecent() {
     QMenu menu(this);
     menu.setObjectName(objectName() + QStringLiteral("RecentMenu"));
     for (const QString& p : recent_->stringList())
-        menu.addAction(p, this, [this, p] { setText(p); });
+        menu.addAction(menuItemText(p), this, [this, p] { setText(p); });
     menu.exec(mapToGlobal(QPoint(0, height())));
 }
 
