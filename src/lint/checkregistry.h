@@ -63,8 +63,10 @@ struct CheckEntry {
     bool sidesAsOne = false;
     // What it finds, in one line, for the reports that describe each check (SARIF's rules).
     const char* summary = "";
-    // The severity of its findings where the check does not grade one itself (a refused input,
-    // the error that ended it), and what the reports give as its default.
+    // The severity of what the run reports for it outside its findings (a refused input, the
+    // error that ended it), and what the reports give as its default. Its findings carry their
+    // own (an error unless the check grades them), so a check whose findings are milder grades
+    // each one where it makes it, as the outliers and the drop numbers do.
     Severity severity = Severity::Error;
 };
 
