@@ -11,6 +11,7 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "editing/cleanup.h"
+#include "records/filebatch.h"
 #include "records/skilltable.h"
 #include "records/tableio.h"
 #include "records/textfile.h"
@@ -59,15 +60,6 @@ OperationError cannotOpen(const fs::path& file, const std::error_code& ec) {
     return OperationError("Cannot open file \"" + file.generic_string() + "\". " + ec.message());
 }
 
-// Whether the canonical `target` is `root` or lies below it.
-bool isInside(const fs::path& target, const fs::path& root) {
-    auto t = target.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++t)
-        if (t == target.end() || *t != *r)
-            return false;
-    return true;
-}
-
 // Whether the folder entry `p` (of type `own`, not following a link) named like a server file
 // is one to read: a link is followed only to a regular file inside `root`; one that leads out
 // becomes a finding instead.
@@ -86,7 +78,7 @@ bool isServerFile(const fs::path& p, fs::file_type own, const fs::path& root,
     const fs::path real = fs::canonical(p, ec);
     if (ec)
         throw cannotOpen(p, ec);
-    if (isInside(real, root))
+    if (liesInside(real, root))
         return true;
     // A pulled server folder must not make the lint read, and print lines of, the user's other
     // files.

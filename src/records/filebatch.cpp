@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the normal, absolute `target` is `root` or lies below it.
-bool isInside(const fs::path& target, const fs::path& root) {
-    auto t = target.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++t)
-        if (t == target.end() || *t != *r)
-            return false;
-    return true;
-}
-
 // The canonical form of `path` as far as it exists, the rest appended as written.
 fs::path realAsFarAsItExists(const fs::path& path) {
     std::error_code ec;
@@ -181,12 +172,20 @@ bool staysInside(const std::string& root, const std::string& path, std::string& 
         const fs::path real = fs::exists(next, missing)
                                   ? realAsFarAsItExists(next)
                                   : realAsFarAsItExists(fileBehindLinks(next.string()));
-        if (!isInside(real, rootReal)) {
+        if (!liesInside(real, rootReal)) {
             leadsTo = real.generic_string();
             return false;
         }
         at = real;
     }
+    return true;
+}
+
+bool liesInside(const fs::path& target, const fs::path& root) {
+    auto t = target.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++t)
+        if (t == target.end() || *t != *r)
+            return false;
     return true;
 }
 

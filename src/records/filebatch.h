@@ -4,6 +4,7 @@
 // a lock that keeps a second writer of the same folder out.
 #include "records/textfile.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ class FolderLock {
   private:
     int fd_ = -1;
 };
+
+// Whether the normal, absolute `target` is `root` or lies below it (compared part by part, so
+// "/srv/a" is not inside "/srv/ab").
+bool liesInside(const std::filesystem::path& target, const std::filesystem::path& root);
 
 // Whether `path`, and the file it reaches through symbolic links, lie inside the folder `root`
 // (every folder on the way and the end of the links checked; parts that do not exist yet count
