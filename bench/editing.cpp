@@ -6,8 +6,8 @@
 #include "editing/cleanup.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
-#include "records/tableio.h"
-#include "records/tablesort.h"
+#include "records/document/tableio.h"
+#include "records/table/tablesort.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 #include "suites.h"
 
 #include "app/memorytuning.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <cstdio>
 #include <filesystem>

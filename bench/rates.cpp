@@ -5,7 +5,7 @@
 #include "suites.h"
 
 #include "rates/compare.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <random>

@@ -2,9 +2,9 @@
 
 #include "app/log.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/npccolumns.h"
-#include "records/table.h"
+#include "records/table/droplist.h"
+#include "records/table/npccolumns.h"
+#include "records/table/table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "app/numbers.h"
 #include "checks/sidetext.h"
-#include "records/recordplace.h"
-#include "records/textscan.h"
-#include "records/viewindex.h"
+#include "records/table/recordplace.h"
+#include "records/table/viewindex.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "app/errors.h"
 #include "checks/pch.h"
 #include "checks/sidetext.h"
-#include "records/npccolumns.h"
-#include "records/textfile.h"
-#include "records/textscan.h"
+#include "records/table/npccolumns.h"
+#include "records/text/textfile.h"
+#include "records/text/textscan.h"
 
 #include <string>
 #include <unordered_map>

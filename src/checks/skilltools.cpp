@@ -3,8 +3,8 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "checks/sidetext.h"
-#include "records/textfile.h"
-#include "records/textscan.h"
+#include "records/text/textfile.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <climits>

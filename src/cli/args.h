@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/errors.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <map>
 #include <string>

@@ -6,7 +6,7 @@
 #include "cli/where.h"
 #include "editing/cleanup.h"
 #include "lint/checkregistry.h"
-#include "records/tablesort.h"
+#include "records/table/tablesort.h"
 
 #include <ostream>
 

@@ -2,12 +2,12 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/where.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <nlohmann/json.hpp>
 

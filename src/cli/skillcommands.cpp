@@ -4,8 +4,8 @@
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "lint/checkregistry.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <ostream>
 

@@ -2,10 +2,10 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/npccolumns.h"
-#include "records/recordplace.h"
-#include "records/tablesort.h"
+#include "records/table/droplist.h"
+#include "records/table/npccolumns.h"
+#include "records/table/recordplace.h"
+#include "records/table/tablesort.h"
 
 namespace aethrian {
 

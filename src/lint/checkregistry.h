@@ -4,7 +4,7 @@
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/lint.h"
-#include "records/tableedit.h"
+#include "records/table/tableedit.h"
 
 #include <functional>
 #include <string>

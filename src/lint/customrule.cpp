@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "app/log.h"
-#include "records/conditionmatch.h"
+#include "records/conditions/conditionmatch.h"
 
 namespace aethrian {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lint/lint.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 
 #include <string>
 #include <vector>

@@ -11,10 +11,10 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "editing/cleanup.h"
-#include "records/filebatch.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/text/filebatch.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <atomic>

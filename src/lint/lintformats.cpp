@@ -3,8 +3,8 @@
 #include "app/version.h"
 #include "lint/checkregistry.h"
 #include "lint/jsonout.h"
-#include "records/terminaltext.h"
-#include "records/textdecode.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textdecode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "app/numbers.h"
 #include "app/parallel.h"
 #include "rates/listratio.h"
-#include "records/textscan.h"
-#include "records/viewindex.h"
+#include "records/table/viewindex.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <exception>

@@ -5,7 +5,7 @@
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/checkregistry.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"

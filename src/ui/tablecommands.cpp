@@ -2,8 +2,8 @@
 
 #include "editing/cleanup.h"
 #include "editing/removedrop.h"
-#include "records/condition.h"
-#include "records/tablesort.h"
+#include "records/conditions/condition.h"
+#include "records/table/tablesort.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/recordline.h"
-#include "records/textfile.h"
+#include "records/document/recordline.h"
+#include "records/text/textfile.h"
 #include "vcs/textform.h"
 
 #include <functional>

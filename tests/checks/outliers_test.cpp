@@ -1,10 +1,10 @@
 #include "app/log.h"
 #include "checks/outliers.h"
-#include "records/npccolumns.h"
-#include "records/recordkind.h"
-#include "records/table.h"
-#include "records/tableio.h"
-#include "records/textlines.h"
+#include "records/document/recordkind.h"
+#include "records/document/tableio.h"
+#include "records/table/npccolumns.h"
+#include "records/table/table.h"
+#include "records/text/textlines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/log.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

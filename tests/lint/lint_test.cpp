@@ -2,8 +2,8 @@
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
-#include "records/tableio.h"
-#include "records/textdecode.h"
+#include "records/document/tableio.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "lint/lint.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -3,9 +3,9 @@
 #include "app/errors.h"
 #include "editing/valuechange.h"
 #include "rates/listratio.h"
-#include "records/droplist.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/tableio.h"
+#include "records/table/droplist.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

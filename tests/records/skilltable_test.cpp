@@ -1,5 +1,5 @@
-#include "records/skilltable.h"
-#include "records/tableedit.h"
+#include "records/document/skilltable.h"
+#include "records/table/tableedit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/errors.h"
-#include "records/recordline.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
+#include "records/document/recordline.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
 
 #include <gtest/gtest.h>
 

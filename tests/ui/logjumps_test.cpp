@@ -1,6 +1,6 @@
 #include "uifixture.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"

@@ -4,7 +4,7 @@
 #include "uifixture.h"
 
 #include "app/numbers.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"

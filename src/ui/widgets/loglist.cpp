@@ -1,7 +1,7 @@
 #include "ui/widgets/loglist.h"
 
 #include "app/numbers.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/messages.h"
 
 #include <QAction>

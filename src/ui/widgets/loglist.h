@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/recordplace.h"
+#include "records/table/recordplace.h"
 
 #include <QListWidget>
 
