@@ -6,7 +6,7 @@
 #include "checks/pch.h"
 #include "checks/presence.h"
 #include "checks/skilltools.h"
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 
 #include <functional>
 

@@ -6,9 +6,9 @@
 #include "editing/cleanup.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
-#include "records/recorddocument.h"
-#include "records/tableio.h"
-#include "records/tablesort.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/table/tablesort.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 
 #include <cstdio>
 #include <cstdlib>

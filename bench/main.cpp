@@ -5,9 +5,9 @@
 #include "suites.h"
 
 #include "app/memorytuning.h"
-#include "records/recorddocument.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "suites.h"
 
 #include "rates/compare.h"
-#include "records/recorddocument.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <random>

@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "cli/command.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <map>
 #include <string>

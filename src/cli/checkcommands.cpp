@@ -6,7 +6,7 @@
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "lint/checkregistry.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,8 @@
 #include "cli/tablecommands.h"
 #include "cli/where.h"
 #include "editing/cleanup.h"
-#include "records/tablesort.h"
+#include "lint/checkregistry.h"
+#include "records/table/tablesort.h"
 
 #include <ostream>
 
@@ -66,10 +67,16 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
     Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
-    const Table table =
-        RecordDocument::read(npcOrItem(args.positional()[0], ctx), args.positional()[1]).table;
+    const RecordFormat format = npcOrItem(args.positional()[0], ctx);
+    const Table table = RecordDocument::read(format, args.positional()[1]).table;
+    const CheckEntry& check =
+        *findCheck(format == RecordFormat::Npc ? "npc-duplicates" : "item-duplicates");
     CallbackLog log = printLog(ctx);
-    findDuplicates(table, ctx.divider, log);
+    CheckRun run;
+    run.table = [&](std::string_view) -> const Table& { return table; };
+    run.log = &log;
+    run.divider = ctx.divider;
+    check.run(check, run);
     return 0;
 }
 

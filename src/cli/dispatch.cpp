@@ -4,8 +4,8 @@
 #include "app/numbers.h"
 #include "app/version.h"
 #include "cli/args.h"
-#include "records/recordplace.h"
-#include "records/terminaltext.h"
+#include "records/table/recordplace.h"
+#include "records/text/terminaltext.h"
 
 #include <algorithm>
 #include <ostream>

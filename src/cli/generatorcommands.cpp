@@ -6,7 +6,7 @@
 #include "cli/tablecommands.h"
 #include "generators/clientdump.h"
 #include "generators/duals.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <ostream>
 

@@ -6,8 +6,8 @@
 #include "lint/lintconfig.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,8 +3,8 @@
 #include "cli/commandfns.h"
 #include "rates/compare.h"
 #include "rates/rateschecker.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <array>
 #include <ostream>

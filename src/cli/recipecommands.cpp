@@ -3,8 +3,8 @@
 #include "cli/commandfns.h"
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/filebatch.h"
-#include "records/terminaltext.h"
+#include "records/text/filebatch.h"
+#include "records/text/terminaltext.h"
 
 #include <optional>
 #include <ostream>

@@ -2,11 +2,11 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/where.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
-#include "records/recorddocument.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/document/recorddocument.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 
 #include <ostream>
 

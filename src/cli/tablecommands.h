@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/recorddocument.h"
-#include "records/recordkind.h"
-#include "records/table.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordkind.h"
+#include "records/document/tableio.h"
+#include "records/table/table.h"
+#include "records/text/textfile.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 #include "vcs/gitsetup.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"

@@ -2,9 +2,9 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
-#include "records/condition.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
+#include "records/conditions/condition.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
 
 namespace aethrian::cli {
 

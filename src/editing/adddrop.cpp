@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "app/exactdecimal.h"
 #include "app/numbers.h"
-#include "records/recordplace.h"
+#include "records/table/recordplace.h"
 
 #include <random>
 

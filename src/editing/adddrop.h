@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/npccolumns.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/npccolumns.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "editing/findreplace.h"
 
 #include "app/errors.h"
-#include "records/textdecode.h"
-#include "records/textscan.h"
+#include "records/text/textdecode.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 

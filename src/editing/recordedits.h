@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 #include "editing/removedrop.h"
 
 #include "app/errors.h"
-#include "records/condition.h"
-#include "records/droplist.h"
-#include "records/recordplace.h"
+#include "records/conditions/condition.h"
+#include "records/table/droplist.h"
+#include "records/table/recordplace.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/recordplace.h"
+#include "records/table/droplist.h"
+#include "records/table/recordplace.h"
 
 namespace aethrian {
 

@@ -11,11 +11,11 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "editing/cleanup.h"
-#include "records/filebatch.h"
-#include "records/recorddocument.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/text/filebatch.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -327,29 +327,16 @@ void readInputs(Inputs& in, Progress* progress) {
     }
 }
 
-// Collects a check's located lines; the start and closing lines it logs are not findings.
+// Collects a check's findings; the start and closing lines it logs are not findings.
 class FindingLog : public Log {
   public:
-    using Located = std::function<void(size_t, const std::string&, const std::string&)>;
-    explicit FindingLog(Located fn) : fn_(std::move(fn)) {}
+    explicit FindingLog(std::function<void(const Finding&)> fn) : fn_(std::move(fn)) {}
     void add(const std::string& /*line*/) override {}
-    void addAbout(size_t at, const std::string& line) override { fn_(at, line, {}); }
-    void addAboutWithIdentity(size_t at, const std::string& line,
-                              const std::string& about) override {
-        fn_(at, line, about);
-    }
+    void found(const Finding& finding) override { fn_(finding); }
 
   private:
-    Located fn_;
+    std::function<void(const Finding&)> fn_;
 };
-
-// The text between a line's first "[" and the "]" after it.
-std::string bracketed(std::string_view line) {
-    const size_t open = line.find('[');
-    const size_t close = open == std::string_view::npos ? open : line.find(']', open);
-    return close == std::string_view::npos ? std::string()
-                                           : std::string(line.substr(open + 1, close - open - 1));
-}
 
 // The ID of the record at grid row `row` of a table of `kind`: a skill's is its skill_id.
 std::string recordId(const Table& table, const std::string& kind, size_t row) {
@@ -359,31 +346,23 @@ std::string recordId(const Table& table, const std::string& kind, size_t row) {
     return c == Table::npos ? std::string() : table.cell(row, c);
 }
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 class Runner {
   public:
     Runner(const Inputs& in, std::vector<Finding>& findings) : in_(in), report_{findings} {}
 
     // Runs `body` with a log whose findings concern `kind` (rows of its table or lines of its
-    // pane).
-    void run(const char* check, const std::string& kind, CheckSubject subject,
+    // pane); the error that ends a check is a finding of severity `ended`.
+    void run(const char* check, const std::string& kind, CheckSubject subject, Severity ended,
              const std::function<void(FindingLog&, const SkillToolOutput&)>& body) {
-        const auto located = [&](size_t at, const std::string& message, const std::string& about) {
-            report_.push_back(locate(check, kind, subject, at, message));
-            report_.back().about = about;
+        const auto located = [&](const Finding& found) {
+            report_.push_back(found);
+            locate(report_.back(), check, kind, subject);
         };
         FindingLog log(located);
         SkillToolOutput out;
         out.message = [](const std::string&) {}; // boxes and "done!" are not findings
-        out.result = [&](const std::string& message) { located(0, message, {}); };
-        out.resultAbout = [&](size_t at, const std::string& message) { located(at, message, {}); };
+        out.result = [](const std::string&) {};
+        out.found = located;
         try {
             body(log, out);
         } catch (const std::exception& e) {
@@ -394,35 +373,31 @@ class Runner {
             f.kind = kind;
             f.file = in_.files.at(kind);
             f.message = e.what();
+            f.severity = ended;
             report_.push_back(std::move(f));
         }
     }
 
   private:
-    Finding locate(const char* check, const std::string& kind, CheckSubject subject, size_t at,
-                   const std::string& message) const {
-        Finding f;
+    // Adds what the run knows to a check's finding: its check, its file, the file line of its
+    // subject and, for a row, the record there.
+    void locate(Finding& f, const char* check, const std::string& kind,
+                CheckSubject subject) const {
         f.check = check;
         f.kind = kind;
         f.file = in_.files.at(kind);
-        f.message = message;
+        if (f.at == Finding::kNowhere)
+            return;
         if (subject == CheckSubject::Rows) {
             const RecordInput& rec = *in_.records.at(kind);
-            if (at >= 1 && at <= rec.report.rowLines.size()) {
-                f.line = rec.report.rowLines[at - 1] + 1;
-                f.record = rec.table.cell(at, kNameColumn);
-                f.id = recordId(rec.table, kind, at);
+            if (f.at >= 1 && f.at <= rec.report.rowLines.size()) {
+                f.line = rec.report.rowLines[f.at - 1] + 1;
+                f.record = rec.table.cell(f.at, kNameColumn);
+                f.id = recordId(rec.table, kind, f.at);
             }
-        } else {
-            const PaneLines& lines = in_.pane(kind);
-            if (at < lines.size()) {
-                f.line = at + 1;
-                f.record = bracketed(lines[at]);
-                if (kind == "skilldata")
-                    f.id = trimmed(skillIdText(lines[at]));
-            }
+        } else if (f.at < in_.pane(kind).size()) {
+            f.line = f.at + 1;
         }
-        return f;
     }
 
     const Inputs& in_;
@@ -436,19 +411,24 @@ void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char di
         // field-order: what the loads of the record files found out of order. Its line names the
         // row and column, which a sort or an added field moves; the record and its keys do not.
         for (const auto& [kind, rec] : in.records)
-            runner.run(check.name, kind, CheckSubject::Rows,
-                       [&, &k = kind, &r = rec](FindingLog& log, const SkillToolOutput&) {
-                           for (const FieldOrderMismatch& m : r->report.mismatches) {
-                               std::string about = m.name;
-                               for (const std::string& part :
-                                    {recordId(r->table, k, m.row), m.actualKey, m.expectedKey})
-                                   (about += '\0') += part;
-                               log.addAboutWithIdentity(m.row, fieldOrderLine(m), about);
-                           }
-                       });
+            runner.run(
+                check.name, kind, CheckSubject::Rows, check.severity,
+                [&, &k = kind, &r = rec](FindingLog& log, const SkillToolOutput&) {
+                    for (const FieldOrderMismatch& m : r->report.mismatches) {
+                        Finding f;
+                        f.at = m.row;
+                        f.values = {m.name, std::to_string(m.column), m.actualKey, m.expectedKey};
+                        f.message = fieldOrderLine(m);
+                        f.about = m.name;
+                        for (const std::string& part :
+                             {recordId(r->table, k, m.row), m.actualKey, m.expectedKey})
+                            (f.about += '\0') += part;
+                        log.found(f);
+                    }
+                });
         return;
     }
-    runner.run(check.name, check.subject, check.subjectIs,
+    runner.run(check.name, check.subject, check.subjectIs, check.severity,
                [&](FindingLog& log, const SkillToolOutput& out) {
                    CheckRun run;
                    run.table = [&](std::string_view kind) -> const Table& {
@@ -501,6 +481,7 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
     // The message names the files by the paths this run was given; the finding is about its check
     // meeting an empty input, wherever the folder lies.
     f.about = "empty";
+    f.severity = check.severity;
     return f;
 }
 
@@ -589,7 +570,6 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     }
     // The operator's rules: each read against its table's header first, so a rule that names a
     // field the file lacks stops the run instead of finding nothing.
-    std::map<std::string, Severity> ruleSeverity;
     for (const CustomRule& rule : rules) {
         if (report.halted || (progress && progress->halted())) {
             report.halted = true;
@@ -599,16 +579,11 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
             continue;
         const PreparedRule prepared = prepareRule(rule, in.table(rule.file));
         Runner runner(in, report.findings);
-        runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows,
+        runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows, rule.severity,
                    [&](FindingLog& log, const SkillToolOutput&) {
                        runRule(prepared, in.table(rule.file), log);
                    });
         report.checksRun.push_back(rule.name);
-        ruleSeverity[rule.name] = rule.severity;
-    }
-    for (Finding& f : report.findings) {
-        const auto own = ruleSeverity.find(f.check);
-        f.severity = own != ruleSeverity.end() ? own->second : defaultSeverity(f);
     }
     // Sorting the findings and freeing the tables (a tenth of the run on a large server) side by
     // side: the findings hold copies, nothing of the tables.

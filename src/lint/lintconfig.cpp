@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "app/tomlshape.h"
 #include "lint/checkregistry.h"
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 #include <fnmatch.h>
 #include <toml++/toml.h>

@@ -3,8 +3,8 @@
 #include "app/version.h"
 #include "lint/checkregistry.h"
 #include "lint/jsonout.h"
-#include "records/terminaltext.h"
-#include "records/textdecode.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textdecode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,9 +77,7 @@ Json sarifRule(const std::string& name) {
     rule["shortDescription"]["text"] = jsonValue(summary.empty() ? name : summary);
     rule["fullDescription"]["text"] = jsonValue(full.empty() ? name : full);
     rule["help"]["text"] = jsonValue(full.empty() ? name : full);
-    Finding typical;
-    typical.check = name;
-    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(typical));
+    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(name));
     return rule;
 }
 

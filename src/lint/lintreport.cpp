@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "lint/jsonout.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "app/numbers.h"
 #include "app/parallel.h"
 #include "rates/listratio.h"
-#include "records/recorddocument.h"
-#include "records/textscan.h"
-#include "records/viewindex.h"
+#include "records/document/recorddocument.h"
+#include "records/table/viewindex.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <exception>

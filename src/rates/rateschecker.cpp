@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/recordkind.h"
-#include "records/textfile.h"
+#include "records/document/recordkind.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "recipes/recipe.h"
-#include "records/table.h"
-#include "records/tableedit.h"
-#include "records/textfile.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
+#include "records/text/textfile.h"
 
 #include <cstddef>
 #include <cstdint>

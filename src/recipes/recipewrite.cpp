@@ -1,12 +1,12 @@
 #include "recipes/recipewrite.h"
 
 #include "app/errors.h"
-#include "records/recorddocument.h"
-#include "records/recordline.h"
-#include "records/recordplace.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/textscan.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/table/recordplace.h"
+#include "records/text/textscan.h"
 #include "vcs/recordfile.h"
 
 #include <algorithm>

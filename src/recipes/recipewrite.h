@@ -3,10 +3,10 @@
 // A recipe's result written into the record file's own bytes: what no step changed keeps its
 // bytes (lines that are not records, records, fields, the encoding, the byte-order mark and the
 // line ends); a changed record gets the new values of its changed fields in place.
-#include "records/recorddocument.h"
-#include "records/textdecode.h"
-#include "records/textfile.h"
-#include "records/textlines.h"
+#include "records/document/recorddocument.h"
+#include "records/text/textdecode.h"
+#include "records/text/textfile.h"
+#include "records/text/textlines.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/checkregistry.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
@@ -157,6 +157,8 @@ void CheckCommands::runCheck(const CheckEntry& check) {
                     : items              ? &ws.item.table()
                                          : nullptr);
     run.log = &log;
+    TableEdit planned; // Find duplicates leaves its table sorted by ID
+    run.edit = &planned;
     QLabel* label = window_->npcEditor()->lastReadLabel();
     RefreshClock clock;
     if (subject == "npcpos")
@@ -171,6 +173,11 @@ void CheckCommands::runCheck(const CheckEntry& check) {
             }
         };
     check.run(check, run);
+    if (!planned.empty())
+        (items ? window_->itemEditor() : window_->npcEditor())
+            ->model()
+            ->document()
+            .apply(std::move(planned));
 }
 
 } // namespace aethrian::ui

@@ -1,7 +1,7 @@
 #include "vcs/merge.h"
 
 #include "app/errors.h"
-#include "records/celllaw.h"
+#include "records/document/celllaw.h"
 #include "vcs/linediff.h"
 #include "vcs/recordunits.h"
 #include "vcs/textform.h"

@@ -1,7 +1,7 @@
 #include "vcs/recorddiff.h"
 
-#include "records/droplist.h"
-#include "records/terminaltext.h"
+#include "records/table/droplist.h"
+#include "records/text/terminaltext.h"
 
 #include <algorithm>
 #include <unordered_map>

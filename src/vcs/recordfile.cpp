@@ -1,9 +1,9 @@
 #include "vcs/recordfile.h"
 
 #include "app/errors.h"
-#include "records/recordkind.h"
-#include "records/skilltable.h"
-#include "records/textscan.h"
+#include "records/document/recordkind.h"
+#include "records/document/skilltable.h"
+#include "records/text/textscan.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/recorddocument.h"
-#include "records/recordline.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
+#include "records/text/textfile.h"
 #include "vcs/textform.h"
 
 #include <functional>

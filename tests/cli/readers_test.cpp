@@ -3,8 +3,8 @@
 // file in UTF-8 with and without a mark, UTF-16 of either byte order and Windows-1252 must be its
 // output on the plain UTF-8 file (a name holds a letter outside ASCII, which each encodes its way).
 #include "cli/command.h"
-#include "records/textdecode.h"
-#include "records/textfile.h"
+#include "records/text/textdecode.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

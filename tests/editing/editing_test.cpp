@@ -2,8 +2,8 @@
 #include "app/numbers.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
-#include "records/droplist.h"
-#include "records/textdecode.h"
+#include "records/table/droplist.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 

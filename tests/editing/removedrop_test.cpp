@@ -1,6 +1,6 @@
 #include "app/errors.h"
 #include "editing/removedrop.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <gtest/gtest.h>
 

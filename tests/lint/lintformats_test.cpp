@@ -2,7 +2,7 @@
 #include "lint/lint.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,8 +89,10 @@ TEST(LintSarif, ExamplesReportHoldsEveryFieldCodeScanningReads) {
         ruleIds.insert(rule["id"].get<std::string>());
         for (const char* text : {"shortDescription", "fullDescription", "help"})
             EXPECT_FALSE(rule[text]["text"].get<std::string>().empty()) << rule["id"] << text;
-        EXPECT_TRUE(rule["defaultConfiguration"]["level"] == "error" ||
-                    rule["defaultConfiguration"]["level"] == "warning");
+        // A check's own level, which code scanning shows for it: the outliers may be meant.
+        EXPECT_EQ(rule["defaultConfiguration"]["level"],
+                  rule["id"] == "outliers" ? "warning" : "error")
+            << rule["id"];
     }
     EXPECT_EQ(ruleIds.size(), checkRegistry().size());
     const json& results = doc["runs"][0]["results"];

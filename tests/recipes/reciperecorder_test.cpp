@@ -1,6 +1,6 @@
 #include "recipes/recipeprint.h"
 #include "recipes/reciperecorder.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "cli/command.h"
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/filebatch.h"
+#include "records/document/recorddocument.h"
 #include "records/foldertree.h"
-#include "records/recorddocument.h"
-#include "records/textfile.h"
+#include "records/text/filebatch.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

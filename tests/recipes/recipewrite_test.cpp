@@ -1,8 +1,8 @@
 #include "recipes/recipewrite.h"
 
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/textscan.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/text/textscan.h"
 
 #include <gtest/gtest.h>
 

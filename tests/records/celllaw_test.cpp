@@ -1,4 +1,4 @@
-#include "records/celllaw.h"
+#include "records/document/celllaw.h"
 
 #include "app/errors.h"
 #include "app/log.h"
@@ -11,13 +11,13 @@
 #include "editing/valuechange.h"
 #include "generators/duals.h"
 #include "recipes/reciperun.h"
-#include "records/condition.h"
-#include "records/droplist.h"
-#include "records/recorddocument.h"
-#include "records/recordplace.h"
-#include "records/skilltable.h"
-#include "records/textdecode.h"
-#include "records/textlines.h"
+#include "records/conditions/condition.h"
+#include "records/document/recorddocument.h"
+#include "records/document/skilltable.h"
+#include "records/table/droplist.h"
+#include "records/table/recordplace.h"
+#include "records/text/textdecode.h"
+#include "records/text/textlines.h"
 #include "vcs/merge.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "records/filebatch.h"
+#include "records/text/filebatch.h"
 
 #include "records/foldertree.h"
 

@@ -2,7 +2,7 @@
 
 // A folder as its tests compare it: whole, so nothing missing and nothing left behind (a
 // temporary file, a folder made for nothing) passes.
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <filesystem>
 #include <map>

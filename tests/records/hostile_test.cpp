@@ -3,10 +3,10 @@
 #include "app/errors.h"
 #include "editing/valuechange.h"
 #include "rates/listratio.h"
-#include "records/droplist.h"
-#include "records/recorddocument.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/table/droplist.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "records/recordline.h"
-#include "records/table.h"
-#include "records/textscan.h"
+#include "records/document/recordline.h"
+#include "records/table/table.h"
+#include "records/text/textscan.h"
 
 #include <gtest/gtest.h>
 

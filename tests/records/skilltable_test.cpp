@@ -1,6 +1,6 @@
-#include "records/recorddocument.h"
-#include "records/skilltable.h"
-#include "records/tableedit.h"
+#include "records/document/recorddocument.h"
+#include "records/document/skilltable.h"
+#include "records/table/tableedit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/errors.h"
-#include "records/recorddocument.h"
-#include "records/recordline.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/errors.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

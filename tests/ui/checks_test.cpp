@@ -69,9 +69,12 @@ TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
         const bool readsPane =
             std::any_of(c.inputs.begin(), c.inputs.end(),
                         [](std::string_view k) { return k != "npcdata" && k != "itemdata"; });
+        // Find duplicates sorts by ID, and the blank row of a table never loaded holds no number.
+        const bool sortsByIds = std::string_view(c.name).ends_with("-duplicates");
         messages.clear();
         action->trigger();
-        EXPECT_EQ(messages.size(), readsPane ? 1 : 0) << c.action;
+        EXPECT_EQ(messages.size(), readsPane || sortsByIds ? 1 : 0)
+            << c.action << ": " << messages.join('\n').toStdString();
     }
 }
 

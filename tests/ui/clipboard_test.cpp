@@ -3,7 +3,7 @@
 // also with the filter on.
 #include "uifixture.h"
 
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"

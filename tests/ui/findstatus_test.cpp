@@ -1,7 +1,7 @@
 #include "uifixture.h"
 
 #include "editing/findreplace.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/dialogs/findreplacedialog.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/petpage.h"

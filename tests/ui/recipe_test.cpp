@@ -2,7 +2,7 @@
 
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"

@@ -2,8 +2,8 @@
 
 #include "app/version.h"
 #include "editing/valuechange.h"
-#include "records/tableio.h"
-#include "records/tablesort.h"
+#include "records/document/tableio.h"
+#include "records/table/tablesort.h"
 #include "ui/models/rowfilter.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"

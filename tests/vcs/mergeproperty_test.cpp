@@ -1,7 +1,7 @@
 // Generated three-way merges against a model of what a careful person expects. Every record carries
 // a hidden tracker field (trk=K), so the model knows which record is which whatever the edits did
 // to its ID, name or place; the merge only sees the files.
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 #include "vcs/merge.h"
 
 #include <gtest/gtest.h>

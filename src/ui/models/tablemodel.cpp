@@ -1,7 +1,7 @@
 #include "ui/models/tablemodel.h"
 
 #include "editing/recordedits.h"
-#include "records/celllaw.h"
+#include "records/document/celllaw.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
 
