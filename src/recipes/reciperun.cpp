@@ -12,7 +12,6 @@
 #include "records/document/celllaw.h"
 #include "records/table/recordplace.h"
 #include "records/text/filebatch.h"
-#include "records/text/textdecode.h"
 #include "records/text/textfile.h"
 #include "vcs/recorddiff.h"
 #include "vcs/recordfile.h"
@@ -400,8 +399,8 @@ RecipeCheck checkRecipeRun(const RecipeRun& run, const std::string& outFolder) {
 }
 
 std::vector<std::string> recipeFileDiff(const RecipeFile& file) {
-    const RecordFile before = indexRecordFile(splitRecordLines(decodeText(file.original).text));
-    const RecordFile after = indexRecordFile(splitRecordLines(decodeText(file.bytes).text));
+    const RecordFile before = indexRecordFile(RecordDocument::textOf(file.original).lines);
+    const RecordFile after = indexRecordFile(RecordDocument::textOf(file.bytes).lines);
     return diffRecordFiles(before, after).lines;
 }
 
