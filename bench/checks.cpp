@@ -6,7 +6,7 @@
 #include "checks/pch.h"
 #include "checks/presence.h"
 #include "checks/skilltools.h"
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 
 #include <functional>
 
@@ -26,8 +26,8 @@ PaneLines view(const std::vector<std::string>& lines) {
 
 Sides makeSides(size_t records) {
     Sides s;
-    LoadTable(splitRecordLines(generateNpcData(records, records, 42)), kNpcKind, s.npc);
-    LoadTable(splitRecordLines(generateItemData(records, 42)), kItemKind, s.items);
+    LoadTable(splitRecordLines(generateNpcData(records, records, 42)), kNpcMarks, s.npc);
+    LoadTable(splitRecordLines(generateItemData(records, 42)), kItemMarks, s.items);
     for (size_t i = 0; i < 2 * records; ++i) // every NPC twice, some unknown
         s.npcpos.push_back(
             "npc_begin\t[" +

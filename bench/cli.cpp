@@ -6,7 +6,7 @@
 #include "suites.h"
 
 #include "cli/command.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <fcntl.h>
 #include <unistd.h>

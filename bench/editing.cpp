@@ -6,8 +6,9 @@
 #include "editing/cleanup.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
-#include "records/tableio.h"
-#include "records/tablesort.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/table/tablesort.h"
 
 #include <functional>
 
@@ -18,7 +19,7 @@ void runEditingSuite(const std::string& dir) {
     const std::string path =
         writeGenerated(dir, "npcdata_edit.txt", generateNpcData(records, 10000, 42));
     Table table;
-    const auto load = [&] { LoadTableFile(path, kNpcKind, table); };
+    const auto load = [&] { table = RecordDocument::read(RecordFormat::Npc, path).table; };
     const auto run = [&](const char* label, const std::function<void()>& op) {
         printRow(label, records, 0, measure(load, op), 0);
     };

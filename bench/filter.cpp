@@ -8,7 +8,7 @@
 #include "harness.h"
 #include "suites.h"
 
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 #include "ui/models/rowfilter.h"
 #include "ui/models/tablemodel.h"
 #include "ui/widgets/tableview.h"

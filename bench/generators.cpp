@@ -3,7 +3,7 @@
 #include "suites.h"
 
 #include "generators/clientdump.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 namespace aethrian::bench {
 

@@ -6,7 +6,7 @@
 
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +38,8 @@ double writeServer(const std::string& dir, size_t records) {
         npcText.replace(at, 7, "[item_0]");
     const std::string itemText = generateItemData(records, 42);
     Table npc, items;
-    LoadTable(splitRecordLines(npcText), kNpcKind, npc);
-    LoadTable(splitRecordLines(itemText), kItemKind, items);
+    LoadTable(splitRecordLines(npcText), kNpcMarks, npc);
+    LoadTable(splitRecordLines(itemText), kItemMarks, items);
     std::vector<std::string> npcpos, npcgrp, npcname, npcPch, itemname, itemPch, grp[3];
     std::vector<std::string> skills, skillPch, skillgrp, skillname;
     for (size_t i = 0; i < 2 * records; ++i)

@@ -5,8 +5,9 @@
 #include "suites.h"
 
 #include "app/memorytuning.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,14 +46,14 @@ void recordFileSuite(const std::string& dir) {
         printRow("floor: read + decode npcdata", records, mb, Measurement{floor, 0}, floor);
         printRow("load npcdata", records, mb, measure([&] {
                      Table t;
-                     LoadTableFile(path, kNpcKind, t);
+                     t = RecordDocument::read(RecordFormat::Npc, path).table;
                  }),
                  floor);
         const std::string out = dir + "/saved.txt";
         Table table;
         printRow("save npcdata", records, mb,
-                 measure([&] { LoadTableFile(path, kNpcKind, table); },
-                         [&] { SaveTable(table, kNpcKind, ',', out); }),
+                 measure([&] { table = RecordDocument::read(RecordFormat::Npc, path).table; },
+                         [&] { SaveTable(table, kNpcMarks, ',', out); }),
                  floor);
         std::printf("  (UTF-8 size %.1f MB; load peak must stay under 6x = %.1f MB)\n", mb, 6 * mb);
     }

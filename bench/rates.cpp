@@ -5,7 +5,8 @@
 #include "suites.h"
 
 #include "rates/compare.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <random>
@@ -45,8 +46,8 @@ void comparePair(const std::string& dir, const char* label, const CompareMember&
     CompareOptions options;
     options.xRate = xRate;
     printRow(std::string("compare ") + label + (xRate ? " x-rate" : ""), records, mb, measure([&] {
-                 const TextLines first = ReadRecordLines(a);
-                 const TextLines second = ReadRecordLines(b);
+                 const TextLines first = RecordDocument::readText(a).lines;
+                 const TextLines second = RecordDocument::readText(b).lines;
                  CompareResult result;
                  compareRecords(member, first, &second, options, result);
              }),

@@ -7,7 +7,7 @@
 
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "harness.h"
 #include "suites.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
 

@@ -15,6 +15,8 @@ packages=(
   git
   # the CLI cases read the SARIF, Code Quality and JUnit reports back with its json and xml modules
   python3
+  # ... and checks every lint output against its format's published schema (JSON Schema, XSD)
+  python3-jsonschema python3-lxml
   # make package: manual pages, CPack's shlibdeps and ELF detection, and the checks .ci/run makes
   help2man dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/finding.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,10 +14,9 @@ class Log {
   public:
     virtual ~Log() = default;
     virtual void add(const std::string& line) = 0;
-    // A finding about one subject of the check: a grid row of the table it reports on, or a
-    // 0-based line of the pane it reports on (each check says which). Logs that show lines keep
-    // the text as it is; the whole-server check overrides this to locate its findings.
-    virtual void addAbout(size_t /*at*/, const std::string& line) { add(line); }
+    // A check's finding, as the check rendered it; a log that knows the subject's table or text
+    // (the window's lists, the whole-server check) overrides this to keep what it is about.
+    virtual void found(const Finding& finding) { add(finding.message); }
 };
 
 class VectorLog : public Log {

@@ -311,6 +311,22 @@ std::string notWritableMessage(std::string_view value, bool notANumber) {
            (notANumber ? " is not a number and cannot be written" : " is too large to be written");
 }
 
+std::string readableNumber(std::string text, char separator) {
+    std::string plain = text;
+    for (char& c : plain)
+        if (c == separator || c == ',')
+            c = '.';
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        if (plain.find("E-") != std::string::npos)
+            throw OperationError("The computed value " + text +
+                                 " is too small to be written: the game would read it as 0");
+        throw OperationError(notWritableMessage(text));
+    }
+    return text;
+}
+
 std::string formatGeneral(long double value, int digits, char separator) {
     if (std::isnan(value))
         throw OperationError(notWritableMessage("NAN", true));

@@ -49,6 +49,13 @@ std::string formatGeneral(long double value, int digits, char separator);
 // Throws as formatGeneral for a value that is not finite.
 std::string formatWhole(long double value, char separator);
 
+// `text`, a number formatGeneral or formatWhole wrote with `separator`, when the readers of the
+// files can take it back: they read doubles, which hold magnitudes up to about 1.8E308 and take
+// anything below about 4.9E-324 for 0. A number past that throws OperationError (4.2E616 "is too
+// large to be written", as an infinite one), so no operation writes a number into a cell that
+// the game would read as another.
+std::string readableNumber(std::string text, char separator);
+
 // A count with "," between groups of three digits, as messages show counts: 150000000 as
 // "150,000,000".
 std::string withThousands(std::uint64_t n);

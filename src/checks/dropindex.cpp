@@ -1,7 +1,7 @@
 #include "checks/dropindex.h"
 
 #include "checks/presence.h"
-#include "records/npccolumns.h"
+#include "records/table/npccolumns.h"
 
 namespace aethrian {
 

@@ -2,9 +2,9 @@
 
 #include "app/log.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/npccolumns.h"
-#include "records/table.h"
+#include "records/table/droplist.h"
+#include "records/table/npccolumns.h"
+#include "records/table/table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,14 +115,25 @@ class TypeBands {
             const double ratio = std::exp(*n.log[q] - mid);
             const std::string how = ratio >= 1 ? shown(ratio) + "x the median"
                                                : "1/" + shown(1 / ratio) + " of the median";
-            log_.addAbout(n.row, std::string(kQuantityNames[q]) + " " + std::string(n.text[q]) +
-                                     " of " + npc_.cell(n.row, kNameColumn) + " (" +
-                                     npc_.cell(n.row, kIdColumn) + ", level " +
-                                     std::to_string(n.level) + ") is " + how + " " +
-                                     shown(std::exp(mid)) + " of " + std::to_string(others) + " " +
-                                     npc_.cell(n.row, kTypeColumn) + " NPCs of levels " +
-                                     std::to_string(npcs[lo].level) + " to " +
-                                     std::to_string(npcs[hi - 1].level));
+            Finding f;
+            f.at = n.row;
+            f.severity = Severity::Warning; // a value far out may be meant (a raid boss)
+            f.values = {kQuantityNames[q],
+                        std::string(n.text[q]),
+                        npc_.cell(n.row, kNameColumn),
+                        npc_.cell(n.row, kIdColumn),
+                        std::to_string(n.level),
+                        how,
+                        shown(std::exp(mid)),
+                        std::to_string(others),
+                        npc_.cell(n.row, kTypeColumn),
+                        std::to_string(npcs[lo].level),
+                        std::to_string(npcs[hi - 1].level)};
+            const std::vector<std::string>& v = f.values;
+            f.message = v[0] + " " + v[1] + " of " + v[2] + " (" + v[3] + ", level " + v[4] +
+                        ") is " + v[5] + " " + v[6] + " of " + v[7] + " " + v[8] +
+                        " NPCs of levels " + v[9] + " to " + v[10];
+            log_.found(f);
         }
     }
 

@@ -2,9 +2,9 @@
 
 #include "app/numbers.h"
 #include "checks/sidetext.h"
-#include "records/recordplace.h"
-#include "records/textscan.h"
-#include "records/viewindex.h"
+#include "records/table/recordplace.h"
+#include "records/table/viewindex.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 
@@ -65,11 +65,14 @@ void checkPchPresence(const Table& table, PchKind kind, const std::vector<std::s
             for (std::string_view line : pane)
                 count += line.find(key) != npos;
         }
-        const std::string head = what + " " + key + " (" + table.cell(r, kIdColumn) + ")";
-        if (count > 1)
-            log.addAbout(r, head + " is duplicated inside " + what + "_PCH");
-        if (count == 0)
-            log.addAbout(r, head + " is unregistered inside " + what + "_PCH");
+        if (count == 1)
+            continue;
+        Finding f;
+        f.at = r;
+        f.values = {key, table.cell(r, kIdColumn), count > 1 ? "duplicated" : "unregistered"};
+        f.message = what + " " + key + " (" + f.values[1] + ") is " + f.values[2] + " inside " +
+                    what + "_PCH";
+        log.found(f);
     }
     log.add("Check DONE");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <string>
 #include <string_view>

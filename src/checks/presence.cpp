@@ -3,9 +3,9 @@
 #include "app/errors.h"
 #include "checks/pch.h"
 #include "checks/sidetext.h"
-#include "records/npccolumns.h"
-#include "records/textfile.h"
-#include "records/textscan.h"
+#include "records/table/npccolumns.h"
+#include "records/text/textfile.h"
+#include "records/text/textscan.h"
 
 #include <string>
 #include <unordered_map>
@@ -42,6 +42,14 @@ bool keyPresent(const std::string& key, const NameSet& suffixes,
         if (e.find(key) != npos)
             return true;
     return false;
+}
+
+// A finding about grid row `row`, with the values its message names.
+Finding aboutRow(size_t row, std::vector<std::string> values) {
+    Finding f;
+    f.at = row;
+    f.values = std::move(values);
+    return f;
 }
 
 } // namespace
@@ -107,8 +115,11 @@ void checkItemsExist(const Table& npc, const Table& items, Log& log) {
     const NameSet known = namesOf(items);
     for (size_t r = 1; r < npc.rowCount(); ++r)
         for (std::string_view name : dropNames(npc, r))
-            if (!known.count(name))
-                log.addAbout(r, "  item " + std::string(name) + " not found");
+            if (!known.count(name)) {
+                Finding f = aboutRow(r, {std::string(name)});
+                f.message = "  item " + f.values[0] + " not found";
+                log.found(f);
+            }
     log.add("done.");
 }
 
@@ -119,9 +130,12 @@ void checkItemsNotDropped(const Table& items, const Table& npc, Log& log) {
         for (std::string_view name : dropNames(npc, r))
             dropped.insert(name);
     for (size_t r = 1; r < items.rowCount(); ++r)
-        if (!dropped.count(items.cell(r, kNameColumn)))
-            log.addAbout(r, "  item " + items.cell(r, kNameColumn) +
-                                " (ID:" + items.cell(r, kIdColumn) + ") is not dropped/spoiled.");
+        if (!dropped.count(items.cell(r, kNameColumn))) {
+            Finding f = aboutRow(r, {items.cell(r, kNameColumn), items.cell(r, kIdColumn)});
+            f.message =
+                "  item " + f.values[0] + " (ID:" + f.values[1] + ") is not dropped/spoiled.";
+            log.found(f);
+        }
     log.add("done.");
 }
 
@@ -158,8 +172,12 @@ void checkMonstersExist(const PaneLines& npcpos, const Table& npc, Log& log,
             for (size_t r = 1; r < npc.rowCount() && !found; ++r)
                 found = npc.cell(r, kNameColumn).find(name) != std::string::npos;
         }
-        if (!found)
-            log.addAbout(at[k], "NPC " + std::string(name) + " not found.");
+        if (!found) {
+            Finding f = aboutLine(at[k], npcpos[at[k]]);
+            f.values = {std::string(name)};
+            f.message = "NPC " + f.values[0] + " not found.";
+            log.found(f);
+        }
     }
     log.add("Check DONE");
 }
@@ -179,8 +197,12 @@ void checkNpcposNpcs(const PaneLines& npcpos, const Table& npc, Log& log,
     for (size_t k = 0; k < names.size(); ++k) {
         if (progress)
             progress(k, names.size() - 1);
-        if (!known.count(names[k]))
-            log.addAbout(at[k], std::string(names[k]) + " non è stato trovato");
+        if (!known.count(names[k])) {
+            Finding f = aboutLine(at[k], npcpos[at[k]]);
+            f.values = {std::string(names[k])};
+            f.message = f.values[0] + " non è stato trovato";
+            log.found(f);
+        }
     }
 }
 
@@ -194,8 +216,11 @@ void checkNpcgrp(const Table& npc, const PaneLines& npcgrp, Log& log, std::strin
     const NameSet suffixes = keySuffixes(entries);
     for (size_t r = 1; r < npc.rowCount(); ++r) {
         const std::string key = "[" + npc.cell(r, kNameColumn) + "]";
-        if (!keyPresent(key, suffixes, entries))
-            log.addAbout(r, "NPC " + key + " (" + npc.cell(r, kIdColumn) + ") not found.");
+        if (!keyPresent(key, suffixes, entries)) {
+            Finding f = aboutRow(r, {key, npc.cell(r, kIdColumn)});
+            f.message = "NPC " + key + " (" + f.values[1] + ") not found.";
+            log.found(f);
+        }
     }
     log.add("Check DONE");
 }
@@ -213,9 +238,11 @@ void checkIds(const Table& t, const PaneLines& pane, const char* what, const cha
             file + "...");
     const NameSet ids(entries.begin(), entries.end());
     for (size_t r = 1; r < t.rowCount(); ++r)
-        if (!ids.count(t.cell(r, kIdColumn)))
-            log.addAbout(r, std::string(what) + " " + t.cell(r, kNameColumn) + " (" +
-                                t.cell(r, kIdColumn) + ") not found.");
+        if (!ids.count(t.cell(r, kIdColumn))) {
+            Finding f = aboutRow(r, {t.cell(r, kNameColumn), t.cell(r, kIdColumn)});
+            f.message = std::string(what) + " " + f.values[0] + " (" + f.values[1] + ") not found.";
+            log.found(f);
+        }
     log.add("Check DONE");
 }
 
@@ -248,8 +275,11 @@ void checkMergedGrp(const Table& items, const PaneLines& weapongrp, const PaneLi
     const NameSet suffixes = keySuffixes(entries);
     for (size_t r = 1; r < items.rowCount(); ++r) {
         const std::string key = "[" + items.cell(r, kNameColumn) + "]";
-        if (!keyPresent(key, suffixes, entries))
-            log.addAbout(r, "ITEM " + key + " (" + items.cell(r, kIdColumn) + ") not found.");
+        if (!keyPresent(key, suffixes, entries)) {
+            Finding f = aboutRow(r, {key, items.cell(r, kIdColumn)});
+            f.message = "ITEM " + key + " (" + f.values[1] + ") not found.";
+            log.found(f);
+        }
     }
     log.add("Check DONE");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <functional>
 #include <string_view>

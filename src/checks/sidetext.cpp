@@ -37,4 +37,14 @@ void requireSideText(const std::vector<std::string_view>& lines, std::string_vie
         throw ExpectedProblem(emptySideMessage(name, job));
 }
 
+Finding aboutLine(size_t at, std::string_view line) {
+    Finding f;
+    f.at = at;
+    const size_t open = line.find('[');
+    const size_t close = open == std::string_view::npos ? open : line.find(']', open);
+    if (close != std::string_view::npos)
+        f.record = std::string(line.substr(open + 1, close - open - 1));
+    return f;
+}
+
 } // namespace aethrian

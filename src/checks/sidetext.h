@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/finding.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,9 @@ void requireSideText(const std::vector<std::string_view>& lines, std::string_vie
 // For a check that reads several texts as one (the merged grp check): "<a>, the <b> and the <c>
 // are empty, so the check was not run." (a leading "The " of later names in lower case).
 std::string emptySidesMessage(const std::vector<std::string_view>& names);
+
+// A finding about 0-based line `at` of a side text, named by the record the line names: the text
+// between its first "[" and the "]" after it ("" for none).
+Finding aboutLine(size_t at, std::string_view line);
 
 } // namespace aethrian

@@ -3,8 +3,8 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "checks/sidetext.h"
-#include "records/textfile.h"
-#include "records/textscan.h"
+#include "records/text/textfile.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,11 +86,22 @@ void reportProgress(const SkillToolOutput& out, size_t k, size_t last, size_t to
         out.progress(k, total);
 }
 
-void emitResult(const SkillToolOutput& out, size_t line, const std::string& text) {
-    if (out.resultAbout)
-        out.resultAbout(line, text);
+// A Skilldata line that the other text lacks; `value` is what the find looked for.
+void emitResult(const SkillToolOutput& out, size_t at, std::string_view line,
+                std::string_view value) {
+    Finding f = aboutLine(at, line);
+    std::string_view id = skillIdText(line);
+    while (!id.empty() && (id.front() == ' ' || id.front() == '\t'))
+        id.remove_prefix(1);
+    while (!id.empty() && (id.back() == ' ' || id.back() == '\t'))
+        id.remove_suffix(1);
+    f.id = std::string(id);
+    f.values = {std::string(value)};
+    f.message = f.values[0] + " non è stato trovato";
+    if (out.found)
+        out.found(f);
     else
-        out.result(text);
+        out.result(f.message);
 }
 
 } // namespace
@@ -176,7 +187,7 @@ void findInSkillPch(const std::vector<std::string_view>& skilldata,
         reportProgress(out, k, skilldata.size() - 1, skilldata.size() - 1);
         const std::string_view name = skillNameText(skilldata[k]);
         if (!known.count(name))
-            emitResult(out, k, std::string(name) + " non è stato trovato");
+            emitResult(out, k, skilldata[k], name);
     }
     out.message("done!");
 }
@@ -202,7 +213,7 @@ void findInSkillLines(const std::vector<std::string_view>& skilldata,
         reportProgress(out, i, skilldata.size() - 1, skilldata.size() - 1);
         const std::string_view line = skilldata[i];
         if (other.empty()) {
-            emitResult(out, i, std::string(line) + " non è stato trovato");
+            emitResult(out, i, line, line);
             continue;
         }
         // The walk's first comparison is with the other pane's first line: the box when either
@@ -229,7 +240,7 @@ void findInSkillLines(const std::vector<std::string_view>& skilldata,
             readInt32(skillIdText(other[firstBad]));
         }
         if (!found)
-            emitResult(out, i, std::string(line) + " non è stato trovato");
+            emitResult(out, i, line, line);
     }
     out.message("done!");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/finding.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,9 +14,9 @@ struct SkillToolOutput {
     std::function<void(const std::string&)> message;
     std::function<void(const std::string&)> result;
     std::function<void(size_t, size_t)> progress;
-    // When set, result lines go here with the 0-based Skilldata line they concern instead of to
-    // `result`: the whole-server check locates them.
-    std::function<void(size_t, const std::string&)> resultAbout;
+    // When set, the finds' findings (about a 0-based Skilldata line, naming its skill) go here
+    // instead of their messages to `result`: the whole-server check locates them.
+    std::function<void(const Finding&)> found;
 };
 
 // Values the tools read from a skill line (keys written with spaces around "=").

@@ -17,39 +17,48 @@ bool allDigits(const std::string& s) {
 
 } // namespace
 
-Args::Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& spec) {
+int OptionSpec::arity() const {
+    int count = 0;
+    bool inWord = false;
+    for (const char c : values) {
+        if (c != ' ' && !inWord)
+            ++count;
+        inWord = c != ' ';
+    }
+    return count;
+}
+
+Args::Args(const Context& ctx, const std::vector<std::string>& argv) {
+    const std::vector<OptionSpec>& spec = ctx.options;
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
-        if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-            auto it = std::find_if(spec.begin(), spec.end(),
-                                   [&](const OptionSpec& o) { return o.name == a; });
-            if (it == spec.end())
-                throw ExpectedProblem("Unknown option: " + a);
-            if (i + static_cast<size_t>(it->arity) >= argv.size() && it->arity > 0)
-                throw ExpectedProblem("Missing value for " + a);
-            if (!it->repeat && values_.count(a))
-                throw ExpectedProblem(a + " is given twice");
-            auto& vals = values_[a];
-            for (int k = 0; k < it->arity; ++k) {
-                const std::string& v = argv[++i];
-                if (it->kind == ValueKind::Whole && !tryParseInt64(v))
-                    throw ExpectedProblem(a + " takes a whole number, not '" + v + "'");
-                if (it->kind == ValueKind::Number && !tryReadCellNumber(v))
-                    throw ExpectedProblem(a + " takes a number, not '" + v + "'");
-                vals.push_back(v);
-            }
-        } else if (a == "-o") {
-            if (i + 1 >= argv.size())
-                throw ExpectedProblem("Missing value for -o");
-            if (values_.count("-o"))
-                throw ExpectedProblem("-o is given twice");
+        if (!(a.size() > 1 && a[0] == '-' && a[1] == '-') && a != "-o") {
+            positional_.push_back(a);
+            continue;
+        }
+        auto it = std::find_if(spec.begin(), spec.end(),
+                               [&](const OptionSpec& o) { return o.name == a; });
+        if (it == spec.end())
+            throw ExpectedProblem("Unknown option: " + a);
+        const size_t arity = static_cast<size_t>(it->arity());
+        if (arity > 0 && i + arity >= argv.size())
+            throw ExpectedProblem("Missing value for " + a);
+        if (!it->repeat && values_.count(a))
+            throw ExpectedProblem(a + " is given twice");
+        if (a == "-o") {
             // Refused here, before the input is read, rather than by the write at the end.
             std::error_code ec;
             if (std::filesystem::is_directory(argv[i + 1], ec))
                 throw ExpectedProblem("-o names a folder: " + argv[i + 1]);
-            values_["-o"] = {argv[++i]};
-        } else {
-            positional_.push_back(a);
+        }
+        auto& vals = values_[a];
+        for (size_t k = 0; k < arity; ++k) {
+            const std::string& v = argv[++i];
+            if (it->kind == ValueKind::Whole && !tryParseInt64(v))
+                throw ExpectedProblem(a + " takes a whole number, not '" + v + "'");
+            if (it->kind == ValueKind::Number && !tryReadCellNumber(v))
+                throw ExpectedProblem(a + " takes a number, not '" + v + "'");
+            vals.push_back(v);
         }
     }
 }

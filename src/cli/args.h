@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/errors.h"
-#include "records/table.h"
+#include "cli/command.h"
+#include "records/table/table.h"
 
 #include <map>
 #include <string>
@@ -9,27 +10,14 @@
 
 namespace aethrian::cli {
 
-// What an option's values must read as, checked before the command reads any file.
-enum class ValueKind {
-    Text,
-    Whole,  // a whole number ("--seed 7")
-    Number, // a number with "." or "," as decimal point ("--multiply 1,5")
-};
-
-struct OptionSpec {
-    std::string name;    // "--add"
-    int arity = 0;       // values taken after the name
-    bool repeat = false; // each use adds its values (else a second use is refused)
-    ValueKind kind = ValueKind::Text;
-};
-
-// A command's arguments: positional words and the options it declares. Values are taken as
-// given, so "--add -1" is the option --add with the value -1. Unknown options, missing values,
-// an option given twice that takes one use, and a value of the wrong kind are expected problems
-// that name the option, so a typo in a script stops it before anything is written.
+// A command's arguments: positional words and the options of its table entry (ctx.options), the
+// only ones it can take. Values are taken as given, so "--add -1" is the option --add with the
+// value -1. Unknown options, missing values, an option given twice that takes one use, a value of
+// the wrong kind and an -o naming a folder are expected problems that name the option, so a typo
+// in a script stops it before anything is read or written.
 class Args {
   public:
-    Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& spec);
+    Args(const Context& ctx, const std::vector<std::string>& argv);
 
     const std::vector<std::string>& positional() const { return positional_; }
     bool has(const std::string& name) const { return values_.count(name) != 0; }

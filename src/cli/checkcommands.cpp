@@ -6,7 +6,7 @@
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
 #include "lint/checkregistry.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <map>
 #include <memory>
@@ -28,7 +28,7 @@ struct Pane {
 
 std::vector<std::string> positional(const Context& ctx, const std::vector<std::string>& argv,
                                     size_t count) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(count, count, ctx.usage);
     return args.positional();
 }
@@ -45,7 +45,10 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string_view kind = kinds[i];
         if (kind == "npcdata" || kind == "itemdata")
-            tables.emplace(kind, loadTableFile(p[i], kind == "npcdata" ? kNpcKind : kItemKind));
+            tables.emplace(kind,
+                           RecordDocument::read(
+                               kind == "npcdata" ? RecordFormat::Npc : RecordFormat::Item, p[i])
+                               .table);
         else
             panes.emplace(kind, std::make_unique<Pane>(p[i]));
     }
@@ -63,13 +66,15 @@ int runCheckCommand(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runPchGenerate(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const std::string& kind = args.positional()[0];
     if (kind != "npc" && kind != "item")
         throw usageProblem(ctx.usage);
     const std::string out = args.required("-o");
-    const Table table = loadTableFile(args.positional()[1], kind == "npc" ? kNpcKind : kItemKind);
+    const Table table = RecordDocument::read(kind == "npc" ? RecordFormat::Npc : RecordFormat::Item,
+                                             args.positional()[1])
+                            .table;
     CallbackLog log = printLog(ctx);
     std::vector<std::string> lines;
     generatePch(table, kind == "npc" ? PchKind::Npc : PchKind::Item, lines, log);

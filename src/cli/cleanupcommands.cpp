@@ -5,7 +5,8 @@
 #include "cli/tablecommands.h"
 #include "cli/where.h"
 #include "editing/cleanup.h"
-#include "records/tablesort.h"
+#include "lint/checkregistry.h"
+#include "records/table/tablesort.h"
 
 #include <ostream>
 
@@ -13,33 +14,33 @@ namespace aethrian::cli {
 
 namespace {
 
-const RecordKind& npcOrItem(const std::string& name, const Context& ctx) {
+RecordFormat npcOrItem(const std::string& name, const Context& ctx) {
     if (name == "npc")
-        return kNpcKind;
+        return RecordFormat::Npc;
     if (name == "item")
-        return kItemKind;
+        return RecordFormat::Item;
     throw usageProblem(ctx.usage);
 }
 
 } // namespace
 
 int runSort(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
-    const RecordKind& kind = npcOrItem(args.required("--kind"), ctx);
+    const RecordFormat format = npcOrItem(args.required("--kind"), ctx);
     const std::string out = args.required("-o");
-    RecordDocument document(&kind == &kNpcKind ? RecordFormat::Npc : RecordFormat::Item);
+    RecordDocument document(format);
     document.open(args.positional()[0]);
     const size_t column = resolveColumn(document.table(), args.required("--column"));
-    document.apply(sortTable(document.table(), column,
-                             &kind == &kNpcKind ? npcSortRule(column) : itemSortRule(column),
-                             ctx.divider));
+    document.apply(sortTable(
+        document.table(), column,
+        format == RecordFormat::Npc ? npcSortRule(column) : itemSortRule(column), ctx.divider));
     saveDocumentAs(ctx, document, out);
     return 0;
 }
 
 int runRound(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, whereOption(), {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     return changeRecordFile(
@@ -51,7 +52,7 @@ int runRound(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runFill(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--kind", 1}, {"--column", 1}, {"--text", 1}, whereOption(), {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string text = args.required("--text");
@@ -64,12 +65,18 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
-    const RecordKind& kind = npcOrItem(args.positional()[0], ctx);
-    Table table = loadTableFile(args.positional()[1], kind);
+    const RecordFormat format = npcOrItem(args.positional()[0], ctx);
+    const Table table = RecordDocument::read(format, args.positional()[1]).table;
+    const CheckEntry& check =
+        *findCheck(format == RecordFormat::Npc ? "npc-duplicates" : "item-duplicates");
     CallbackLog log = printLog(ctx);
-    findDuplicates(table, ctx.divider, log);
+    CheckRun run;
+    run.table = [&](std::string_view) -> const Table& { return table; };
+    run.log = &log;
+    run.divider = ctx.divider;
+    check.run(check, run);
     return 0;
 }
 

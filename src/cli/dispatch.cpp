@@ -4,8 +4,8 @@
 #include "app/numbers.h"
 #include "app/version.h"
 #include "cli/args.h"
-#include "records/recordplace.h"
-#include "records/terminaltext.h"
+#include "records/table/recordplace.h"
+#include "records/text/terminaltext.h"
 
 #include <algorithm>
 #include <ostream>
@@ -182,7 +182,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             printCommandHelp(out, *best);
             return 0;
         }
-        Context ctx{divider, out, err, best->usage.c_str(), best->check};
+        Context ctx{divider, out, err, best->usage.c_str(), best->options, best->check};
         const int rc = best->run(ctx, rest);
         out.flush();
         return rc;

@@ -21,19 +21,7 @@ namespace {
 } // namespace
 
 int runChange(Context& ctx, const std::vector<std::string>& argv) {
-    constexpr ValueKind number = ValueKind::Number;
-    Args args(argv, {{"--kind", 1},
-                     {"--column", 1},
-                     {"--row", 1},
-                     {"--add", 1, false, number},
-                     {"--subtract", 1, false, number},
-                     {"--multiply", 1, false, number},
-                     {"--divide", 1, false, number},
-                     {"--warp", 2, false, number},
-                     {"--smart", 2, false, number},
-                     {"--adena-only", 0},
-                     whereOption(),
-                     {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--add", "--subtract", "--multiply", "--divide", "--warp"});
     args.atMostOne({"--row", "--where"});
@@ -68,6 +56,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     const std::string out = args.required("-o");
     return changeRecordFile(ctx, args, format, out, [&](const Table& table, Log& log) {
         const size_t column = resolveColumn(table, args.required("--column"));
+        requireChangedColumn(format, column, args.required("--column"));
         const ChangeScope scope = args.has("--row")
                                       ? ChangeScope::record(resolveRow(table, args.value("--row")))
                                       : ChangeScope::wholeColumn();
@@ -78,19 +67,7 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
-    constexpr ValueKind whole = ValueKind::Whole;
-    Args args(argv, {{"--item", 1},
-                     {"--min", 3, false, ValueKind::Number},
-                     {"--max", 3, false, ValueKind::Number},
-                     {"--chance", 3, false, ValueKind::Number},
-                     {"--min-level", 1, false, whole},
-                     {"--kind", 1},
-                     {"--clan", 1},
-                     {"--percent", 1, false, whole},
-                     {"--seed", 1, false, whole},
-                     {"--row", 1},
-                     whereOption(),
-                     {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--row", "--where"});
     AddDropSettings s;
@@ -120,7 +97,7 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runRemoveDrop(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--item", 1}, whereOption(), {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string item = args.required("--item");
     const std::string out = args.required("-o");

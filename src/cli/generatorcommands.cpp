@@ -6,14 +6,14 @@
 #include "cli/tablecommands.h"
 #include "generators/clientdump.h"
 #include "generators/duals.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <ostream>
 
 namespace aethrian::cli {
 
 int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--first-id", 1, false, ValueKind::Whole}});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const std::string& kind = args.positional()[0];
     PhpExport what;
@@ -39,14 +39,7 @@ int runExportPhp(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runDuals(Context& ctx, const std::vector<std::string>& argv) {
-    constexpr ValueKind whole = ValueKind::Whole;
-    Args args(argv, {{"--main", 1},
-                     {"--second", 1},
-                     {"--id", 1},
-                     {"--grade", 1},
-                     {"--ss", 1, false, whole},
-                     {"--sps", 1, false, whole},
-                     {"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string out = args.required("-o");
     const std::string id = args.required("--id");

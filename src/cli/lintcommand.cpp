@@ -6,8 +6,8 @@
 #include "lint/lintconfig.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,17 +43,18 @@ LintConfig lintConfigFor(const Args& args, const std::string& dir) {
 // Writes the findings of this run as the baseline `path` and says on stderr how many entries of
 // the `old` one no longer occur. Beside a --baseline, it keeps only the findings that one
 // covered, so a baseline only shrinks unless a run without one asks for all of today's findings.
-// The run is then judged against what was written.
+// Entries of checks this run did not look for stay as they were. The run is then judged against
+// what was written.
 Baseline updateBaseline(Context& ctx, const std::string& path, const LintReport& report,
-                        const Baseline& old, bool onlyShrink) {
-    size_t covered = 0, gone = 0;
-    (void)newFindings(report, old, covered, &gone);
+                        const Baseline& old, bool onlyShrink, const LookedFor& lookedFor) {
     const std::vector<Finding> kept = onlyShrink ? knownFindings(report, old) : report.findings;
-    const std::string json = lintJson(report, kept, 0);
+    size_t gone = 0;
+    const std::string json = updatedBaseline(report, kept, old, lookedFor, &gone);
     writeFileAtomic(path, json);
-    ctx.err << "Baseline " << shownOnTerminal(path) << ": " << kept.size() << " findings written, "
-            << gone << " entries of the old one no longer found\n";
-    return readBaseline(json);
+    const Baseline written = readBaseline(json);
+    ctx.err << "Baseline " << shownOnTerminal(path) << ": " << written.entries.size()
+            << " findings written, " << gone << " entries of the old one no longer found\n";
+    return written;
 }
 
 std::string reportIn(const std::string& format, const LintReport& report,
@@ -73,14 +74,7 @@ std::string reportIn(const std::string& format, const LintReport& report,
 }
 
 int lint(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--format", 1},
-                     {"--skip", 1, true},
-                     {"--baseline", 1},
-                     {"--update-baseline", 1},
-                     {"--file", 1, true},
-                     {"--allow-empty", 0},
-                     {"--config", 1},
-                     {"--fail-on", 1}});
+    Args args(ctx, argv);
     if (args.positional().empty())
         throw UsageProblem(ctx, "lint needs a folder");
     const std::string format = args.value("--format", "text");
@@ -160,10 +154,17 @@ int lint(Context& ctx, const std::vector<std::string>& argv) {
     LintReport report =
         lintServer(search, skip, ctx.divider, nullptr, config.outliers, config.rules);
     applyLintConfig(config, report);
+    // Every check skipped (an empty select, --skip of each) or none with its files: nothing was
+    // looked at, which must not pass for a clean server. A refused link is still reported.
+    if (report.checksRun.empty() && report.findings.empty() && !args.has("--allow-empty"))
+        throw OperationError("No check ran on " + dir +
+                             ": every check is skipped or lacks its files (--allow-empty lets "
+                             "such a run pass)");
+    const LookedFor looked = [&](const Finding& f) { return lookedFor(config, report, f); };
     if (!update.empty())
-        baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"));
+        baseline = updateBaseline(ctx, update, report, old, args.has("--baseline"), looked);
     size_t suppressed = 0, stale = 0;
-    const std::vector<Finding> shown = newFindings(report, baseline, suppressed, &stale);
+    const std::vector<Finding> shown = newFindings(report, baseline, suppressed, &stale, looked);
     const bool withBaseline = args.has("--baseline") || !update.empty();
     ctx.out << reportIn(format, report, shown, suppressed,
                         withBaseline ? std::optional<size_t>(stale) : std::nullopt);

@@ -3,7 +3,7 @@
 #include "app/memorytuning.h"
 #include "cli/command.h"
 #include "cli/output.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <iostream>
 #include <string>

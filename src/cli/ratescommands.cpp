@@ -3,8 +3,8 @@
 #include "cli/commandfns.h"
 #include "rates/compare.h"
 #include "rates/rateschecker.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <array>
 #include <ostream>
@@ -53,7 +53,7 @@ void printGrid(std::ostream& out, const CompareResult& result) {
 } // namespace
 
 int runRates(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     std::array<std::string, 15> references;
     for (size_t i = 0; i < references.size(); ++i)
@@ -69,7 +69,7 @@ int runRates(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runCompare(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--only-differences", 0}, {"--show-missing", 0}, {"--x-rate", 0}});
+    Args args(ctx, argv);
     args.expectPositional(2, 3, ctx.usage);
     const std::string& kind = args.positional()[0];
     const CompareMember* member = kind == "npc"     ? &kNpcCompare

@@ -1,11 +1,12 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
-#include "cli/tablecommands.h"
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/terminaltext.h"
+#include "records/text/filebatch.h"
+#include "records/text/terminaltext.h"
 
+#include <optional>
 #include <ostream>
 
 namespace aethrian::cli {
@@ -17,39 +18,47 @@ void printLine(std::ostream& to, const std::string& line) {
     to << shownOnTerminal(line) << '\n';
 }
 
-// The report, one line per step; a step that matched nothing is a warning, and under --strict
-// the run's failure: a recipe whose target vanished in a new release must not pass quietly.
+// The report, one line per step; a step that matched nothing or changed nothing is a warning,
+// and under --strict the run's failure: a recipe whose target vanished in a new release, or whose
+// step no longer changes anything, must not pass quietly.
 bool reportSteps(Context& ctx, const RecipeRun& run, bool strict) {
-    bool empty = false;
+    bool idle = false;
     for (const RecipeStepReport& step : run.steps) {
-        if (step.matched == 0) {
-            empty = true;
+        if (step.didNothing()) {
+            idle = true;
             printLine(ctx.err, (strict ? "error: " : "warning: ") + step.line());
         } else {
             printLine(ctx.err, step.line());
         }
     }
-    return !(strict && empty);
+    return !(strict && idle);
+}
+
+void printNotes(Context& ctx, const RecipeRun& run) {
+    for (const RecipeFile& file : run.files)
+        for (const std::string& note : file.notes)
+            printLine(ctx.err, "note: " + note);
 }
 
 } // namespace
 
 int runApply(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--in", 1},
-                     {"--out", 1},
-                     {"--in-place", 0},
-                     {"--dry-run", 0},
-                     {"--check", 0},
-                     {"--strict", 0}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--out", "--in-place"});
     args.atMostOne({"--dry-run", "--check"});
     const bool dryRun = args.has("--dry-run");
+    const bool check = args.has("--check");
     if (!dryRun && !args.has("--out") && !args.has("--in-place"))
         throw usageProblem(ctx.usage);
     const std::string in = args.required("--in");
     const std::string out = args.value("--out");
     const Recipe recipe = readRecipeFile(args.positional()[0]);
+    // Taken before the files are read: a second run on the folder would otherwise read them
+    // before this one writes, and write over its changes.
+    std::optional<FolderLock> lock;
+    if (args.has("--in-place") && !dryRun && !check)
+        lock.emplace(in);
     const RecipeRun run = runRecipe(recipe, in, ctx.divider);
     if (dryRun) {
         for (const RecipeFile& file : run.files) {
@@ -61,28 +70,27 @@ int runApply(Context& ctx, const std::vector<std::string>& argv) {
                 printLine(ctx.out, line);
         }
     }
-    if (!reportSteps(ctx, run, args.has("--strict")))
-        throw ExpectedProblem("A step matched no record (--strict); nothing written.");
+    const bool passed = reportSteps(ctx, run, args.has("--strict"));
+    printNotes(ctx, run);
+    if (!passed)
+        throw ExpectedProblem(
+            "A step matched no record or changed nothing (--strict); nothing written.");
     if (dryRun)
         return 0;
-    if (args.has("--check")) {
-        const std::vector<std::string> stale = staleRecipeTargets(run, out);
-        for (const std::string& path : stale)
+    if (check) {
+        const RecipeCheck found = checkRecipeRun(run, out);
+        for (const std::string& path : found.stale)
             printLine(ctx.out, "stale: " + path);
-        return stale.empty() ? 0 : 1;
+        for (const std::string& path : found.extra)
+            printLine(ctx.out, "extra: " + path);
+        return found.stale.empty() && found.extra.empty() ? 0 : 1;
     }
     writeRecipeRun(run, out);
-    for (const RecipeFile& file : run.files) {
-        const std::string note =
-            otherLinesNote(file.changed ? file.otherLines : 0, file.path, recipeTarget(file, out));
-        if (!note.empty())
-            printLine(ctx.err, note.substr(0, note.size() - 1));
-    }
     return 0;
 }
 
 int runRecipeCheck(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--in", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const Recipe recipe = readRecipeFile(args.positional()[0]);
     if (args.has("--in")) {

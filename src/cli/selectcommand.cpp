@@ -2,16 +2,16 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/where.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/document/recorddocument.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -24,23 +24,11 @@ namespace {
 Table loadAnyRecordFile(const std::string& path) {
     if (!fileExists(path))
         throw ExpectedProblem("No such file: " + path);
-    const TextLines lines = ReadRecordLines(path);
-    Table table;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (isRecordLine(lines[i], kNpcKind)) {
-            LoadTable(lines, kNpcKind, table);
-            return table;
-        }
-        if (isRecordLine(lines[i], kItemKind)) {
-            LoadTable(lines, kItemKind, table);
-            return table;
-        }
-        if (lines[i].find(kSkillBegin) != std::string_view::npos) {
-            LoadSkillTable(lines, table);
-            return table;
-        }
-    }
-    throw ExpectedProblem(path + " holds no npcdata, itemdata, pet data or skilldata records");
+    RecordText text = RecordDocument::readText(path);
+    const std::optional<RecordFormat> format = formatOfLines(text.lines);
+    if (!format)
+        throw ExpectedProblem(path + " holds no npcdata, itemdata, pet data or skilldata records");
+    return RecordDocument::load(*format, std::move(text)).table;
 }
 
 // The columns --columns names, or Name, Type, ID and every field.
@@ -107,7 +95,7 @@ RowSubset whereRows(Context& ctx, const Table& table, const Args& args) {
 }
 
 int runSelect(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {whereOption(), {"--columns", 1}, {"--format", 1}});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     const std::string format = args.value("--format", "tsv");
     if (format != "tsv" && format != "json" && format != "count")

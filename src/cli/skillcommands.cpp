@@ -3,8 +3,9 @@
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/tablecommands.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "lint/checkregistry.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <ostream>
 
@@ -22,7 +23,7 @@ SkillToolOutput printed(Context& ctx) {
 } // namespace
 
 int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"-o", 1}});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "skilldata" && which != "skillname")
@@ -40,19 +41,28 @@ int runSkillsSort(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runSkillsFind(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(3, 3, ctx.usage);
     const std::string& which = args.positional()[0];
     if (which != "pch" && which != "grp" && which != "name")
         throw usageProblem(ctx.usage);
+    // The finds are the registry's skill checks, each of the Skilldata text in another.
+    const CheckEntry& check = *findCheck(which == "pch"   ? "skill-pch"
+                                         : which == "grp" ? "skillgrp"
+                                                          : "skillname");
     const SideText skilldata = readSideFile(args.positional()[1]);
     const SideText other = readSideFile(args.positional()[2]);
-    const std::string dataName = "The file " + args.positional()[1];
-    const std::string otherName = "The file " + args.positional()[2];
-    if (which == "pch")
-        findInSkillPch(skilldata.lines, other.lines, printed(ctx), dataName, otherName);
-    else
-        findInSkillLines(skilldata.lines, other.lines, printed(ctx), dataName, otherName);
+    const auto isData = [&](std::string_view kind) { return kind == check.inputs[0]; };
+    const SkillToolOutput out = printed(ctx);
+    CheckRun run;
+    run.pane = [&](std::string_view kind) -> const PaneLines& {
+        return isData(kind) ? skilldata.lines : other.lines;
+    };
+    run.name = [&](std::string_view kind) {
+        return "The file " + args.positional()[isData(kind) ? 1 : 2];
+    };
+    run.out = &out;
+    check.run(check, run);
     return 0;
 }
 

@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 
 #include <ostream>
 
@@ -22,12 +22,6 @@ RecordFormat recordFormatByName(const std::string& name, const Context& ctx) {
 RecordFormat editedFormat(const Args& args, const Context& ctx) {
     const std::string kind = args.value("--kind", "npc");
     return kind == "skill" ? RecordFormat::Skill : recordFormatByName(kind, ctx);
-}
-
-Table loadTableFile(const std::string& path, const RecordKind& kind) {
-    Table table;
-    LoadTableFile(path, kind, table);
-    return table;
 }
 
 void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out) {
@@ -72,7 +66,7 @@ SideText readSideFile(const std::string& path) {
 }
 
 int runConvert(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(2, 2, ctx.usage);
     RecordDocument document(recordFormatByName(args.positional()[0], ctx));
     const std::string out = args.required("-o");

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/recorddocument.h"
-#include "records/recordkind.h"
-#include "records/table.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordkind.h"
+#include "records/document/tableio.h"
+#include "records/table/table.h"
+#include "records/text/textfile.h"
 
 #include <functional>
 #include <string>
@@ -13,17 +13,12 @@
 namespace aethrian::cli {
 
 class Args;
-class Args;
 struct Context;
 // npc, item or pet; anything else is the usage problem of the running command.
 RecordFormat recordFormatByName(const std::string& name, const Context& ctx);
-// Reads a record file as its editor page does, for a command that only reads it. A command that
-// changes a file opens it as a RecordDocument, applies its planned edits and saves with
-// saveDocumentAs.
 // The --kind of a command that edits any record file: npc (the default), item, pet or skill;
 // another word is the usage problem.
 RecordFormat editedFormat(const Args& args, const Context& ctx);
-Table loadTableFile(const std::string& path, const RecordKind& kind);
 // Saves the document's table to `out` as "Save as" does, atomically. The lines of the opened file
 // that are not records (comments, blank lines) could not be written, so a note on stderr says so.
 void saveDocumentAs(Context& ctx, RecordDocument& document, const std::string& out);

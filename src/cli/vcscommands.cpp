@@ -2,7 +2,7 @@
 #include "app/errors.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 #include "vcs/gitsetup.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
@@ -35,7 +35,7 @@ std::string ownPath() {
 } // namespace
 
 int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {});
+    Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     SeenForm form;
     const RecordFile file = readRecordFile(args.positional()[0], &form);
@@ -50,7 +50,7 @@ int runTextconv(Context& ctx, const std::vector<std::string>& argv) {
 
 int runDiff(Context& ctx, const std::vector<std::string>& argv) {
     // A wrong call is a usage problem (1), found before the result codes below take over.
-    Args args(argv, {});
+    Args args(ctx, argv);
     const auto& words = args.positional();
     // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode (and, for a
     // rename, the new path and a message). For an unmerged path git passes the path alone; git
@@ -82,7 +82,7 @@ int runDiff(Context& ctx, const std::vector<std::string>& argv) {
 
 int runMerge(Context& ctx, const std::vector<std::string>& argv) {
     return withTroubleAsTwo([&] {
-        Args args(argv, {{"--name", 1}});
+        Args args(ctx, argv);
         args.expectPositional(3, 3, ctx.usage);
         const std::string out = args.required("-o");
         const auto& p = args.positional();
@@ -97,7 +97,7 @@ int runMerge(Context& ctx, const std::vector<std::string>& argv) {
 }
 
 int runGitSetup(Context& ctx, const std::vector<std::string>& argv) {
-    Args args(argv, {{"--global", 0}});
+    Args args(ctx, argv);
     args.expectPositional(0, 0, ctx.usage);
     // The lines name folders, whose names may hold a CR or an escape sequence.
     for (const std::string& line : setupGit(ownPath(), args.has("--global")))

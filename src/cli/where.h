@@ -2,16 +2,11 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
-#include "records/condition.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
+#include "records/conditions/condition.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
 
 namespace aethrian::cli {
-
-// --where COND, repeatable: a record must pass every condition.
-inline OptionSpec whereOption() {
-    return {"--where", 1, true};
-}
 
 // The conditions of every --where of `args`, read against the table's header; one that does not
 // read is an expected problem naming it.

@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "app/exactdecimal.h"
 #include "app/numbers.h"
-#include "records/recordplace.h"
+#include "records/table/recordplace.h"
 
 #include <random>
 
@@ -51,18 +51,21 @@ CellChange dropChange(const Table& table, size_t row, const AddDropSettings& s, 
 
 DropValues computeDrop(const AddDropSettings& s, std::string_view levelText, char divider) {
     const ExactDecimal level = ExactDecimal::read(levelText, divider);
-    return {formatWhole(formula(s.min, level, divider), divider),
-            formatWhole(formula(s.max, level, divider), divider),
-            formatGeneral(formula(s.chance, level, divider), 10, divider)};
+    return {readableNumber(formatWhole(formula(s.min, level, divider), divider), divider),
+            readableNumber(formatWhole(formula(s.max, level, divider), divider), divider),
+            readableNumber(formatGeneral(formula(s.chance, level, divider), 10, divider), divider)};
 }
 
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance) {
     AppendedDrop out;
-    out.piece = cell == "{}" ? "" : ";";
+    // An empty cell holds no list yet: it gets one, as "{}" does (else ";{{{..." would stand
+    // there).
+    const bool none = cell.empty() || cell == "{}";
+    out.piece = none ? "" : ";";
     out.piece.append("{{{[").append(item).append("];").append(min).append(";").append(max);
     out.piece.append(";100}};").append(chance).append("}}");
-    out.cell = std::string(cell.substr(0, cell.empty() ? 0 : cell.size() - 1)) + out.piece;
+    out.cell = (none ? std::string("{") : std::string(cell.substr(0, cell.size() - 1))) + out.piece;
     return out;
 }
 
@@ -70,11 +73,13 @@ TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s,
                        Log& log) {
     TableEdit edit;
     edit.label = "Add drop";
+    edit.writes = CellWrites::WholeCells;
     requireItemName(s.item);
     log.add("Adding item " + s.item + "...");
     if (row == 0 || row >= table.rowCount() || table.colCount() <= kGroupedDropColumn)
         return edit;
-    edit.cells.push_back(dropChange(table, row, s, divider, log));
+    edit.cells.push_back(readingCell(table, row, kGroupedDropColumn,
+                                     [&] { return dropChange(table, row, s, divider, log); }));
     log.add("Item added");
     return edit;
 }
@@ -83,6 +88,7 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
                             const std::function<int()>& draw, const RowSubset& rows) {
     TableEdit edit;
     edit.label = "Add drop";
+    edit.writes = CellWrites::WholeCells;
     requireItemName(s.item);
     log.add("Adding item " + s.item + "...");
     rows.logScope(table, log);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/npccolumns.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/npccolumns.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +50,8 @@ struct AppendedDrop {
     std::string piece; // what was appended (with its separator)
 };
 // Appends a new drop group to a grouped drop list: the list loses its last character and
-// receives separator + "{{{[" item "];" min ";" max ";100}};" chance "}}".
+// receives separator + "{{{[" item "];" min ";" max ";100}};" chance "}}". An empty cell is taken
+// for the empty list "{}".
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance);
 

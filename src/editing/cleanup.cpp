@@ -2,18 +2,36 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/npccolumns.h"
-#include "records/recordplace.h"
-#include "records/tablesort.h"
+#include "records/table/droplist.h"
+#include "records/table/npccolumns.h"
+#include "records/table/recordplace.h"
+#include "records/table/tablesort.h"
 
 namespace aethrian {
 
 namespace {
 
-std::string duplicateLine(const std::string& name, const std::string& id,
-                          const std::string& nextName, const std::string& nextId) {
-    return name + " (ID:" + id + ") is a duplicate of " + nextName + "(ID:" + nextId + ")";
+// A pair of rows that share `about` ("name=..." or "id=..."), named in the order the sort
+// leaves them: values are the first's name and ID, then the second's.
+Finding duplicateFinding(size_t row, std::vector<std::string> values, std::string about) {
+    Finding f;
+    f.at = row;
+    f.message = values[0] + " (ID:" + values[1] + ") is a duplicate of " + values[2] +
+                "(ID:" + values[3] + ")";
+    f.values = std::move(values);
+    f.about = std::move(about);
+    return f;
+}
+
+// A drop entry of the NPC `id`: a wrong amount is never meant, a poor chance may be.
+Finding dropNumberFinding(size_t row, const std::string& id, std::string_view item, bool poor) {
+    Finding f;
+    f.at = row;
+    f.values = {id, std::string(item)};
+    f.severity = poor ? Severity::Warning : Severity::Error;
+    f.message = poor ? "    info: npc id " + id + " have poor drops on item " + f.values[1]
+                     : "  NPC ID: " + id + " wrong values in object " + f.values[1];
+    return f;
 }
 
 } // namespace
@@ -27,12 +45,16 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
     const auto name = [&](size_t row) -> const std::string& {
         return table.cell(row + 1, kNameColumn);
     };
+    // A line names the pair in the order the sort leaves it, which follows the file's order; what
+    // the pair shares is the same in any order, so it tells the finding apart (a group of three
+    // gives two equal ones).
     for (size_t i = 0; i + 1 < byName.size(); ++i)
         if (name(byName[i]) == name(byName[i + 1])) {
-            log.addAbout(byName[i] + 1,
-                         duplicateLine(name(byName[i]), table.cell(byName[i] + 1, kIdColumn),
-                                       name(byName[i + 1]),
-                                       table.cell(byName[i + 1] + 1, kIdColumn)));
+            log.found(
+                duplicateFinding(byName[i] + 1,
+                                 {name(byName[i]), table.cell(byName[i] + 1, kIdColumn),
+                                  name(byName[i + 1]), table.cell(byName[i + 1] + 1, kIdColumn)},
+                                 "name=" + name(byName[i])));
             ++count;
         }
     const std::vector<size_t> byId =
@@ -43,8 +65,9 @@ TableEdit findDuplicates(const Table& table, char divider, Log& log) {
         ids[r] = dotAdd(dotRem(table.cell(r + 1, kIdColumn), divider), divider);
     for (size_t i = 0; i + 1 < byId.size(); ++i)
         if (ids[byId[i]] == ids[byId[i + 1]]) {
-            log.addAbout(byId[i] + 1, duplicateLine(name(byId[i]), ids[byId[i]], name(byId[i + 1]),
-                                                    ids[byId[i + 1]]));
+            log.found(duplicateFinding(
+                byId[i] + 1, {name(byId[i]), ids[byId[i]], name(byId[i + 1]), ids[byId[i + 1]]},
+                "id=" + ids[byId[i]]));
             ++count;
         }
     log.add("Found " + std::to_string(count) + " duplicates");
@@ -72,11 +95,9 @@ void findDropNumberErrors(const Table& table, char divider, Log& log) {
             readingCell(table, r, col, [&] {
                 for (const DropEntry& e : scanDropEntries(table.cell(r, col))) {
                     if (readNumber(e.min, divider) < 1 || readNumber(e.max, divider) < 1)
-                        log.addAbout(r, "  NPC ID: " + id + " wrong values in object " +
-                                            std::string(e.name));
+                        log.found(dropNumberFinding(r, id, e.name, false));
                     if (readNumber(e.chance, divider) < 0.1L)
-                        log.addAbout(r, "    info: npc id " + id + " have poor drops on item " +
-                                            std::string(e.name));
+                        log.found(dropNumberFinding(r, id, e.name, true));
                 }
             });
         }
@@ -106,7 +127,10 @@ RoundPlan planRoundColumn(const Table& table, size_t column, char divider, Log& 
                 plan.failedRow = r;
                 break;
             }
-            std::string now = dotAdd(formatWhole(*v, divider), divider);
+            std::string now = dotAdd(
+                readingCell(table, r, column,
+                            [&] { return readableNumber(formatWhole(*v, divider), divider); }),
+                divider);
             if (now != old)
                 edit.cells.push_back({r, column, old, std::move(now)});
         }
@@ -124,6 +148,7 @@ TableEdit fillColumn(const Table& table, size_t column, const std::string& text,
                      const RowSubset& rows, Log& log) {
     TableEdit edit;
     edit.label = "Fill with";
+    edit.writes = CellWrites::WholeCells;
     requireFitsInCell(text);
     rows.logScope(table, log);
     if (column < table.colCount())

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <string>
 

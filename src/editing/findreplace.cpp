@@ -1,7 +1,8 @@
 #include "editing/findreplace.h"
 
 #include "app/errors.h"
-#include "records/textscan.h"
+#include "records/text/textdecode.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 
@@ -49,11 +50,15 @@ Scope scopeOf(const Table& table, const FindOptions& options) {
 } // namespace
 
 std::string replaceBreakMessage(std::string_view replacement) {
-    const std::string_view unicode = unicodeLineEnd(replacement);
-    if (replacement.find_first_of("\t\r\n") != std::string_view::npos || unicode.empty())
+    const std::string cell = cellBreakMessage(replacement);
+    if (cell == kCellBreakMessage)
         return kReplaceBreakMessage;
-    return "The replacement holds a line break (" + std::string(unicode) +
-           "), which would split the record when it is saved. Nothing was replaced.";
+    const std::string_view unicode = unicodeLineEnd(replacement);
+    if (!unicode.empty() && isValidUtf8(replacement))
+        return "The replacement holds a line break (" + std::string(unicode) +
+               "), which would split the record when it is saved. Nothing was replaced.";
+    // "A cell cannot hold a NUL character": the same words about the replacement.
+    return "The replacement: " + cell + ". Nothing was replaced.";
 }
 
 void requireReplaceable(const FindOptions& options, std::string_view replacement) {

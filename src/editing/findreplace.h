@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/rowsubset.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <cstddef>
 #include <optional>

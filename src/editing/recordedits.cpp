@@ -44,9 +44,10 @@ namespace {
 
 // `rows` appended, then moved to stand right after table row `afterRow`.
 TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::Row> rows,
-                      size_t afterRow) {
+                      size_t afterRow, CellWrites writes) {
     TableEdit edit;
     edit.label = std::move(label);
+    edit.writes = writes;
     const size_t records = table.recordCount();
     edit.order = moveTailTo(records + rows.size(), records, afterRow);
     edit.appended = std::move(rows);
@@ -58,7 +59,7 @@ TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::
 
 TableEdit planInsertRecord(const Table& table, size_t afterRow) {
     return insertAfter(table, "Insert record", {Table::Row(table.colCount())},
-                       std::min(afterRow, table.recordCount()));
+                       std::min(afterRow, table.recordCount()), CellWrites::WholeCells);
 }
 
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows) {
@@ -66,7 +67,8 @@ TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& ro
     std::vector<Table::Row> copies;
     for (size_t r : rows)
         copies.push_back(table.row(r));
-    return insertAfter(table, "Duplicate records", std::move(copies), rows.back());
+    return insertAfter(table, "Duplicate records", std::move(copies), rows.back(),
+                       CellWrites::Copies);
 }
 
 TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows) {
@@ -87,8 +89,33 @@ TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows)
     return edit;
 }
 
+namespace {
+
+// Quoted as spreadsheets quote a cell: between '"', each '"' doubled.
+void appendQuoted(std::string& out, std::string_view cell) {
+    out += '"';
+    for (char c : cell)
+        (out += c) += c == '"' ? "\"" : "";
+    out += '"';
+}
+
+// A cell starting with a byte-order mark too: bare at the block's start, a reader takes the mark
+// for the text's own and drops it.
+bool needsQuotes(std::string_view cell) {
+    return cell.find_first_of("\"\t\r\n") != std::string_view::npos ||
+           cell.starts_with("\xEF\xBB\xBF");
+}
+
+} // namespace
+
 std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
                        const std::vector<size_t>& cols) {
+    // A reader takes a last line that is empty for a stray line break: in a block of one column
+    // the empty cells that end it are written as "", so they come back.
+    size_t quotedFrom = rows.size();
+    if (cols.size() == 1)
+        while (quotedFrom > 0 && table.cell(rows[quotedFrom - 1], cols[0]).empty())
+            --quotedFrom;
     std::string text;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
@@ -96,41 +123,101 @@ std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
         for (size_t j = 0; j < cols.size(); ++j) {
             if (j > 0)
                 text += '\t';
-            text += table.cell(rows[i], cols[j]);
+            const std::string& cell = table.cell(rows[i], cols[j]);
+            if (needsQuotes(cell) || i >= quotedFrom)
+                appendQuoted(text, cell);
+            else
+                text += cell;
         }
     }
     return text;
 }
 
+namespace {
+
+bool endsCell(char c) {
+    return c == '\t' || c == '\r' || c == '\n';
+}
+
+// The end of the quoted cell opening at `at` (one past its closing '"'), which must be followed
+// by a TAB, a line break or the end; npos when the text there is no quoted cell. The scan stops
+// at the first '"' that is not doubled, so every character is looked at a bounded number of
+// times over the whole text.
+size_t quotedEnd(std::string_view text, size_t at) {
+    for (size_t q = text.find('"', at + 1); q != std::string_view::npos;
+         q = text.find('"', q + 2)) {
+        if (q + 1 < text.size() && text[q + 1] == '"')
+            continue;
+        return q + 1 == text.size() || endsCell(text[q + 1]) ? q + 1 : std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
+std::string unquoted(std::string_view inner) {
+    std::string out;
+    out.reserve(inner.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        out += inner[i];
+        if (inner[i] == '"')
+            ++i; // the second of a doubled quote
+    }
+    return out;
+}
+
+} // namespace
+
 CellBlock parseTsv(std::string_view text) {
     CellBlock block;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3); // a byte-order mark some programs put first
     if (text.empty())
         return block;
-    if (text.back() == '\n')
-        text.remove_suffix(1);
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    // Lines that are wholly empty at the end, after the first line, are stray line breaks: a
+    // spreadsheet writes an empty cell of a one-column block the same way, but taking them for
+    // cells would empty records the user never meant to paste into.
+    std::vector<char> blankLine;
+    size_t at = 0;
+    const size_t n = text.size();
+    while (at < n) {
         auto& cells = block.emplace_back();
-        for (size_t from = 0;;) {
-            const size_t tab = line.find('\t', from);
-            std::string cell(
-                line.substr(from, tab == std::string_view::npos ? line.npos : tab - from));
-            requireFitsInCell(cell);
+        blankLine.push_back(0);
+        for (;;) {
+            size_t end;
+            std::string cell;
+            const size_t quoted =
+                at < n && text[at] == '"' ? quotedEnd(text, at) : std::string_view::npos;
+            if (quoted != std::string_view::npos) {
+                cell = unquoted(text.substr(at + 1, quoted - at - 2));
+                end = quoted;
+            } else {
+                end = at;
+                while (end < n && !endsCell(text[end]))
+                    ++end;
+                cell.assign(text.substr(at, end - at));
+                if (end == at && cells.empty() && (end == n || text[end] != '\t'))
+                    blankLine.back() = 1;
+            }
+            if (!fitsInCell(cell))
+                throw ExpectedProblem(
+                    cellBreakMessage(cell) + ": row " + std::to_string(block.size()) + ", cell " +
+                    std::to_string(cells.size() + 1) + " of the clipboard; nothing was pasted");
             cells.push_back(std::move(cell));
-            if (tab == std::string_view::npos)
-                break;
-            from = tab + 1;
-        }
-        if (end == std::string_view::npos)
+            at = end;
+            if (at < n && text[at] == '\t') {
+                ++at;
+                continue;
+            }
+            // A line break ends the row: CR LF, LF or a lone CR; the final one ends the last row.
+            if (at < n && text[at] == '\r')
+                ++at;
+            if (at < n && text[at] == '\n')
+                ++at;
             break;
-        start = end + 1;
+        }
+    }
+    while (block.size() > 1 && blankLine.back()) {
+        block.pop_back();
+        blankLine.pop_back();
     }
     return block;
 }
@@ -150,6 +237,7 @@ TableEdit planPasteBlock(const Table& table, const CellBlock& block,
                               std::to_string(columnsLeft) + ": nothing was pasted");
     TableEdit edit;
     edit.label = "Paste";
+    edit.writes = CellWrites::WholeCells;
     for (size_t i = 0; i < block.size(); ++i)
         for (size_t j = 0; j < block[i].size(); ++j)
             if (table.cell(rows[i], col + j) != block[i][j])
@@ -157,10 +245,21 @@ TableEdit planPasteBlock(const Table& table, const CellBlock& block,
     return edit;
 }
 
+TableEdit planTypedCell(const Table& table, size_t row, size_t col, std::string text) {
+    TableEdit edit;
+    edit.label = "Edit cell";
+    edit.writes = CellWrites::WholeCells;
+    if (row >= 1 && row < table.rowCount() && col < table.colCount() &&
+        table.cell(row, col) != text)
+        edit.cells.push_back({row, col, table.cell(row, col), std::move(text)});
+    return edit;
+}
+
 TableEdit planClearCells(const Table& table, const std::vector<size_t>& rows,
                          const std::vector<size_t>& cols) {
     TableEdit edit;
     edit.label = "Delete cells";
+    edit.writes = CellWrites::WholeCells;
     for (size_t r : rows)
         for (size_t c : cols)
             if (!table.cell(r, c).empty())

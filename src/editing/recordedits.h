@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <string>
 #include <string_view>
@@ -24,17 +24,27 @@ TableEdit planDeleteRecords(const Table& table, const std::vector<size_t>& rows)
 
 // A block of cells as a spreadsheet exchanges it: rows by line breaks, cells by TABs.
 using CellBlock = std::vector<std::vector<std::string>>;
-// The cells of `rows` x `cols` as tab-separated lines (no line break after the last).
+// The cells of `rows` x `cols` as tab-separated lines (no line break after the last), as a
+// spreadsheet writes them: a cell holding a '"', a TAB or a line break between '"' with each '"'
+// doubled, and the empty cells that end a one-column block as "" (else they would read as a
+// stray final line break). parseTsv reads it back cell for cell.
 std::string blockAsTsv(const Table& table, const std::vector<size_t>& rows,
                        const std::vector<size_t>& cols);
-// Splits tab-separated text (LF or CR LF lines; one final line break is the end of the last line,
-// not an empty row). A cell that still cannot be held (a Unicode line break) is refused.
+// Reads tab-separated text as spreadsheets write it: rows end at CR LF, LF or a lone CR, cells at
+// TABs; a cell that starts with '"' and closes with a '"' followed by a TAB, a line break or the
+// end is quoted ("" stands for one '"', and it may hold TABs and line breaks), any other cell is
+// its text as it stands. One final line break ends the last row; wholly empty lines after the
+// first at the very end are stray line breaks and dropped; a leading byte-order mark is dropped.
+// A cell a table cannot hold (a line break, a TAB, a NUL) refuses the whole block, naming the
+// row and cell of the clipboard. Linear in the text.
 CellBlock parseTsv(std::string_view text);
 // Writes `block` into `rows` (the block's first line into rows[0], and so on) from column `col`
 // to the right. A block with more lines than `rows` or wider than the columns from `col` is
 // refused whole, with a message that says how far it reaches.
 TableEdit planPasteBlock(const Table& table, const CellBlock& block,
                          const std::vector<size_t>& rows, size_t col);
+// A cell typed over: `text` in place of the cell's whole text, as one undo step.
+TableEdit planTypedCell(const Table& table, size_t row, size_t col, std::string text);
 // Empties the cells of `rows` x `cols` (those already empty are left out).
 TableEdit planClearCells(const Table& table, const std::vector<size_t>& rows,
                          const std::vector<size_t>& cols);

@@ -1,9 +1,9 @@
 #include "editing/removedrop.h"
 
 #include "app/errors.h"
-#include "records/condition.h"
-#include "records/droplist.h"
-#include "records/recordplace.h"
+#include "records/conditions/condition.h"
+#include "records/table/droplist.h"
+#include "records/table/recordplace.h"
 
 #include <vector>
 
@@ -77,6 +77,10 @@ RemovedDrops removeDropEntries(std::string_view list, std::string_view item) {
         named = named || e.name == item;
     if (!named)
         return out;
+    // What the scan reads and what the rebuild below reads agree only on a list that reads as
+    // one: elsewhere the item could be left behind where the scan still finds it.
+    if (!dropListShape(list))
+        offSyntax(item);
     const auto elements = elementsOf(list);
     if (!elements)
         offSyntax(item);
@@ -117,6 +121,7 @@ TableEdit removeDropFromDatabase(const Table& table, std::string_view item, Log&
                                  const RowSubset& rows) {
     TableEdit edit;
     edit.label = "Remove drop";
+    edit.writes = CellWrites::WholeCells;
     log.add("Removing item [" + std::string(item) + "] from the drop lists");
     rows.logScope(table, log);
     size_t records = 0;

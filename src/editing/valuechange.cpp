@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/recordplace.h"
+#include "records/table/droplist.h"
+#include "records/table/recordplace.h"
 
 namespace aethrian {
 
@@ -26,6 +26,11 @@ ColumnClass columnClass(RecordFormat format, size_t c) {
     // A skill row's fields start right after its Name; item records carry Type and ID first.
     const size_t firstField = format == RecordFormat::Skill ? 2 : kIdColumn + 1;
     return c >= firstField ? ColumnClass::Numeric : ColumnClass::Ignored;
+}
+
+void requireChangedColumn(RecordFormat format, size_t column, const std::string& name) {
+    if (columnClass(format, column) == ColumnClass::Ignored)
+        throw ExpectedProblem("column " + name + " holds no numbers a change changes");
 }
 
 void prepareChange(ChangeDialog& d, char divider) {
@@ -85,6 +90,11 @@ std::string general(long double v, int digits, char divider) {
     return formatGeneral(v, digits, divider);
 }
 
+// A result going into the cell: refused past what the files' readers hold.
+std::string written(long double v, int digits, char divider) {
+    return readableNumber(formatGeneral(v, digits, divider), divider);
+}
+
 // Algorithm of one number; false when the zero rule keeps it.
 bool rewrite(long double& v, const ChangeSettings& s, std::string_view id, Log& log) {
     switch (s.option) {
@@ -122,7 +132,7 @@ std::string rewriteNumeric(std::string_view cell, const ChangeSettings& s, std::
         return dotAdd(dotRem(cell, s.divider), s.divider);
     }
     rewrite(v, s, id, log);
-    return dotAdd(general(v, 10, s.divider), s.divider);
+    return dotAdd(written(v, 10, s.divider), s.divider);
 }
 
 std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
@@ -141,7 +151,8 @@ std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std:
             cutAfter(rest, ';');
             if (s.adenaOnly && name == "adena") {
                 long double v = readNumber(amount, s.divider);
-                out += rewrite(v, s, id, log) ? formatWhole(v, s.divider) : std::string(amount);
+                out += rewrite(v, s, id, log) ? readableNumber(formatWhole(v, s.divider), s.divider)
+                                              : std::string(amount);
             } else {
                 out += amount;
             }
@@ -165,7 +176,7 @@ std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std:
                         " out of range, value is:" + general(v, 10, s.divider) + ").");
                 out += chance;
             } else {
-                out += rewrite(v, s, id, log) ? general(v, 10, s.divider) : std::string(chance);
+                out += rewrite(v, s, id, log) ? written(v, 10, s.divider) : std::string(chance);
             }
         }
         out += tail;
@@ -196,12 +207,14 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
         const size_t close = rest.find('}');
         long double v =
             readNumber(close == npos ? std::string_view() : rest.substr(0, close), s.divider);
-        if (outside(s, v))
+        const bool skipped = outside(s, v);
+        if (skipped)
             log.add("  ID " + std::string(id) +
                     " skipped (SMART: out of range, value is:" + general(v, 10, s.divider) + ").");
         else
             rewrite(v, s, id, log);
-        out += dotAdd(general(v, 15, s.divider), s.divider);
+        // A skipped chance is the cell's own number, written back as it was read.
+        out += dotAdd(skipped ? general(v, 15, s.divider) : written(v, 15, s.divider), s.divider);
         if (close != npos)
             rest.remove_prefix(close);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/recorddocument.h"
-#include "records/rowsubset.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/document/recorddocument.h"
+#include "records/table/rowsubset.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
 
 #include <optional>
 #include <string>
@@ -52,6 +52,10 @@ ColumnClass columnClass(size_t column);
 // The class of a column of a table of `format`: the NPC table's by position; the ITEM, pet and
 // skill tables hold no drop lists, so each of their fields is a number to change.
 ColumnClass columnClass(RecordFormat format, size_t column);
+
+// Refuses (ExpectedProblem) a column whose cells a value change leaves alone, named `name` as the
+// caller named it: a command or recipe step there would write its file unchanged and pass.
+void requireChangedColumn(RecordFormat format, size_t column, const std::string& name);
 
 // Execute's first steps: dotRem of the five texts, the Warp factor, the validation. The two
 // validation messages are thrown as ExpectedProblem; a text that is not a number as OperationError.

@@ -3,7 +3,7 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "app/parallel.h"
-#include "records/textscan.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <charconv>

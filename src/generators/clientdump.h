@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/table.h"
-#include "records/textfile.h"
+#include "records/table/table.h"
+#include "records/text/textfile.h"
 
 #include <exception>
 #include <functional>

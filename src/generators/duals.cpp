@@ -4,6 +4,7 @@
 #include "app/numbers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace aethrian {
 
@@ -11,6 +12,15 @@ namespace {
 
 constexpr const char* kGrades[] = {"none", "d", "c", "b", "a", "s"};
 constexpr size_t kDualColumns = 27; // margin .. column 26
+
+// a + b, or the conversion error when the sum leaves the 64-bit range: two cells near its end
+// wrapped round to a negative count.
+std::int64_t sum(std::int64_t a, std::int64_t b) {
+    std::int64_t total = 0;
+    if (__builtin_add_overflow(a, b, &total))
+        throw OperationError(notWritableMessage(std::to_string(a) + " + " + std::to_string(b)));
+    return total;
+}
 
 } // namespace
 
@@ -33,8 +43,9 @@ DualValues recomputeDual(const Table& t, size_t main, size_t second) {
     DualValues v;
     v.name = dualName(t.text(main, kNameColumn), t.text(second, kNameColumn));
     v.grade = gradeName(g);
-    v.soulshots = std::to_string(parseInt(t.text(main, 14)) + parseInt(t.text(second, 14)) / 3);
-    v.spiritshots = std::to_string(parseInt(t.text(main, 15)) + parseInt(t.text(second, 15)) / 3);
+    v.soulshots = std::to_string(sum(parseInt(t.text(main, 14)), parseInt(t.text(second, 14)) / 3));
+    v.spiritshots =
+        std::to_string(sum(parseInt(t.text(main, 15)), parseInt(t.text(second, 15)) / 3));
     return v;
 }
 
@@ -49,12 +60,13 @@ TableEdit addDual(const Table& t, size_t main, size_t second, const std::string&
         requireFitsInCell(*text);
     TableEdit edit;
     edit.label = "Add dual";
+    edit.writes = CellWrites::WholeCells;
     try {
         if (main == 0 || second == 0 || main >= t.rowCount() || second >= t.rowCount() ||
             t.colCount() < kDualColumns)
             throw OperationError("no dual");
-        const auto sum = [&](size_t col) {
-            return parseInt(t.cell(main, col)) + parseInt(t.cell(second, col));
+        const auto both = [&](size_t col) {
+            return sum(parseInt(t.cell(main, col)), parseInt(t.cell(second, col)));
         };
         Table::Row row(t.colCount());
         row[kNameColumn] = v.name;
@@ -65,7 +77,8 @@ TableEdit addDual(const Table& t, size_t main, size_t second, const std::string&
         row[6] = "none";
         row[7] = "none";
         row[8] = "0";
-        row[9] = std::to_string(parseInt(t.cell(main, 9)) + parseInt(t.cell(second, 9)) / 3 * 2);
+        row[9] =
+            std::to_string(sum(parseInt(t.cell(main, 9)), parseInt(t.cell(second, 9)) / 3 * 2));
         row[10] = "action_equip";
         row[11] = "consume_type_normal";
         row[12] = "1";
@@ -74,12 +87,12 @@ TableEdit addDual(const Table& t, size_t main, size_t second, const std::string&
         row[15] = v.spiritshots;
         row[16] = "1";
         row[17] = "0";
-        row[18] = std::to_string(sum(18));
+        row[18] = std::to_string(both(18));
         row[19] = "[none]";
         row[20] = "[none]";
         row[21] = t.cell(main, 21);
         row[22] = v.grade;
-        row[23] = std::to_string(sum(23));
+        row[23] = std::to_string(both(23));
         row[24] = row[25] = row[26] = "1";
         edit.appended.push_back(std::move(row));
     } catch (const OperationError&) {

@@ -16,7 +16,9 @@ const Table& items(const CheckRun& in) {
 }
 
 void duplicates(const CheckEntry& self, const CheckRun& in) {
-    findDuplicates(in.table(self.subject), in.divider, *in.log);
+    TableEdit sorted = findDuplicates(in.table(self.subject), in.divider, *in.log);
+    if (in.edit)
+        *in.edit = std::move(sorted);
 }
 
 // A table (the first input) against a side text (the second), named when it is refused empty.
@@ -38,12 +40,6 @@ void skillFind(const CheckEntry& self, const CheckRun& in) {
          in.name(self.inputs[1]));
 }
 
-// A poor drop is a choice that may be meant; a wrong amount never is.
-Severity poorDropsAreWarnings(std::string_view message) {
-    return message.find("have poor drops") != std::string_view::npos ? Severity::Warning
-                                                                     : Severity::Error;
-}
-
 } // namespace
 
 const std::vector<CheckEntry>& checkRegistry() {
@@ -61,12 +57,16 @@ const std::vector<CheckEntry>& checkRegistry() {
          .subject = "npcdata",
          .subjectIs = S::Rows,
          .run = duplicates,
+         .action = "FindDuplicates2",
+         .title = "Find Duplicates",
          .summary = "NPCs that share a name or an ID with another NPC."},
         {.name = "item-duplicates",
          .inputs = {"itemdata"},
          .subject = "itemdata",
          .subjectIs = S::Rows,
          .run = duplicates,
+         .action = "Findduplicates1",
+         .title = "Find duplicates",
          .summary = "Items that share a name or an ID with another item."},
         {.name = "drop-numbers",
          .inputs = {"npcdata"},
@@ -74,12 +74,13 @@ const std::vector<CheckEntry>& checkRegistry() {
          .subjectIs = S::Rows,
          .run = [](const CheckEntry&,
                    const CheckRun& in) { findDropNumberErrors(npc(in), in.divider, *in.log); },
+         .action = "CheckifallIAexsists1",
+         .title = "Find drop number errors",
          .command = "drop-numbers",
          .help = "Lists the drop entries of NPCDATA with an amount below 1 (wrong values) or a "
                  "chance below 0.1 (poor drops).",
          .summary = "Drop entries with an amount below 1 (errors) or a chance below 0.1 (poor "
-                    "drops, warnings).",
-         .severityOf = poorDropsAreWarnings},
+                    "drops, warnings)."},
         {.name = "items-exist",
          .inputs = {"npcdata", "itemdata"},
          .subject = "npcdata",
@@ -236,7 +237,7 @@ const std::vector<CheckEntry>& checkRegistry() {
                  "from the median of the NPCs of their type within two levels (a typo such as a "
                  "zero too many).",
          .summary = "NPC experience, skill points and adena far from those of NPCs like them.",
-         .severityOf = [](std::string_view) { return Severity::Warning; }}};
+         .severity = Severity::Warning}};
     return checks;
 }
 
@@ -255,9 +256,9 @@ std::string checkSummary(std::string_view name) {
     return {};
 }
 
-Severity defaultSeverity(const Finding& finding) {
-    const CheckEntry* c = findCheck(finding.check);
-    return c && c->severityOf ? c->severityOf(finding.message) : Severity::Error;
+Severity defaultSeverity(std::string_view check) {
+    const CheckEntry* c = findCheck(check);
+    return c ? c->severity : Severity::Error;
 }
 
 const CheckEntry* findCheckByAction(std::string_view action) {

@@ -4,6 +4,7 @@
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/lint.h"
+#include "records/table/tableedit.h"
 
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@ struct CheckRun {
     Log* log = nullptr;                           // the table and presence checks' lines
     const SkillToolOutput* out = nullptr;         // the skill finds' boxes and results
     std::function<void(size_t, size_t)> progress; // a long check's position, for a label
+    // Where a check that also plans an edit of its subject's table puts it (Find duplicates
+    // leaves the table sorted by ID); none: the edit is not wanted.
+    TableEdit* edit = nullptr;
     char divider = ',';
     OutlierSettings outliers; // the configuration's thresholds
 };
@@ -59,8 +63,11 @@ struct CheckEntry {
     bool sidesAsOne = false;
     // What it finds, in one line, for the reports that describe each check (SARIF's rules).
     const char* summary = "";
-    // The severity of one of its findings by its message; nullptr: every finding is an error.
-    Severity (*severityOf)(std::string_view message) = nullptr;
+    // The severity of what the run reports for it outside its findings (a refused input, the
+    // error that ended it), and what the reports give as its default. Its findings carry their
+    // own (an error unless the check grades them), so a check whose findings are milder grades
+    // each one where it makes it, as the outliers and the drop numbers do.
+    Severity severity = Severity::Error;
 };
 
 // In the order the lint runs them and the CLI lists them.
@@ -70,8 +77,8 @@ const CheckEntry* findCheck(std::string_view name);
 // What a check finds in one line, also for the findings that come from no entry
 // ("outside-folder").
 std::string checkSummary(std::string_view name);
-// A finding's severity before any configuration: its check's, by its message.
-Severity defaultSeverity(const Finding& finding);
+// The severity of a check's findings that it does not grade itself, before any configuration.
+Severity defaultSeverity(std::string_view check);
 // The entry of that menu item, nullptr for none.
 const CheckEntry* findCheckByAction(std::string_view action);
 // The command's arguments by kind.

@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "app/log.h"
-#include "records/conditionmatch.h"
+#include "records/conditions/conditionmatch.h"
 
 namespace aethrian {
 
@@ -63,12 +63,16 @@ void runRule(const PreparedRule& rule, const Table& table, Log& log) {
     for (size_t row = 1; row < passes.size(); ++row) {
         if (!passes[row])
             continue;
-        std::string message = rule.texts[0];
+        Finding f;
+        f.at = row;
+        f.severity = rule.rule->severity;
+        f.message = rule.texts[0];
         for (size_t i = 0; i < rule.columns.size(); ++i) {
-            message += table.cell(row, rule.columns[i]);
-            message += rule.texts[i + 1];
+            f.values.push_back(table.cell(row, rule.columns[i]));
+            f.message += f.values.back();
+            f.message += rule.texts[i + 1];
         }
-        log.addAbout(row, message);
+        log.found(f);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lint/lint.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +28,8 @@ struct PreparedRule {
 // and where it was written: the run fails rather than check less than the operator wrote.
 PreparedRule prepareRule(const CustomRule& rule, const Table& table);
 
-// Logs one finding about each record that passes (Log::addAbout with its grid row).
+// Logs one finding about each record that passes (about its grid row, with the rule's severity
+// and the cells its message names).
 void runRule(const PreparedRule& rule, const Table& table, Log& log);
 
 } // namespace aethrian

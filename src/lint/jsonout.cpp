@@ -1,6 +1,6 @@
 #include "lint/jsonout.h"
 
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 namespace aethrian {
 

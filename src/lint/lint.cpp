@@ -10,12 +10,15 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "editing/cleanup.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/text/filebatch.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -57,15 +60,6 @@ OperationError cannotOpen(const fs::path& file, const std::error_code& ec) {
     return OperationError("Cannot open file \"" + file.generic_string() + "\". " + ec.message());
 }
 
-// Whether the canonical `target` is `root` or lies below it.
-bool isInside(const fs::path& target, const fs::path& root) {
-    auto t = target.begin();
-    for (auto r = root.begin(); r != root.end(); ++r, ++t)
-        if (t == target.end() || *t != *r)
-            return false;
-    return true;
-}
-
 // Whether the folder entry `p` (of type `own`, not following a link) named like a server file
 // is one to read: a link is followed only to a regular file inside `root`; one that leads out
 // becomes a finding instead.
@@ -84,7 +78,7 @@ bool isServerFile(const fs::path& p, fs::file_type own, const fs::path& root,
     const fs::path real = fs::canonical(p, ec);
     if (ec)
         throw cannotOpen(p, ec);
-    if (isInside(real, root))
+    if (liesInside(real, root))
         return true;
     // A pulled server folder must not make the lint read, and print lines of, the user's other
     // files.
@@ -155,6 +149,10 @@ ServerSearch searchServerFolder(const std::string& dir, const std::vector<std::s
     }
     for (const auto& [kind, b] : best)
         search.files[kind] = b.path;
+    // A refusal names the target as this machine resolves it; the link's place in the folder is
+    // the same on every checkout, so it is what the refusal is about.
+    for (Finding& f : search.refused)
+        f.about = "link=" + pathInFolder(dir, f.file);
     std::sort(search.refused.begin(), search.refused.end(),
               [](const Finding& a, const Finding& b) { return a.file < b.file; });
     return search;
@@ -186,13 +184,45 @@ bool isLintCheck(std::string_view name) {
     return findCheck(name) != nullptr;
 }
 
+std::string findingIdentity(const Finding& finding) {
+    // FNV-1a: stable across builds and machines, which std::hash is not. Without `about` the
+    // parts are those the first fingerprints hashed, so those stay as they were.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto add = [&](std::string_view part) {
+        for (const char c : part) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        h *= 1099511628211ull; // the '\0' that ends each part
+    };
+    add(finding.check);
+    add(finding.kind);
+    if (finding.about.empty()) {
+        add(finding.record);
+        add(finding.id);
+        add(finding.message);
+    } else {
+        add(finding.about);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        out[static_cast<size_t>(i)] = kHex[h & 15];
+    return out;
+}
+
 namespace {
 
 // A record file as a table, with the source line of each record.
 struct RecordInput {
-    TextLines lines; // the decoded file, until its table is built
+    RecordText text; // the decoded file, until its table is built
     Table table;
     LoadReport report;
+
+    void adopt(LoadedRecords loaded) {
+        table = std::move(loaded.table);
+        report = std::move(loaded.report);
+    }
 };
 
 // A side file's lines as its pane holds them, split where the text was decoded.
@@ -259,7 +289,8 @@ void readInputs(Inputs& in, Progress* progress) {
     // The files cannot be half read: the answer is heard by the checks (a halt stops the run
     // before its first check).
     std::atomic<size_t> read{0};
-    const size_t steps = bySize.size() + in.records.size();
+    // The skill table is built with its file; the other two are steps of their own.
+    const size_t steps = bySize.size() + in.records.count("npcdata") + in.records.count("itemdata");
     const auto tick = [&] {
         if (progress)
             progress->update(read.load(), steps);
@@ -269,16 +300,16 @@ void readInputs(Inputs& in, Progress* progress) {
         [&](size_t item) {
             const auto& [kind, path] = order[bySize[item]];
             if (kind == "npcdata" || kind == "itemdata") {
-                in.records.at(kind)->lines = ReadRecordLines(path);
+                in.records.at(kind)->text = RecordDocument::readText(path);
             } else if (kind == "skilldata") {
                 // The skill finds read the file as its pane holds it, the field-order check as a
                 // table: both from one decoding.
-                std::string text = decodeText(readFileBytes(path)).text;
+                RecordText text = RecordDocument::readText(path);
                 PaneInput& pane = *in.panes.at(kind);
-                pane.text = text;
+                pane.text = text.lines.text();
                 pane.lines = splitPaneLines(pane.text);
-                RecordInput& rec = *in.records.at(kind);
-                rec.report = LoadSkillTable(splitRecordLines(std::move(text)), rec.table);
+                in.records.at(kind)->adopt(
+                    RecordDocument::load(RecordFormat::Skill, std::move(text)));
             } else {
                 PaneInput& pane = *in.panes.at(kind);
                 pane.text = decodeText(readFileBytes(path)).text;
@@ -291,39 +322,31 @@ void readInputs(Inputs& in, Progress* progress) {
         if (!in.records.count(kind))
             continue;
         RecordInput& rec = *in.records.at(kind);
-        rec.report = LoadTable(
-            rec.lines, kind == std::string_view("npcdata") ? kNpcKind : kItemKind, rec.table);
-        rec.lines = TextLines();
+        rec.adopt(RecordDocument::load(kind == std::string_view("npcdata") ? RecordFormat::Npc
+                                                                           : RecordFormat::Item,
+                                       std::move(rec.text)));
         ++read;
         tick();
     }
 }
 
-// Collects a check's located lines; the start and closing lines it logs are not findings.
+// Collects a check's findings; the start and closing lines it logs are not findings.
 class FindingLog : public Log {
   public:
-    explicit FindingLog(std::function<void(size_t, const std::string&)> fn) : fn_(std::move(fn)) {}
+    explicit FindingLog(std::function<void(const Finding&)> fn) : fn_(std::move(fn)) {}
     void add(const std::string& /*line*/) override {}
-    void addAbout(size_t at, const std::string& line) override { fn_(at, line); }
+    void found(const Finding& finding) override { fn_(finding); }
 
   private:
-    std::function<void(size_t, const std::string&)> fn_;
+    std::function<void(const Finding&)> fn_;
 };
 
-// The text between a line's first "[" and the "]" after it.
-std::string bracketed(std::string_view line) {
-    const size_t open = line.find('[');
-    const size_t close = open == std::string_view::npos ? open : line.find(']', open);
-    return close == std::string_view::npos ? std::string()
-                                           : std::string(line.substr(open + 1, close - open - 1));
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return std::string(s);
+// The ID of the record at grid row `row` of a table of `kind`: a skill's is its skill_id.
+std::string recordId(const Table& table, const std::string& kind, size_t row) {
+    if (kind != "skilldata")
+        return table.cell(row, kIdColumn);
+    const size_t c = table.findColumn("skill_id");
+    return c == Table::npos ? std::string() : table.cell(row, c);
 }
 
 class Runner {
@@ -331,17 +354,18 @@ class Runner {
     Runner(const Inputs& in, std::vector<Finding>& findings) : in_(in), report_{findings} {}
 
     // Runs `body` with a log whose findings concern `kind` (rows of its table or lines of its
-    // pane).
-    void run(const char* check, const std::string& kind, CheckSubject subject,
+    // pane); the error that ends a check is a finding of severity `ended`.
+    void run(const char* check, const std::string& kind, CheckSubject subject, Severity ended,
              const std::function<void(FindingLog&, const SkillToolOutput&)>& body) {
-        const auto located = [&](size_t at, const std::string& message) {
-            report_.push_back(locate(check, kind, subject, at, message));
+        const auto located = [&](const Finding& found) {
+            report_.push_back(found);
+            locate(report_.back(), check, kind, subject);
         };
         FindingLog log(located);
         SkillToolOutput out;
         out.message = [](const std::string&) {}; // boxes and "done!" are not findings
-        out.result = [&](const std::string& message) { located(0, message); };
-        out.resultAbout = located;
+        out.result = [](const std::string&) {};
+        out.found = located;
         try {
             body(log, out);
         } catch (const std::exception& e) {
@@ -352,38 +376,31 @@ class Runner {
             f.kind = kind;
             f.file = in_.files.at(kind);
             f.message = e.what();
+            f.severity = ended;
             report_.push_back(std::move(f));
         }
     }
 
   private:
-    Finding locate(const char* check, const std::string& kind, CheckSubject subject, size_t at,
-                   const std::string& message) const {
-        Finding f;
+    // Adds what the run knows to a check's finding: its check, its file, the file line of its
+    // subject and, for a row, the record there.
+    void locate(Finding& f, const char* check, const std::string& kind,
+                CheckSubject subject) const {
         f.check = check;
         f.kind = kind;
         f.file = in_.files.at(kind);
-        f.message = message;
+        if (f.at == Finding::kNowhere)
+            return;
         if (subject == CheckSubject::Rows) {
             const RecordInput& rec = *in_.records.at(kind);
-            if (at >= 1 && at <= rec.report.rowLines.size()) {
-                f.line = rec.report.rowLines[at - 1] + 1;
-                f.record = rec.table.cell(at, kNameColumn);
-                if (kind != "skilldata")
-                    f.id = rec.table.cell(at, kIdColumn);
-                else if (const size_t c = rec.table.findColumn("skill_id"); c != Table::npos)
-                    f.id = rec.table.cell(at, c);
+            if (f.at >= 1 && f.at <= rec.report.rowLines.size()) {
+                f.line = rec.report.rowLines[f.at - 1] + 1;
+                f.record = rec.table.cell(f.at, kNameColumn);
+                f.id = recordId(rec.table, kind, f.at);
             }
-        } else {
-            const PaneLines& lines = in_.pane(kind);
-            if (at < lines.size()) {
-                f.line = at + 1;
-                f.record = bracketed(lines[at]);
-                if (kind == "skilldata")
-                    f.id = trimmed(skillIdText(lines[at]));
-            }
+        } else if (f.at < in_.pane(kind).size()) {
+            f.line = f.at + 1;
         }
-        return f;
     }
 
     const Inputs& in_;
@@ -394,16 +411,27 @@ class Runner {
 void runCheck(const CheckEntry& check, const Inputs& in, Runner& runner, char divider,
               const OutlierSettings& outliers) {
     if (!check.run) {
-        // field-order: what the loads of the record files found out of order.
+        // field-order: what the loads of the record files found out of order. Its line names the
+        // row and column, which a sort or an added field moves; the record and its keys do not.
         for (const auto& [kind, rec] : in.records)
-            runner.run(check.name, kind, CheckSubject::Rows,
-                       [&, &r = rec](FindingLog& log, const SkillToolOutput&) {
-                           for (const FieldOrderMismatch& m : r->report.mismatches)
-                               log.addAbout(m.row, fieldOrderLine(m));
-                       });
+            runner.run(
+                check.name, kind, CheckSubject::Rows, check.severity,
+                [&, &k = kind, &r = rec](FindingLog& log, const SkillToolOutput&) {
+                    for (const FieldOrderMismatch& m : r->report.mismatches) {
+                        Finding f;
+                        f.at = m.row;
+                        f.values = {m.name, std::to_string(m.column), m.actualKey, m.expectedKey};
+                        f.message = fieldOrderLine(m);
+                        f.about = m.name;
+                        for (const std::string& part :
+                             {recordId(r->table, k, m.row), m.actualKey, m.expectedKey})
+                            (f.about += '\0') += part;
+                        log.found(f);
+                    }
+                });
         return;
     }
-    runner.run(check.name, check.subject, check.subjectIs,
+    runner.run(check.name, check.subject, check.subjectIs, check.severity,
                [&](FindingLog& log, const SkillToolOutput& out) {
                    CheckRun run;
                    run.table = [&](std::string_view kind) -> const Table& {
@@ -453,6 +481,10 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
             names.push_back((names.empty() ? "The file " : "file ") + in.files.at(k));
         f.message = emptySidesMessage({names.begin(), names.end()});
     }
+    // The message names the files by the paths this run was given; the finding is about its check
+    // meeting an empty input, wherever the folder lies.
+    f.about = "empty";
+    f.severity = check.severity;
     return f;
 }
 
@@ -540,7 +572,6 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
     }
     // The operator's rules: each read against its table's header first, so a rule that names a
     // field the file lacks stops the run instead of finding nothing.
-    std::map<std::string, Severity> ruleSeverity;
     for (const CustomRule& rule : rules) {
         if (report.halted || (progress && !progress->update(checked.load(), checks))) {
             report.halted = true;
@@ -550,17 +581,12 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
             continue;
         const PreparedRule prepared = prepareRule(rule, in.table(rule.file));
         Runner runner(in, report.findings);
-        runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows,
+        runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows, rule.severity,
                    [&](FindingLog& log, const SkillToolOutput&) {
                        runRule(prepared, in.table(rule.file), log);
                    });
         report.checksRun.push_back(rule.name);
-        ruleSeverity[rule.name] = rule.severity;
         ++checked;
-    }
-    for (Finding& f : report.findings) {
-        const auto own = ruleSeverity.find(f.check);
-        f.severity = own != ruleSeverity.end() ? own->second : defaultSeverity(f);
     }
     // Sorting the findings and freeing the tables (a tenth of the run on a large server) side by
     // side: the findings hold copies, nothing of the tables.

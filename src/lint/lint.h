@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/finding.h"
 #include "app/progress.h"
 #include "checks/outliers.h"
 
@@ -21,19 +22,13 @@ const std::vector<std::string>& serverFileKinds();
 // kind -> path.
 using ServerFiles = std::map<std::string, std::string>;
 
-// How much a finding matters: a CI run fails on errors (or, when asked, on less).
-enum class Severity { Info, Warning, Error };
-
-struct Finding {
-    std::string check;
-    std::string kind;    // server file kind of the file it concerns
-    std::string file;    // that file's path
-    size_t line = 0;     // 1-based; 0 when the finding names no line (a check ended by an error)
-    std::string record;  // record name, "" when there is none
-    std::string id;      // record ID, "" when there is none
-    std::string message; // the line the editor's check logs
-    Severity severity = Severity::Error;
-};
+// A finding's identity, the same whatever the order of the records and lines: a hash (16 hex
+// digits, FNV-1a, so the same on every machine) of its check, its file's kind and what it is
+// about (`about`, else its record's name and ID and what the check says of it: its values in the
+// check's own words, which is what earlier baselines and fingerprints hashed, so they keep
+// matching), never its line or row, nor anything read back out of a text. The baseline and the
+// CI reports' fingerprints compare runs by it.
+std::string findingIdentity(const Finding& finding);
 
 // What a folder's search found: the files to read, and a finding for each server file it would
 // not read (a link that leads out of the folder, check "outside-folder").

@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app/tomlshape.h"
 #include "lint/checkregistry.h"
+#include "records/text/textdecode.h"
 
 #include <fnmatch.h>
 #include <toml++/toml.h>
@@ -17,6 +18,26 @@ namespace {
                        const std::string& what) {
     throw ExpectedProblem(source + ":" + std::to_string(at.begin.line) + ":" +
                           std::to_string(at.begin.column) + ": " + what);
+}
+
+// The first control character of `name` (C0, DEL, C1, or a line or paragraph separator), as
+// "U+XXXX"; "" for none. A rule's name reaches terminals, CI logs and report files, where such
+// a character could end a line, start a workflow command or move the cursor.
+std::string controlIn(std::string_view name) {
+    for (size_t i = 0; i < name.size();) {
+        char32_t cp = 0;
+        const size_t n = utf8Sequence(name, i, cp);
+        if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            const auto v = n == 0 ? static_cast<unsigned char>(name[i]) : cp;
+            std::string out = "U+0000";
+            for (size_t d = 0; d < 4; ++d)
+                out[5 - d] = kHex[(v >> (4 * d)) & 15];
+            return out;
+        }
+        i += n;
+    }
+    return {};
 }
 
 // Names the configuration may use: the registry's checks and the search's own finding.
@@ -82,6 +103,9 @@ class ConfigReader {
                     rule.name = text(value, k);
                     if (rule.name.empty())
                         fail(source_, value.source(), "a rule's name is empty");
+                    if (const std::string c = controlIn(rule.name); !c.empty())
+                        fail(source_, value.source(),
+                             "a rule's name holds the control character " + c);
                     if (isBuiltInCheck(rule.name))
                         fail(source_, value.source(),
                              "\"" + rule.name + "\" is a built-in check's name, not a new one");
@@ -272,19 +296,38 @@ std::set<std::string> checksSkippedBy(const LintConfig& config) {
     return skipped;
 }
 
+namespace {
+
+// Whether the configuration drops the findings of `check` in `file` (a path as the report
+// names it).
+bool dropped(const LintConfig& config, const std::set<std::string>& skipped,
+             const std::string& root, const std::string& check, const std::string& file) {
+    const bool rule = std::any_of(config.rules.begin(), config.rules.end(),
+                                  [&](const CustomRule& r) { return r.name == check; });
+    if (skipped.count(check) || (config.select && !config.select->count(check) && !rule))
+        return true;
+    const std::string inside = pathInFolder(root, file);
+    return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {
+        return p.ignore.count(check) && matches(p.pattern, inside);
+    });
+}
+
+} // namespace
+
+bool lookedFor(const LintConfig& config, const LintReport& report, const Finding& f) {
+    const bool ran = f.check == "outside-folder" ||
+                     std::find(report.checksRun.begin(), report.checksRun.end(), f.check) !=
+                         report.checksRun.end();
+    // An entry of a file read today is judged by today's path of its kind.
+    const auto read = f.kind.empty() ? report.files.end() : report.files.find(f.kind);
+    const std::string& file = read != report.files.end() ? read->second : f.file;
+    return ran && !dropped(config, checksSkippedBy(config), report.root, f.check, file);
+}
+
 void applyLintConfig(const LintConfig& config, LintReport& report) {
     const std::set<std::string> skipped = checksSkippedBy(config);
-    std::set<std::string> rules;
-    for (const CustomRule& r : config.rules)
-        rules.insert(r.name);
     std::erase_if(report.findings, [&](const Finding& f) {
-        if (skipped.count(f.check) ||
-            (config.select && !config.select->count(f.check) && !rules.count(f.check)))
-            return true;
-        const std::string inside = pathInFolder(report.root, f.file);
-        return std::any_of(config.perPath.begin(), config.perPath.end(), [&](const PathIgnore& p) {
-            return p.ignore.count(f.check) && matches(p.pattern, inside);
-        });
+        return dropped(config, skipped, report.root, f.check, f.file);
     });
     for (Finding& f : report.findings)
         if (const auto it = config.severity.find(f.check); it != config.severity.end())

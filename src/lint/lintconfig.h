@@ -50,6 +50,11 @@ std::set<std::string> checksSkippedBy(const LintConfig& config);
 // gives the rest their configured severities.
 void applyLintConfig(const LintConfig& config, LintReport& report);
 
+// Whether the run of `report` under `config` looked for findings like `f` (a baseline's entry):
+// its check ran (the search's "outside-folder" runs unless the configuration leaves it out) and
+// no per-path ignore covers its file. An entry it did not look for is kept, not "no longer found".
+bool lookedFor(const LintConfig& config, const LintReport& report, const Finding& f);
+
 // Whether a finding of this severity fails a run that fails on `failOn` and worse.
 inline bool fails(Severity severity, Severity failOn) {
     return severity >= failOn;

@@ -3,8 +3,8 @@
 #include "app/version.h"
 #include "lint/checkregistry.h"
 #include "lint/jsonout.h"
-#include "records/terminaltext.h"
-#include "records/textdecode.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textdecode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,16 +26,6 @@ std::string hex(std::uint64_t v, int digits) {
     for (int i = digits - 1; i >= 0; --i, v >>= 4)
         out[static_cast<size_t>(i)] = kHex[v & 15];
     return out;
-}
-
-// FNV-1a: stable across builds and machines, which std::hash is not.
-std::uint64_t fnv1a(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 // A path as a URI reference: every byte but the unreserved ones and "/" percent-encoded, so a
@@ -87,9 +77,7 @@ Json sarifRule(const std::string& name) {
     rule["shortDescription"]["text"] = jsonValue(summary.empty() ? name : summary);
     rule["fullDescription"]["text"] = jsonValue(full.empty() ? name : full);
     rule["help"]["text"] = jsonValue(full.empty() ? name : full);
-    Finding typical;
-    typical.check = name;
-    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(typical));
+    rule["defaultConfiguration"]["level"] = sarifLevel(defaultSeverity(name));
     return rule;
 }
 
@@ -179,6 +167,13 @@ std::string toolPath(const std::string& file) {
     return std::string(p);
 }
 
+// Where code scanning finds a file: the path the other reports name, relative to the folder the
+// lint ran in (which a CI job runs in the repository's root), or a file URI for an absolute one.
+std::string artifactUri(const std::string& file) {
+    const std::string path = toolPath(file);
+    return !path.empty() && path[0] == '/' ? "file://" + uriOf(path) : uriOf(path);
+}
+
 std::string placeOf(const Finding& f) {
     return f.line ? f.file + ":" + std::to_string(f.line) : f.file;
 }
@@ -196,12 +191,9 @@ std::vector<std::string> findingFingerprints(const std::vector<Finding>& shown) 
     std::vector<std::string> out;
     out.reserve(shown.size());
     for (const Finding& f : shown) {
-        std::string identity;
-        for (const std::string* part : {&f.check, &f.kind, &f.record, &f.id, &f.message})
-            (identity += *part) += '\0';
-        const std::uint64_t h = fnv1a(identity);
+        const std::string identity = findingIdentity(f);
         const size_t n = seen[identity]++;
-        out.push_back(hex(h, 16) + (n ? ":" + std::to_string(n + 1) : ""));
+        out.push_back(identity + (n ? ":" + std::to_string(n + 1) : ""));
     }
     return out;
 }
@@ -219,8 +211,7 @@ std::string lintSarif(const LintReport& report, const std::vector<Finding>& show
     for (size_t i = 0; i < shown.size(); ++i) {
         const Finding& f = shown[i];
         Json physical;
-        physical["artifactLocation"]["uri"] = uriOf(pathInFolder(report.root, f.file));
-        physical["artifactLocation"]["uriBaseId"] = "SRCROOT";
+        physical["artifactLocation"]["uri"] = artifactUri(f.file);
         if (f.line) // a finding of no line is on the whole file
             physical["region"]["startLine"] = f.line;
         Json result;
@@ -273,19 +264,27 @@ std::string lintGithub(const std::vector<Finding>& shown, std::string_view summa
         out +=
             ",title=" + commandValue(f.check, true) + "::" + commandValue(f.message, false) + "\n";
     }
-    out += summary;
-    return out;
+    // The summary names the checks, a rule's name among them: one line of its own whatever they
+    // hold, so it can start no command.
+    std::string_view line = summary;
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return out + shownOnTerminal(line) + (summary.empty() ? "" : "\n");
 }
 
 std::string lintJunit(const LintReport& report, const std::vector<Finding>& shown) {
     std::vector<std::string> checks = report.checksRun;
-    std::map<std::string, std::vector<const Finding*>> byCheck;
-    for (const Finding& f : shown) {
-        auto& list = byCheck[f.check];
-        if (list.empty() && std::find(checks.begin(), checks.end(), f.check) == checks.end())
-            checks.push_back(f.check);
-        list.push_back(&f);
+    std::map<std::string, std::vector<size_t>> byCheck;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto& list = byCheck[shown[i].check];
+        if (list.empty() && std::find(checks.begin(), checks.end(), shown[i].check) == checks.end())
+            checks.push_back(shown[i].check);
+        list.push_back(i);
     }
+    // A CI server tells new failures from old by the test's name, so the name holds nothing a sort
+    // or records added above change: the file, the record where it is part of the finding's
+    // identity (a duplicate pair's located record is not), and the fingerprint.
+    const std::vector<std::string> fingerprints = findingFingerprints(shown);
     std::string suites;
     size_t tests = 0;
     for (const std::string& check : checks) {
@@ -296,8 +295,11 @@ std::string lintJunit(const LintReport& report, const std::vector<Finding>& show
                   attr("failures", std::to_string(found.size())) + ">\n";
         if (found.empty())
             suites += "    <testcase" + attr("classname", check) + attr("name", check) + "/>\n";
-        for (const Finding* f : found) {
-            const std::string name = placeOf(*f) + (f->record.empty() ? "" : " " + f->record);
+        for (const size_t i : found) {
+            const Finding* f = &shown[i];
+            const bool byRecord = f->about.empty() && !f->record.empty();
+            const std::string name =
+                f->file + (byRecord ? " " + f->record : "") + " #" + fingerprints[i];
             suites += "    <testcase" + attr("classname", check) + attr("name", name) + ">\n";
             suites += "      <failure" + attr("type", severityName(f->severity)) +
                       attr("message", f->message) + ">" + xmlText(f->message, false) + "\n" +

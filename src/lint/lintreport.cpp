@@ -2,7 +2,9 @@
 
 #include "app/errors.h"
 #include "lint/jsonout.h"
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
+
+#include <algorithm>
 
 namespace aethrian {
 
@@ -73,14 +75,62 @@ nlohmann::json parseReport(std::string_view json) {
     }
 }
 
-std::string key(std::string_view check, std::string_view file, std::string_view record,
-                std::string_view message) {
-    std::string k;
+// The key a report from before identities matched findings by: check, file (its kind when the
+// report read it as one), record and message, in the JSON texts' form.
+std::string legacyKey(std::string_view check, std::string_view file, std::string_view record,
+                      std::string_view message) {
+    std::string k = "legacy";
     for (std::string_view part : {check, file, record, message}) {
-        k += part;
         k += '\0';
+        k += part;
     }
     return k;
+}
+
+std::string identityKey(std::string_view identity) {
+    return "identity\0" + std::string(identity);
+}
+
+// The JSON report of `shown`, each with its identity ("" writes null).
+std::string reportJson(const LintReport& report, const std::vector<Finding>& shown,
+                       const std::vector<std::string>& identities, size_t suppressed) {
+    // The layout of the first reports, which baselines and scripts were made from: files one a
+    // line, findings one a line, the summary on one.
+    std::string out = "{\n  \"files\": {";
+    bool first = true;
+    for (const auto& [kind, path] : report.files) {
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        out += dumpJson(jsonValue(kind)) + ": " + dumpJson(jsonValue(path));
+    }
+    out += first ? "},\n" : "\n  },\n";
+    out += "  \"findings\": [";
+    first = true;
+    const auto optional = [](const std::string& text) {
+        return text.empty() ? std::string("null") : dumpJson(jsonValue(text));
+    };
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const Finding& f = shown[i];
+        out += first ? "\n    {" : ",\n    {";
+        first = false;
+        out += "\"check\": " + dumpJson(jsonValue(f.check));
+        out += ", \"file\": " + dumpJson(jsonValue(f.file));
+        out += ", \"line\": " + (f.line ? std::to_string(f.line) : std::string("null"));
+        out += ", \"record\": " + optional(f.record);
+        out += ", \"id\": " + optional(f.id);
+        out += ", \"message\": " + dumpJson(jsonValue(f.message));
+        out += ", \"identity\": " + optional(identities[i]) + "}";
+    }
+    out += first ? "],\n" : "\n  ],\n";
+    out += "  \"summary\": {\"checks\": {";
+    first = true;
+    for (const auto& [check, n] : countsPerCheck(report, shown)) {
+        out += (first ? "" : ", ") + dumpJson(jsonValue(check)) + ": " + std::to_string(n);
+        first = false;
+    }
+    out += "}, \"total\": " + std::to_string(shown.size()) +
+           ", \"suppressed\": " + std::to_string(suppressed) + "}\n}\n";
+    return out;
 }
 
 // A string member, "" for null or absent; any other type is malformed.
@@ -123,53 +173,120 @@ Baseline readBaseline(std::string_view json) {
     for (const nlohmann::json& f : *findings) {
         if (!f.is_object())
             notAReport("a finding is not an object");
-        std::string file = textOf(f, "file");
-        if (auto it = kindOfPath.find(file); it != kindOfPath.end())
-            file = it->second;
-        ++baseline.counts[key(textOf(f, "check"), file, textOf(f, "record"), textOf(f, "message"))];
+        BaselineEntry e;
+        e.finding.check = textOf(f, "check");
+        e.finding.file = textOf(f, "file");
+        if (auto it = kindOfPath.find(e.finding.file); it != kindOfPath.end())
+            e.finding.kind = it->second;
+        if (const auto line = f.find("line"); line != f.end() && line->is_number_unsigned())
+            e.finding.line = line->get<size_t>();
+        e.finding.record = textOf(f, "record");
+        e.finding.id = textOf(f, "id");
+        e.finding.message = textOf(f, "message");
+        e.identity = textOf(f, "identity");
+        baseline.entries.push_back(std::move(e));
     }
     return baseline;
 }
 
-// Splits the findings into those the baseline covers and the new ones; returns how many entries
-// of the baseline were left unused.
-size_t splitByBaseline(const LintReport& report, const Baseline& baseline,
-                       std::vector<Finding>& known, std::vector<Finding>& fresh) {
-    std::map<std::string, size_t> left = baseline.counts;
+namespace {
+
+// How the findings of a run and the entries of a baseline meet.
+struct BaselineSplit {
+    std::vector<Finding> known, fresh;
+    std::vector<const BaselineEntry*> unused; // in the baseline's order
+};
+
+// An entry is found by its identity, or by the older key when its report wrote none.
+std::string entryKey(const BaselineEntry& e) {
+    if (!e.identity.empty())
+        return identityKey(e.identity);
+    const std::string& file = e.finding.kind.empty() ? e.finding.file : e.finding.kind;
+    return legacyKey(e.finding.check, file, e.finding.record, e.finding.message);
+}
+
+BaselineSplit splitByBaseline(const LintReport& report, const Baseline& baseline) {
+    std::map<std::string, std::vector<const BaselineEntry*>> byKey;
+    for (const BaselineEntry& e : baseline.entries)
+        byKey[entryKey(e)].push_back(&e);
+    std::map<std::string, size_t> used;
+    const auto take = [&](const std::string& key) {
+        const auto it = byKey.find(key);
+        if (it == byKey.end() || used[key] == it->second.size())
+            return false;
+        ++used[key];
+        return true;
+    };
+    BaselineSplit split;
     for (const Finding& f : report.findings) {
         // As the report names the file: by its kind when it is one of the files read (a
         // refused link is not), else by its path.
         const auto read = report.files.find(f.kind);
         const std::string file =
             read != report.files.end() && read->second == f.file ? f.kind : jsonText(f.file);
-        auto it = left.find(key(f.check, file, jsonText(f.record), jsonText(f.message)));
-        if (it != left.end() && it->second > 0) {
-            --it->second;
-            known.push_back(f);
-            continue;
-        }
-        fresh.push_back(f);
+        if (take(identityKey(findingIdentity(f))) ||
+            take(legacyKey(f.check, file, jsonText(f.record), jsonText(f.message))))
+            split.known.push_back(f);
+        else
+            split.fresh.push_back(f);
     }
-    size_t unused = 0;
-    for (const auto& entry : left)
-        unused += entry.second;
-    return unused;
+    for (const BaselineEntry& e : baseline.entries) {
+        // The first entries of a key are the ones used: equal entries are interchangeable.
+        if (size_t& n = used[entryKey(e)]; n > 0)
+            --n;
+        else
+            split.unused.push_back(&e);
+    }
+    return split;
 }
 
+size_t staleOf(const BaselineSplit& split, const LookedFor& lookedFor) {
+    return static_cast<size_t>(
+        std::count_if(split.unused.begin(), split.unused.end(),
+                      [&](const BaselineEntry* e) { return !lookedFor || lookedFor(e->finding); }));
+}
+
+} // namespace
+
 std::vector<Finding> newFindings(const LintReport& report, const Baseline& baseline,
-                                 size_t& suppressed, size_t* stale) {
-    std::vector<Finding> known, shown;
-    const size_t unused = splitByBaseline(report, baseline, known, shown);
-    suppressed = known.size();
+                                 size_t& suppressed, size_t* stale, const LookedFor& lookedFor) {
+    BaselineSplit split = splitByBaseline(report, baseline);
+    suppressed = split.known.size();
     if (stale)
-        *stale = unused;
-    return shown;
+        *stale = staleOf(split, lookedFor);
+    return std::move(split.fresh);
 }
 
 std::vector<Finding> knownFindings(const LintReport& report, const Baseline& baseline) {
-    std::vector<Finding> known, fresh;
-    splitByBaseline(report, baseline, known, fresh);
-    return known;
+    return std::move(splitByBaseline(report, baseline).known);
+}
+
+std::string updatedBaseline(const LintReport& report, const std::vector<Finding>& kept,
+                            const Baseline& old, const LookedFor& lookedFor, size_t* stale) {
+    const BaselineSplit split = splitByBaseline(report, old);
+    if (stale)
+        *stale = staleOf(split, lookedFor);
+    LintReport written = report;
+    written.findings = kept;
+    std::vector<std::string> identities;
+    for (const Finding& f : kept)
+        identities.push_back(findingIdentity(f));
+    for (const BaselineEntry* e : split.unused) {
+        if (!lookedFor || lookedFor(e->finding))
+            continue;
+        // Named by today's path of its kind, or its old one with the kind beside it, so the
+        // next run still finds it by kind.
+        Finding f = e->finding;
+        if (!f.kind.empty()) {
+            if (const auto it = written.files.find(f.kind); it != written.files.end())
+                f.file = it->second;
+            else
+                written.files.emplace(f.kind, f.file);
+        }
+        written.findings.push_back(std::move(f));
+        identities.push_back(e->identity);
+    }
+    return reportJson(written, written.findings, identities, 0);
 }
 
 std::map<std::string, size_t> countsPerCheck(const LintReport& report,
@@ -185,14 +302,15 @@ std::map<std::string, size_t> countsPerCheck(const LintReport& report,
 std::string lintText(const LintReport& report, const std::vector<Finding>& shown, size_t suppressed,
                      std::optional<size_t> stale) {
     std::string out;
-    // Names and messages come from the server's files: escaped, so none can move the cursor,
-    // retitle the terminal or start a line of its own. A message keeps its tabs, which quote a
-    // skill line's fields as the file has them and do nothing worse than move to the next stop.
+    // Names and messages come from the server's files and the configuration (a rule's name):
+    // escaped, so none can move the cursor, retitle the terminal or start a line of its own. A
+    // message keeps its tabs, which quote a skill line's fields as the file has them and do
+    // nothing worse than move to the next stop.
     for (const Finding& f : shown) {
         out += shownOnTerminal(f.file);
         if (f.line)
             out += ":" + std::to_string(f.line);
-        out += ": " + f.check + ": " + shownOnTerminal(f.message, true) + "\n";
+        out += ": " + shownOnTerminal(f.check) + ": " + shownOnTerminal(f.message, true) + "\n";
     }
     return out + lintSummary(report, shown, suppressed, stale);
 }
@@ -202,7 +320,8 @@ std::string lintSummary(const LintReport& report, const std::vector<Finding>& sh
     std::string perCheck;
     for (const auto& [check, n] : countsPerCheck(report, shown))
         if (n)
-            perCheck += (perCheck.empty() ? "" : ", ") + check + " " + std::to_string(n);
+            perCheck +=
+                (perCheck.empty() ? "" : ", ") + shownOnTerminal(check) + " " + std::to_string(n);
     std::string out = "lint: " + std::to_string(report.checksRun.size()) + " checks run, " +
                       std::to_string(shown.size()) + " findings";
     if (!perCheck.empty())
@@ -215,41 +334,11 @@ std::string lintSummary(const LintReport& report, const std::vector<Finding>& sh
 
 std::string lintJson(const LintReport& report, const std::vector<Finding>& shown,
                      size_t suppressed) {
-    // The layout of the first reports, which baselines and scripts were made from: files one a
-    // line, findings one a line, the summary on one.
-    std::string out = "{\n  \"files\": {";
-    bool first = true;
-    for (const auto& [kind, path] : report.files) {
-        out += first ? "\n    " : ",\n    ";
-        first = false;
-        out += dumpJson(jsonValue(kind)) + ": " + dumpJson(jsonValue(path));
-    }
-    out += first ? "},\n" : "\n  },\n";
-    out += "  \"findings\": [";
-    first = true;
-    const auto optional = [](const std::string& text) {
-        return text.empty() ? std::string("null") : dumpJson(jsonValue(text));
-    };
-    for (const Finding& f : shown) {
-        out += first ? "\n    {" : ",\n    {";
-        first = false;
-        out += "\"check\": " + dumpJson(jsonValue(f.check));
-        out += ", \"file\": " + dumpJson(jsonValue(f.file));
-        out += ", \"line\": " + (f.line ? std::to_string(f.line) : std::string("null"));
-        out += ", \"record\": " + optional(f.record);
-        out += ", \"id\": " + optional(f.id);
-        out += ", \"message\": " + dumpJson(jsonValue(f.message)) + "}";
-    }
-    out += first ? "],\n" : "\n  ],\n";
-    out += "  \"summary\": {\"checks\": {";
-    first = true;
-    for (const auto& [check, n] : countsPerCheck(report, shown)) {
-        out += (first ? "" : ", ") + dumpJson(jsonValue(check)) + ": " + std::to_string(n);
-        first = false;
-    }
-    out += "}, \"total\": " + std::to_string(shown.size()) +
-           ", \"suppressed\": " + std::to_string(suppressed) + "}\n}\n";
-    return out;
+    std::vector<std::string> identities;
+    identities.reserve(shown.size());
+    for (const Finding& f : shown)
+        identities.push_back(findingIdentity(f));
+    return reportJson(report, shown, identities, suppressed);
 }
 
 } // namespace aethrian

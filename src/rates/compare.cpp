@@ -4,8 +4,9 @@
 #include "app/numbers.h"
 #include "app/parallel.h"
 #include "rates/listratio.h"
-#include "records/textscan.h"
-#include "records/viewindex.h"
+#include "records/document/recorddocument.h"
+#include "records/table/viewindex.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <exception>
@@ -376,7 +377,8 @@ CompareRun compareFiles(const CompareMember& member, const std::string& first,
     // when both fail.
     TextLines firstLines, secondLines;
     parallelFor(hasSecond ? 2 : 1, [&](size_t i) {
-        (i == 0 ? firstLines : secondLines) = ReadRecordLines(i == 0 ? first : second);
+        (i == 0 ? firstLines : secondLines) =
+            RecordDocument::readText(i == 0 ? first : second).lines;
     });
     CompareRun run;
     run.paired = hasSecond;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/progress.h"
-#include "records/table.h"
-#include "records/textfile.h"
+#include "records/table/table.h"
+#include "records/text/textfile.h"
 
 #include <cstdint>
 #include <exception>

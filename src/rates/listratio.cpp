@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/droplist.h"
-#include "records/textscan.h"
+#include "records/table/droplist.h"
+#include "records/text/textscan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <array>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/recordkind.h"
-#include "records/textfile.h"
+#include "records/document/recordkind.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 
@@ -65,7 +65,8 @@ std::string_view recordLineNamed(std::string_view text, std::string_view name) {
         const size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
         const size_t lineEnd = std::min(text.find_first_of("\r\n", at), text.size());
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        if (line.find('[') == at - lineStart && line.find(kNpcKind.begin) != std::string_view::npos)
+        if (line.find('[') == at - lineStart &&
+            line.find(kNpcMarks.begin) != std::string_view::npos)
             return line;
         // No later occurrence on this line can be its name either: go on from the next line,
         // so a line full of the name is read once.

@@ -1,7 +1,7 @@
 #include "recipes/recipe.h"
 
 #include "app/tomlshape.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <toml++/toml.h>
 

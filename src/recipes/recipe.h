@@ -4,7 +4,7 @@
 #include "editing/adddrop.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 
 #include <cstddef>
 #include <cstdint>

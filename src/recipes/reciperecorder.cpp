@@ -1,7 +1,7 @@
 #include "recipes/reciperecorder.h"
 
 #include "app/numbers.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recipes/recipe.h"
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 
 #include <cstddef>
 #include <deque>

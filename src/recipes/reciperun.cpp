@@ -1,21 +1,27 @@
 #include "recipes/reciperun.h"
 
+#include "recipes/recipewrite.h"
+
 #include "app/log.h"
 #include "app/numbers.h"
 #include "editing/cleanup.h"
 #include "editing/removedrop.h"
 #include "lint/lint.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
-#include "records/recordplace.h"
-#include "records/textdecode.h"
-#include "records/textfile.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/document/celllaw.h"
+#include "records/table/recordplace.h"
+#include "records/text/filebatch.h"
+#include "records/text/textfile.h"
 #include "vcs/recorddiff.h"
 #include "vcs/recordfile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <type_traits>
 
 namespace aethrian {
@@ -61,8 +67,7 @@ TableEdit planChange(const ChangeStep& op, const Table& table, RecordFormat form
     const size_t column = columnNamed(table, op.column);
     // The command would write its file unchanged; a recipe must not pass a step that cannot do
     // what it says.
-    if (columnClass(format, column) == ColumnClass::Ignored)
-        throw ExpectedProblem("column " + op.column + " holds no numbers a change changes");
+    requireChangedColumn(format, column, op.column);
     ChangeDialog dialog = op.dialog;
     prepareChange(dialog, divider);
     return runValueChange(table, dialog, ChangeScope::wholeColumn(), column, divider, log, rows,
@@ -101,14 +106,71 @@ auto namedAfter(const RecipeStep& step, const std::string& fileName, const Part&
     }
 }
 
+// Why a step's file is missing: a file of that name refused for leading out of the folder says
+// so, rather than that there is none.
+std::string missingFile(const ServerSearch& search, const std::string& kind,
+                        const std::string& folder) {
+    for (const Finding& refused : search.refused)
+        if (refused.kind == kind)
+            return refused.file + " " + refused.message;
+    return "no " + kind + " file in " + folder;
+}
+
+// Whether `a` and `b` name one file (through links), also when neither exists yet.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// Whether `path` holds `bytes`; a file reached through a link out of `root` is not read and
+// holds nothing.
+bool holdsBytes(const std::string& root, const std::string& path, const std::string& bytes) {
+    std::string leadsTo;
+    if (!staysInside(root, path, leadsTo))
+        return false;
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    return stamp && stamp->size == bytes.size() && readFileBytes(path) == bytes;
+}
+
+// Every file under `folder` named as a recipe's record file ("npcdata.txt", any letter case), in
+// path order; hidden folders and links to folders are not searched, as the lint's search does.
+std::vector<std::string> recordFilesUnder(const std::string& folder) {
+    std::set<std::string> names;
+    for (const std::string& kind : recipeFileKinds())
+        names.insert(kind + ".txt");
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return files;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            if (!name.empty() && name[0] == '.')
+                it.disable_recursion_pending();
+            continue;
+        }
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (names.count(name) && it->is_regular_file(ec))
+            files.push_back(it->path().generic_string());
+    }
+    if (ec)
+        throw OperationError("Cannot read folder \"" + folder + "\". " + ec.message());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace
 
 std::string RecipeStepReport::line() const {
     std::string text = title + ": " + file + ", ";
     if (matched == 0)
         return text + "matched no record (of " + withThousands(records) + ")";
-    return text + withThousands(matched) + " of " + withThousands(records) + " records, " +
-           withThousands(cells) + (cells == 1 ? " cell changed" : " cells changed");
+    text += withThousands(matched) + " of " + withThousands(records) + " records, ";
+    if (cells == 0)
+        return text + "changed nothing";
+    return text + withThousands(cells) + (cells == 1 ? " cell changed" : " cells changed");
 }
 
 TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
@@ -142,14 +204,26 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
             return planReplace(op, table, rows);
     };
     TableEdit edit = std::visit(plan, step.operation);
+    requireLawfulEdit(table, format, edit);
+    // The operations plan only cells whose text changes: a multiplication by 1 plans none.
     report.cells = edit.cells.size();
     return edit;
 }
 
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider) {
-    const ServerFiles found = searchServerFolder(folder, recipeFileKinds()).files;
-    std::map<std::string, std::unique_ptr<RecordDocument>> documents;
+    const ServerSearch search = searchServerFolder(folder, recipeFileKinds());
+    const ServerFiles& found = search.files;
+    // Each file's table, edited step by step without an undo history: a run is never undone,
+    // and the history of a 20,000-record file's changes would hold every old and new cell.
+    struct Open {
+        bool read = false;
+        Table table;
+        RecordSource source;
+        std::vector<char> touched; // per grid row: a step planned a cell of it
+    };
+    std::map<std::string, Open> open;
     RecipeRun run;
+    run.folder = folder;
     for (const RecipeStep& step : recipe.steps) {
         RecipeStepReport report;
         report.title = step.title();
@@ -159,41 +233,61 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         report.file = fileName;
         namedAfter(step, fileName, [&] {
             if (at == found.end())
-                throw ExpectedProblem("no " + step.file + " file in " + folder);
-            auto& document = documents[step.file];
-            if (!document) {
-                document = std::make_unique<RecordDocument>(recipeFileFormat(step.file));
-                document->open(at->second);
-                run.files.push_back({step.file,
-                                     at->second,
-                                     fs::path(at->second).lexically_relative(folder).string(),
-                                     {},
-                                     false});
+                throw ExpectedProblem(missingFile(search, step.file, folder));
+            Open& file = open[step.file];
+            if (!file.read) {
+                file.source = openRecordSource(recipeFileFormat(step.file), at->second, file.table);
+                file.read = true;
+                file.touched.assign(file.table.rowCount(), 0);
+                RecipeFile entry;
+                entry.kind = step.file;
+                entry.path = at->second;
+                entry.relative = fs::path(at->second).lexically_relative(folder).string();
+                run.files.push_back(std::move(entry));
             }
-            document->apply(
-                planRecipeStep(step, document->table(), document->format(), divider, report));
+            TableEdit edit =
+                planRecipeStep(step, file.table, recipeFileFormat(step.file), divider, report);
+            // The lines around the records stay where they are, so the records must too.
+            if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
+                throw OperationError("a step may not move, add or remove records");
+            for (const CellChange& c : edit.cells)
+                file.touched[c.row] = 1;
+            applyEdit(file.table, edit);
         });
         run.steps.push_back(std::move(report));
     }
-    // Everything is encoded before anything is written: an encoding that fails leaves every
-    // file as it was.
+    // Every file is made before anything is written: one that cannot be leaves every file as
+    // it was.
     for (RecipeFile& file : run.files) {
-        const RecordDocument& document = *documents.at(file.kind);
-        file.changed = document.modified();
-        file.otherLines = document.otherLinesUnsaved();
-        if (file.changed)
-            file.bytes = document.encode(divider);
+        Open& o = open.at(file.kind);
+        std::vector<size_t> rows;
+        for (size_t r = 1; r < o.touched.size(); ++r)
+            if (o.touched[r])
+                rows.push_back(r);
+        RewrittenFile written = rewriteRecords(o.source, o.table, recipeFileFormat(file.kind), rows,
+                                               divider, fs::path(file.path).filename().string());
+        file.changed = written.changed;
+        file.bytes = std::move(written.bytes);
+        file.notes = std::move(written.notes);
+        file.stamp = o.source.stamp;
+        file.original = std::move(o.source.bytes);
+        // The table and the decoded text are done with: the next file's need the room.
+        o.table = Table();
+        o.source = {};
     }
     return run;
 }
 
-RecipePlan planRecipe(const Recipe& recipe,
-                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
-                      char divider) {
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider) {
     RecipePlan out;
-    // Later steps meet the tables as the earlier ones left them: each open table is copied once
-    // and the steps' edits carried out on the copy.
-    std::map<std::string, Table> tables;
+    // A step plans on the document's own table while no earlier step changed that file. Later
+    // steps must meet the table as the earlier ones left it: from the second step that needs
+    // them, the file's table is copied once and the earlier edits carried out on the copy.
+    struct Planned {
+        std::optional<Table> copy;
+        TableEdit pending; // planned, not yet carried out on the copy
+    };
+    std::map<std::string, Planned> files;
     for (const RecipeStep& step : recipe.steps) {
         RecipePlanStep planned;
         planned.file = step.file;
@@ -207,10 +301,15 @@ RecipePlan planRecipe(const Recipe& recipe,
         const std::string fileName =
             document->path().empty() ? step.file : fs::path(document->path()).filename().string();
         planned.report.file = fileName;
-        auto [at, fresh] = tables.try_emplace(step.file);
-        if (fresh)
-            at->second = document->table();
-        Table& table = at->second;
+        out.revisions.emplace(step.file, document->revision());
+        Planned& file = files[step.file];
+        if (!file.pending.empty()) {
+            if (!file.copy)
+                file.copy = document->table();
+            applyEdit(*file.copy, file.pending);
+            file.pending = {};
+        }
+        const Table& table = file.copy ? *file.copy : document->table();
         TableEdit edit = namedAfter(step, fileName, [&] {
             return planRecipeStep(step, table, document->format(), divider, planned.report);
         });
@@ -218,14 +317,24 @@ RecipePlan planRecipe(const Recipe& recipe,
         // cells of the next.
         if (!edit.order.empty() || !edit.appended.empty())
             throw OperationError(step.title() + ": a step may not move or add records");
-        applyEdit(table, edit);
         planned.cells = edit.cells;
         TableEdit& whole = out.edits[step.file];
         whole.label = "Apply recipe";
+        whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
         whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
+        file.pending = std::move(edit);
         out.steps.push_back(std::move(planned));
     }
     return out;
+}
+
+bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf) {
+    for (const auto& [kind, revision] : plan.revisions) {
+        const RecordDocument* document = documentOf(kind);
+        if (!document || document->revision() != revision)
+            return false;
+    }
+    return true;
 }
 
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {
@@ -233,33 +342,65 @@ std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {
 }
 
 void writeRecipeRun(const RecipeRun& run, const std::string& outFolder) {
+    std::vector<FileReplacement> replacements;
+    std::vector<const RecipeFile*> written;
     for (const RecipeFile& file : run.files) {
         if (!file.changed)
             continue;
-        const std::string target = recipeTarget(file, outFolder);
-        std::error_code ec;
-        fs::create_directories(fs::path(target).parent_path(), ec);
-        if (ec)
-            throw OperationError("Cannot make the folder of " + target + ": " + ec.message());
-        writeFileAtomic(target, file.bytes);
+        replacements.push_back({recipeTarget(file, outFolder), file.bytes});
+        written.push_back(&file);
     }
+    if (replacements.empty())
+        return;
+    ReplaceOptions options;
+    options.root = outFolder.empty() ? run.folder : outFolder;
+    options.lockRoot = !outFolder.empty();
+    // A file another program saved since the run read it would lose that save: refused. Under
+    // --out this is the output folder being the input folder.
+    options.beforeReplacing = [&] {
+        for (size_t i = 0; i < written.size(); ++i) {
+            const std::string& target = replacements[i].path;
+            if (target != written[i]->path && !sameFile(target, written[i]->path))
+                continue;
+            if (fileStamp(written[i]->path) != written[i]->stamp)
+                throw ExpectedProblem("\"" + written[i]->path +
+                                      "\" changed since the recipe read it; nothing was changed. "
+                                      "Apply the recipe again to the file as it is now.");
+        }
+    };
+    replaceFilesTogether(replacements, options);
 }
 
-std::vector<std::string> staleRecipeTargets(const RecipeRun& run, const std::string& outFolder) {
-    std::vector<std::string> stale;
+RecipeCheck checkRecipeRun(const RecipeRun& run, const std::string& outFolder) {
+    RecipeCheck check;
+    std::set<std::string> targets;
     for (const RecipeFile& file : run.files) {
-        if (!file.changed)
-            continue;
         const std::string target = recipeTarget(file, outFolder);
-        if (!fileExists(target) || readFileBytes(target) != file.bytes)
-            stale.push_back(target);
+        targets.insert(fs::path(target).lexically_normal().generic_string());
+        // A file no step changes is not written; under --out a copy of the input may stand there.
+        const std::string& expected = file.changed ? file.bytes : file.original;
+        const bool present = fileExists(target);
+        if (!file.changed && !present)
+            continue;
+        if (!present || !holdsBytes(outFolder.empty() ? run.folder : outFolder, target, expected))
+            check.stale.push_back(target);
     }
-    return stale;
+    if (outFolder.empty())
+        return check;
+    for (const std::string& file : recordFilesUnder(outFolder)) {
+        if (targets.count(fs::path(file).lexically_normal().generic_string()))
+            continue;
+        const fs::path inside = fs::path(file).lexically_relative(outFolder);
+        const std::string input = (fs::path(run.folder) / inside).string();
+        if (!fileExists(input) || !holdsBytes(outFolder, file, readFileBytes(input)))
+            check.extra.push_back(file);
+    }
+    return check;
 }
 
 std::vector<std::string> recipeFileDiff(const RecipeFile& file) {
-    const RecordFile before = indexRecordFile(readRecordFileLines(file.path));
-    const RecordFile after = indexRecordFile(splitRecordLines(decodeText(file.bytes).text));
+    const RecordFile before = indexRecordFile(RecordDocument::textOf(file.original).lines);
+    const RecordFile after = indexRecordFile(RecordDocument::textOf(file.bytes).lines);
     return diffRecordFiles(before, after).lines;
 }
 
@@ -274,11 +415,8 @@ std::vector<std::string> checkRecipeAgainst(const Recipe& recipe, const std::str
             continue;
         }
         auto [entry, fresh] = tables.try_emplace(step.file);
-        if (fresh) {
-            RecordDocument document(recipeFileFormat(step.file));
-            document.open(at->second);
-            entry->second = document.table();
-        }
+        if (fresh)
+            entry->second = RecordDocument::read(recipeFileFormat(step.file), at->second).table;
         const Table& table = entry->second;
         const std::string where = step.title() + ": " + fs::path(at->second).filename().string();
         try {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "recipes/recipe.h"
-#include "records/table.h"
-#include "records/tableedit.h"
+#include "records/table/table.h"
+#include "records/table/tableedit.h"
+#include "records/text/textfile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,25 +20,32 @@ struct RecipeStepReport {
     std::string file;  // the file's name inside the folder
     size_t matched = 0;
     size_t records = 0;
-    size_t cells = 0;
+    size_t cells = 0; // cells whose text the step changed
 
-    // "step 1 (...): npcdata.txt, 1,204 of 20,000 records, 1,204 cells changed", and for a step
-    // that matched nothing "step 3: npcdata.txt, matched no record (of 20,000)".
+    // "step 1 (...): npcdata.txt, 1,204 of 20,000 records, 1,204 cells changed", for a step
+    // that matched nothing "step 3: npcdata.txt, matched no record (of 20,000)", and for one that
+    // matched records but changed no cell (multiply = 1) "..., 6 of 6 records, changed nothing".
     std::string line() const;
+    // A step that did nothing: the run's warning, and its error under --strict.
+    bool didNothing() const { return matched == 0 || cells == 0; }
 };
 
-// A record file a recipe named: where it was read, where it stands inside the folder, and the
-// whole file a save would write once every step has run.
+// A record file a recipe named: where it was read, where it stands inside the folder, what it
+// held and the whole file applying writes once every step has run.
 struct RecipeFile {
     std::string kind;
     std::string path;     // as read
     std::string relative; // inside the folder, for --out
-    std::string bytes;    // the encoded result; only meaningful when changed
+    std::string original; // the bytes read
+    FileStamp stamp;      // of the file when it was read
+    std::string bytes;    // the result; only meaningful when changed
     bool changed = false;
-    size_t otherLines = 0; // lines of the file that are not records, which a save leaves out
+    // What writing the result does beyond the steps' new values (a record written whole).
+    std::vector<std::string> notes;
 };
 
 struct RecipeRun {
+    std::string folder; // the folder the files were found in
     std::vector<RecipeStepReport> steps;
     std::vector<RecipeFile> files; // in the order the steps first named them
 };
@@ -59,27 +68,48 @@ struct RecipePlanStep {
 struct RecipePlan {
     std::vector<RecipePlanStep> steps;
     std::map<std::string, TableEdit> edits; // by file kind, only files a step changes
+    // By file kind, the revision of the document its steps were planned on: the edits fit that
+    // table and no other.
+    std::map<std::string, std::uint64_t> revisions;
 };
+using DocumentOf = std::function<const RecordDocument*(const std::string&)>;
 // `documentOf` gives the open document of a file kind, or null where that file is not open (its
-// steps are skipped). Nothing is applied; a failing step throws OperationError naming the step.
-RecipePlan planRecipe(const Recipe& recipe,
-                      const std::function<const RecordDocument*(const std::string&)>& documentOf,
-                      char divider);
+// steps are skipped). Each step plans on the document's own table; a step after one that changed
+// its file plans on a copy that holds the earlier steps' changes. Nothing is applied; a failing
+// step throws OperationError naming the step.
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider);
+// Whether every document the plan was made on still holds the table it was planned on (none was
+// edited, undone, redone, loaded or replaced since, none closed): only then do its edits fit.
+bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf);
 
 // Runs every step in order on the record files found in `folder` (by the whole-server check's
-// name rules), each file opened once, and encodes every changed file: nothing is written. A step
-// that fails ends the run with an OperationError naming the step, the file and the cell.
+// name rules), each file read once, and makes every changed file's bytes: nothing is written. A
+// changed file keeps every byte no step changed (recipewrite.h). A step that fails ends the run
+// with an OperationError naming the step, the file and the cell; a step may not move or add
+// records (none does), since the lines around records stay where they are.
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider);
 
 // Where a changed file goes: under `outFolder` at its relative path, or, when it is "", back
 // where it was read.
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder);
-// Writes every changed file atomically, only after all of them were encoded (runRecipe did),
-// so a failed step leaves every file as it was. Folders under `outFolder` are made as needed.
+// Writes every changed file, all of them or none (filebatch.h): under `outFolder` (made as
+// needed, locked while the files are replaced) or, when it is "", in place, inside the folder
+// they were read from. A target reached through a link that leads out of that folder is refused.
+// A target that is the file a step read must not have changed since it was read (another program
+// saved it): the run is then refused. For --in-place the caller holds a FolderLock on the folder
+// from before runRecipe, so a second run cannot read the files in between.
 void writeRecipeRun(const RecipeRun& run, const std::string& outFolder);
-// The targets whose bytes differ from what the run would write (a missing one included).
-std::vector<std::string> staleRecipeTargets(const RecipeRun& run, const std::string& outFolder);
-// The record diff (the diff command's lines) of a changed file against the file it was read from.
+
+// What `apply --check` finds: targets whose bytes differ from what applying would write (a
+// missing one included; for a file no step changes, a copy under --out that differs from the
+// input), and record files under `outFolder` the run would not write whose bytes are not the
+// input's at the same place (left from an older recipe).
+struct RecipeCheck {
+    std::vector<std::string> stale;
+    std::vector<std::string> extra;
+};
+RecipeCheck checkRecipeRun(const RecipeRun& run, const std::string& outFolder);
+// The record diff (the diff command's lines) of a changed file against the bytes it was read from.
 std::vector<std::string> recipeFileDiff(const RecipeFile& file);
 
 // What `recipe check --in` adds to the reading: every file a step names is in `folder`, and every

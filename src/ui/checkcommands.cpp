@@ -5,7 +5,7 @@
 #include "checks/presence.h"
 #include "checks/skilltools.h"
 #include "lint/checkregistry.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
@@ -166,12 +166,15 @@ void CheckCommands::runCheck(const CheckEntry& check) {
                                       : items              ? &ws.item.table()
                                                            : nullptr);
     auto report = std::make_shared<PanePage::SkillToolReport>();
+    auto planned = std::make_shared<TableEdit>(); // Find duplicates leaves its table sorted by ID
+    TableModel* model = (items ? window_->itemEditor() : window_->npcEditor())->model();
     const RecordDocument* npc = &ws.npc;
     const RecordDocument* item = &ws.item;
     const char divider = ws.divider;
     jobs().start(
         std::move(spec),
-        [&check, texts, names, log, report, npc, item, divider, skillFind](JobProgress& progress) {
+        [&check, texts, names, log, report, planned, npc, item, divider,
+         skillFind](JobProgress& progress) {
             CheckRun run;
             run.table = [npc, item](std::string_view kind) -> const Table& {
                 return kind == "npcdata" ? npc->table() : item->table();
@@ -186,13 +189,16 @@ void CheckCommands::runCheck(const CheckEntry& check) {
                 run.out = &out;
             else
                 run.log = log.get();
+            run.edit = planned.get();
             run.progress = [&progress](size_t k, size_t m) { progress.update(k, m); };
             check.run(check, run);
         },
-        [log, report, skillPage] {
+        [log, report, skillPage, planned, model] {
             log->flush();
             if (skillPage)
                 skillPage->showSkillToolReport(*report);
+            if (!planned->empty())
+                model->document().apply(std::move(*planned));
         },
         [log, report, skillPage](std::exception_ptr error) {
             // What was found before the error is shown, then the error.

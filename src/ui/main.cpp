@@ -1,6 +1,6 @@
 #include "app/memorytuning.h"
 #include "app/version.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/mainwindow.h"
 
 #include <QApplication>

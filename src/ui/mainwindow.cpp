@@ -1,7 +1,7 @@
 #include "ui/mainwindow.h"
 
-#include "records/recordkind.h"
-#include "records/skilltable.h"
+#include "records/document/recordkind.h"
+#include "records/document/skilltable.h"
 #include "ui/checkcommands.h"
 #include "ui/commands/commandmanager.h"
 #include "ui/dialogs/adddropdialog.h"

@@ -1,6 +1,6 @@
 #include "ui/menubar.h"
 
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 #include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/models/tablemodel.h"

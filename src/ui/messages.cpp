@@ -170,6 +170,10 @@ void runGuarded(QWidget* parent, const std::function<void()>& action) {
         // After the message, so the operator reads it first and then sees the cell.
         if (e.cell && cellErrorHandler())
             cellErrorHandler()(*e.cell);
+    } catch (const ExpectedProblem& e) {
+        showMessage(parent, QString::fromUtf8(e.what()));
+        if (e.cell && cellErrorHandler())
+            cellErrorHandler()(*e.cell);
     } catch (const std::bad_alloc&) {
         // What the action held is released by now; the window and its other pages go on.
         showMessage(parent, QString::fromUtf8(kOutOfMemoryMessage));

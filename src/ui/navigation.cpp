@@ -2,7 +2,7 @@
 
 #include "checks/dropindex.h"
 #include "checks/presence.h"
-#include "records/recordplace.h"
+#include "records/table/recordplace.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"

@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/terminaltext.h"
-#include "records/textfile.h"
+#include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "app/numbers.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/dialogs/recipepreview.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"

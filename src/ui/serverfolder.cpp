@@ -2,7 +2,7 @@
 
 #include "app/errors.h"
 #include "lint/lintreport.h"
-#include "records/table.h"
+#include "records/table/table.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"

@@ -2,8 +2,8 @@
 
 #include "editing/cleanup.h"
 #include "editing/removedrop.h"
-#include "records/condition.h"
-#include "records/tablesort.h"
+#include "records/conditions/condition.h"
+#include "records/table/tablesort.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
@@ -112,16 +112,6 @@ std::optional<CommandPlan> TableCommands::planRemoveDrop(const TableTarget& t) c
     return CommandPlan{removeDropFromDatabase(t.model->table(), item->toStdString(), log,
                                               RowSubset::shown({row}, "")),
                        RemoveDropStep{item->toStdString()}, row};
-}
-
-std::optional<CommandPlan> TableCommands::planFindDuplicates(const TableTarget& t) const {
-    LogListSink log(t.log, &t.model->table());
-    return CommandPlan{findDuplicates(t.model->table(), window_->workspace().divider, log)};
-}
-
-void TableCommands::findDropNumberErrors(const TableTarget& t) const {
-    LogListSink log(t.log, &t.model->table());
-    aethrian::findDropNumberErrors(t.model->table(), window_->workspace().divider, log);
 }
 
 } // namespace aethrian::ui

@@ -28,8 +28,6 @@ class TableCommands : public QObject {
     std::optional<CommandPlan> planRound(const TableTarget& t) const;
     // The drops of one item taken out of the current record's drop list.
     std::optional<CommandPlan> planRemoveDrop(const TableTarget& t) const;
-    std::optional<CommandPlan> planFindDuplicates(const TableTarget& t) const;
-    void findDropNumberErrors(const TableTarget& t) const;
 
   private:
     void select(const TableTarget& t, size_t row);

@@ -1,6 +1,6 @@
 #include "ui/tabletarget.h"
 
-#include "records/table.h"
+#include "records/table/table.h"
 #include "ui/mainwindow.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/rowsubset.h"
+#include "records/table/rowsubset.h"
 
 #include <QString>
 

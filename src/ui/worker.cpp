@@ -1,7 +1,7 @@
 #include "ui/worker.h"
 
 #include "app/errors.h"
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 #include "ui/messages.h"
 #include "ui/widgets/busybutton.h"
 

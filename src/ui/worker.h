@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/tableio.h"
+#include "records/document/tableio.h"
 
 #include <QObject>
 #include <QPointer>

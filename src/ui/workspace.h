@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 #include "ui/models/tablemodel.h"
 #include "ui/worker.h"
 

@@ -1,7 +1,7 @@
 #include "vcs/gitsetup.h"
 
 #include "app/errors.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "vcs/merge.h"
 
 #include "app/errors.h"
+#include "records/document/celllaw.h"
 #include "vcs/linediff.h"
 #include "vcs/recordunits.h"
 #include "vcs/textform.h"
@@ -90,6 +91,16 @@ std::string cellName(const UnitRole& role) {
     return "layout";
 }
 
+// What the cell law says of a cell the merge composes from both sides (a conflict's marks). A
+// skill record is judged as one separated by blanks, the stricter form: the unit does not say.
+std::string composedCellProblem(RecordFormat format, UnitPart part, std::string_view value) {
+    const CellRole role = part == UnitPart::Name   ? CellRole::Name
+                          : part == UnitPart::Type ? CellRole::Type
+                          : part == UnitPart::Id   ? CellRole::Id
+                                                   : CellRole::Field;
+    return recordCellProblem(format, role, value, format == RecordFormat::Skill ? ' ' : '\t');
+}
+
 struct UnitRoleHash {
     size_t operator()(const UnitRole& r) const {
         return (std::hash<std::string_view>()(r.key) * 31u + r.n) * 7u +
@@ -103,7 +114,7 @@ struct Units {
     std::unordered_map<UnitRole, size_t, UnitRoleHash> index;
 
     Units() = default;
-    Units(RecordFileKind kind, std::string_view line) : list(recordUnits(kind, line)) {
+    Units(RecordFormat format, std::string_view line) : list(recordUnits(format, line)) {
         index.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i)
             index.emplace(list[i].role, i);
@@ -156,7 +167,7 @@ class Merger {
   public:
     Merger(const RecordFile& base, const RecordFile& ours, const RecordFile& theirs)
         : b_(base), o_(ours), t_(theirs),
-          kind_(ours.kind), pre_{preamblesOf(base), preamblesOf(ours), preamblesOf(theirs)} {}
+          format_(ours.format), pre_{preamblesOf(base), preamblesOf(ours), preamblesOf(theirs)} {}
 
     MergeResult run() {
         const std::vector<size_t> oToB = pairRecords(b_, o_);
@@ -405,8 +416,8 @@ class Merger {
     }
 
     void emitRecord(std::string_view line) {
-        if (kind_ != RecordFileKind::Other)
-            countId(recordEntry(kind_, line).id);
+        if (format_)
+            countId(recordEntry(format_, line).id);
         emit(line);
     }
 
@@ -478,6 +489,10 @@ class Merger {
         const std::string value =
             vp ? std::string(*vp)
                : marked(o ? o->value : std::string_view(), t ? t->value : std::string_view());
+        // Marks a cell cannot hold (a side's value carries what no new cell may) leave the lead
+        // side's cell; the CONFLICT line names both values.
+        if (!composedCellProblem(*format_, lead.role.part, value).empty())
+            return std::string(lead.text);
         return std::string(*lp) + value + std::string(*tp);
     }
 
@@ -494,8 +509,8 @@ class Merger {
 
     void emitMerged(const std::string& label, Value bLine, std::string_view oLine,
                     std::string_view tLine) {
-        const Units ub = bLine ? Units(kind_, *bLine) : Units();
-        const Units uo(kind_, oLine), ut(kind_, tLine);
+        const Units ub = bLine ? Units(*format_, *bLine) : Units();
+        const Units uo(*format_, oLine), ut(*format_, tLine);
         const Units* base = bLine ? &ub : nullptr;
         const std::vector<UnitRole> so = sharedOrder(uo, base, uo, ut),
                                     st = sharedOrder(ut, base, uo, ut),
@@ -506,7 +521,7 @@ class Merger {
             result_.conflicts.push_back("CONFLICT " + label +
                                         ": both sides moved its fields differently: both kept "
                                         "between conflict markers");
-            countId(recordEntry(kind_, oLine).id);
+            countId(recordEntry(format_, oLine).id);
             emitBoth({oLine}, {tLine});
             return;
         }
@@ -553,7 +568,7 @@ class Merger {
         result_.conflicts.push_back("CONFLICT " + label +
                                     (oursChanged ? ": deleted on their side, changed on ours"
                                                  : ": deleted on our side, changed on theirs"));
-        const Units ub(kind_, bLine), us(kind_, sLine);
+        const Units ub(*format_, bLine), us(*format_, sLine);
         std::string line;
         for (const RecordUnit& u : us.list) {
             const RecordUnit* b = ub.find(u.role);
@@ -561,9 +576,12 @@ class Merger {
                 line += u.text;
                 continue;
             }
-            line.append(u.lead());
-            line += oursChanged ? marked(u.value, "") : marked("", u.value);
-            line.append(u.trail());
+            const std::string value = oursChanged ? marked(u.value, "") : marked("", u.value);
+            if (!composedCellProblem(*format_, u.role.part, value).empty()) {
+                line += u.text;
+                continue;
+            }
+            line.append(u.lead()).append(value).append(u.trail());
         }
         emitRecord(line);
     }
@@ -571,7 +589,7 @@ class Merger {
     // An ID more records carry after the merge than on either side: both sides gave it to a
     // record (one renumbered, the other added), which nobody asked for.
     void checkNewRepeats() {
-        if (kind_ == RecordFileKind::Other)
+        if (!format_)
             return;
         std::unordered_map<std::string_view, size_t> inOurs, inTheirs;
         for (const RecordEntry& r : o_.records)
@@ -582,17 +600,17 @@ class Merger {
             const size_t merged = mergedIds_[id];
             const size_t o = inOurs[id], t = inTheirs[id];
             if (merged > std::max(o, t))
-                result_.conflicts.push_back("CONFLICT " + std::string(kindWord(kind_)) + " ID " +
-                                            id + " is carried by " + std::to_string(merged) +
-                                            " records after the merge, by " + std::to_string(o) +
-                                            " in ours and " + std::to_string(t) + " in theirs");
+                result_.conflicts.push_back(
+                    "CONFLICT " + std::string(formatWord(format_)) + " ID " + id +
+                    " is carried by " + std::to_string(merged) + " records after the merge, by " +
+                    std::to_string(o) + " in ours and " + std::to_string(t) + " in theirs");
         }
     }
 
     const RecordFile& b_;
     const RecordFile& o_;
     const RecordFile& t_;
-    RecordFileKind kind_;
+    std::optional<RecordFormat> format_; // none: a file without records
     Preambles pre_[3];
     std::vector<LineRange> left_[3]; // per base record, what findLeftLines found (sides 1 and 2)
     std::vector<std::vector<size_t>> leftBefore_[3]; // per side's record (and end): base records
@@ -658,10 +676,10 @@ FileMerge mergeFiles(const std::string& base, const std::string& ours, const std
                           readRecordFileLines(theirs, &forms[2])};
     // Ours's form: the result is what was checked out, changed where the merge changed it.
     TextForm form = chooseForm({forms[1], forms[2], forms[0]});
-    const RecordFileKind kind =
-        commonKind({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
+    const std::optional<RecordFormat> format =
+        commonFormat({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
     MergeResult result;
-    if (kind == RecordFileKind::Other) {
+    if (!format) {
         const bool oursChanged = lines[1].text() != lines[0].text();
         const bool theirsChanged =
             lines[2].text() != lines[0].text() && lines[2].text() != lines[1].text();
@@ -672,9 +690,9 @@ FileMerge mergeFiles(const std::string& base, const std::string& ours, const std
         }
         result = mergeLines(std::move(lines[0]), std::move(lines[1]), std::move(lines[2]));
     } else {
-        const RecordFile b = indexRecordFile(std::move(lines[0]), kind);
-        const RecordFile o = indexRecordFile(std::move(lines[1]), kind);
-        const RecordFile t = indexRecordFile(std::move(lines[2]), kind);
+        const RecordFile b = indexRecordFile(std::move(lines[0]), format);
+        const RecordFile o = indexRecordFile(std::move(lines[1]), format);
+        const RecordFile t = indexRecordFile(std::move(lines[2]), format);
         result = mergeRecordFiles(b, o, t);
     }
     FileMerge merged;

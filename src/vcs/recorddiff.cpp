@@ -1,7 +1,7 @@
 #include "vcs/recorddiff.h"
 
-#include "records/droplist.h"
-#include "records/terminaltext.h"
+#include "records/table/droplist.h"
+#include "records/text/terminaltext.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -144,15 +144,15 @@ void writeTextconv(const RecordFile& file, const std::function<void(std::string_
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const std::string_view line = file.lines[i];
         const size_t r = file.recordOfLine[i];
-        if (file.kind == RecordFileKind::Other || r == RecordFile::npos) {
+        if (!file.format || r == RecordFile::npos) {
             appendShown(buf, line, true);
             buf += '\n';
         } else {
             label.clear();
             appendShown(label, file.label(file.records[r]), true);
             label += ' ';
-            const RecordCells cells = recordCells(file.kind, line);
-            if (file.kind != RecordFileKind::Skill) {
+            const RecordCells cells = recordCells(*file.format, line);
+            if (file.format != RecordFormat::Skill) {
                 buf.append(label).append("type=");
                 appendShown(buf, cells.type, true);
                 buf += '\n';
@@ -196,7 +196,7 @@ DiffReport diffRecordFiles(const RecordFile& oldFile, const RecordFile& newFile)
         if (pairs[i] != RecordFile::npos)
             partner[pairs[i]] = i;
     }
-    const bool lines = newFile.kind == RecordFileKind::Other;
+    const bool lines = !newFile.format;
     size_t changed = 0, added = 0, removed = 0;
     for (size_t i = 0; i < oldFile.records.size(); ++i) {
         const RecordEntry& o = oldFile.records[i];
@@ -211,10 +211,10 @@ DiffReport diffRecordFiles(const RecordFile& oldFile, const RecordFile& newFile)
         const std::string_view b = newFile.lineOf(n);
         if (a == b)
             continue;
-        const RecordCells ca = recordCells(oldFile.kind, a);
-        const RecordCells cb = recordCells(newFile.kind, b);
+        const RecordCells ca = recordCells(oldFile.format.value(), a);
+        const RecordCells cb = recordCells(newFile.format.value(), b);
         std::vector<std::string> cells;
-        diffCells(ca, cb, newFile.kind != RecordFileKind::Skill, cells);
+        diffCells(ca, cb, newFile.format != RecordFormat::Skill, cells);
         // Lines can differ where no cell shows it: the same fields in another order (which the
         // loaders read by position) or text beyond the end marker.
         if (cells.empty())
@@ -247,9 +247,10 @@ DiffReport diffFiles(const std::string& oldPath, const std::string& newPath) {
     SeenForm oldForm, newForm;
     TextLines oldLines = readRecordFileLines(oldPath, &oldForm);
     TextLines newLines = readRecordFileLines(newPath, &newForm);
-    const RecordFileKind kind = commonKind({&oldLines, &newLines}, {oldPath, newPath});
-    DiffReport report = diffRecordFiles(indexRecordFile(std::move(oldLines), kind),
-                                        indexRecordFile(std::move(newLines), kind));
+    const std::optional<RecordFormat> format =
+        commonFormat({&oldLines, &newLines}, {oldPath, newPath});
+    DiffReport report = diffRecordFiles(indexRecordFile(std::move(oldLines), format),
+                                        indexRecordFile(std::move(newLines), format));
     std::vector<std::string> lines = formChanges(oldForm, newForm);
     if (!lines.empty()) {
         lines.insert(lines.end(), std::make_move_iterator(report.lines.begin()),

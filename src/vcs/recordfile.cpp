@@ -1,9 +1,9 @@
 #include "vcs/recordfile.h"
 
 #include "app/errors.h"
-#include "records/recordkind.h"
-#include "records/skilltable.h"
-#include "records/textscan.h"
+#include "records/document/recordkind.h"
+#include "records/document/skilltable.h"
+#include "records/text/textscan.h"
 
 #include <unordered_map>
 
@@ -19,22 +19,8 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-const RecordKind& recordKindOf(RecordFileKind kind) {
-    return kind == RecordFileKind::Item ? kItemKind : kNpcKind;
-}
-
-std::string_view beginMarker(RecordFileKind kind) {
-    switch (kind) {
-    case RecordFileKind::Npc:
-        return kNpcKind.begin;
-    case RecordFileKind::Item:
-        return kItemKind.begin;
-    case RecordFileKind::Skill:
-        return kSkillBegin;
-    case RecordFileKind::Other:
-        break;
-    }
-    return {};
+std::string_view beginMarker(RecordFormat format) {
+    return format == RecordFormat::Skill ? std::string_view(kSkillBegin) : marksOf(format).begin;
 }
 
 // Skill files spell their keys with blanks around "=" ("skill_id = 10 "): the identity reads
@@ -82,8 +68,8 @@ enum class PairBy { Everything, IdAndName, Id, Name };
 // fields (by key and occurrence) holding the same value. A record deleted and an unrelated one
 // added under its name or ID are two records: pairing them would carry the other side's edits
 // of the deleted record onto the new one.
-bool alike(RecordFileKind kind, std::string_view a, std::string_view b) {
-    const RecordCells ca = recordCells(kind, a), cb = recordCells(kind, b);
+bool alike(RecordFormat format, std::string_view a, std::string_view b) {
+    const RecordCells ca = recordCells(format, a), cb = recordCells(format, b);
     if (ca.type != cb.type)
         return false;
     const std::vector<std::string> ka = fieldKeys(ca.fields), kb = fieldKeys(cb.fields);
@@ -180,7 +166,7 @@ class PairRound {
         }
         if (baseLeft.size() == sideLeft.size()) {
             for (size_t k = 0; k < sideLeft.size(); ++k) {
-                if (!onePart || alike(base_.kind, base_.lineOf(base_.records[baseLeft[k]]),
+                if (!onePart || alike(*base_.format, base_.lineOf(base_.records[baseLeft[k]]),
                                       side_.lineOf(side_.records[sideLeft[k]])))
                     pair(sideLeft[k], baseLeft[k]);
             }
@@ -203,22 +189,23 @@ class PairRound {
 
 } // namespace
 
-std::string_view kindWord(RecordFileKind kind) {
-    switch (kind) {
-    case RecordFileKind::Npc:
+std::string_view formatWord(std::optional<RecordFormat> format) {
+    switch (format.value_or(RecordFormat::Derived)) {
+    case RecordFormat::Npc:
         return "npc";
-    case RecordFileKind::Item:
+    case RecordFormat::Item:
+    case RecordFormat::Pet:
         return "item";
-    case RecordFileKind::Skill:
+    case RecordFormat::Skill:
         return "skill";
-    case RecordFileKind::Other:
+    case RecordFormat::Derived:
         break;
     }
     return "line";
 }
 
 std::string RecordFile::label(const RecordEntry& r) const {
-    std::string s(kindWord(kind));
+    std::string s(formatWord(format));
     s += ' ';
     s += r.id;
     if (r.occurrence > 1)
@@ -229,24 +216,11 @@ std::string RecordFile::label(const RecordEntry& r) const {
     return s;
 }
 
-RecordFileKind detectKind(const TextLines& lines) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (line.find(kNpcKind.begin) != npos)
-            return RecordFileKind::Npc;
-        if (line.find(kItemKind.begin) != npos)
-            return RecordFileKind::Item;
-        if (line.find(kSkillBegin) != npos)
-            return RecordFileKind::Skill;
-    }
-    return RecordFileKind::Other;
-}
-
-RecordEntry recordEntry(RecordFileKind kind, std::string_view line) {
+RecordEntry recordEntry(std::optional<RecordFormat> format, std::string_view line) {
     RecordEntry entry;
-    if (kind == RecordFileKind::Other) {
+    if (!format) {
         entry.id = line;
-    } else if (kind == RecordFileKind::Skill) {
+    } else if (format == RecordFormat::Skill) {
         entry.id = skillIdentity(line);
         entry.name = bracketName(line);
     } else {
@@ -255,18 +229,18 @@ RecordEntry recordEntry(RecordFileKind kind, std::string_view line) {
     return entry;
 }
 
-RecordFile indexRecordFile(TextLines lines, RecordFileKind kind) {
+RecordFile indexRecordFile(TextLines lines, std::optional<RecordFormat> format) {
     RecordFile file;
-    file.kind = kind;
+    file.format = format;
     file.lines = std::move(lines);
     file.recordOfLine.assign(file.lines.size(), RecordFile::npos);
-    const std::string_view begin = beginMarker(kind);
+    const std::string_view begin = format ? beginMarker(*format) : std::string_view();
     std::unordered_map<std::string, size_t> seen;
     for (size_t i = 0; i < file.lines.size(); ++i) {
         const std::string_view line = file.lines[i];
-        if (kind != RecordFileKind::Other && line.find(begin) == npos)
+        if (format && line.find(begin) == npos)
             continue;
-        RecordEntry entry = recordEntry(kind, line);
+        RecordEntry entry = recordEntry(format, line);
         entry.line = i;
         entry.occurrence = ++seen[entry.id];
         file.recordOfLine[i] = file.records.size();
@@ -276,8 +250,8 @@ RecordFile indexRecordFile(TextLines lines, RecordFileKind kind) {
 }
 
 RecordFile indexRecordFile(TextLines lines) {
-    const RecordFileKind kind = detectKind(lines);
-    return indexRecordFile(std::move(lines), kind);
+    const std::optional<RecordFormat> format = formatOfLines(lines);
+    return indexRecordFile(std::move(lines), format);
 }
 
 TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
@@ -286,52 +260,50 @@ TextLines readRecordFileLines(const std::string& path, SeenForm* form) {
             *form = {};
         return splitRecordLines({});
     }
-    if (!form)
-        return ReadRecordLines(path);
-    std::string text;
+    RecordText text;
     {
         const std::string bytes = readFileBytes(path);
-        DecodedText decoded = decodeText(bytes);
-        *form = seenForm(bytes, decoded);
-        text = std::move(decoded.text);
+        text = RecordDocument::textOf(bytes);
+        if (form)
+            *form = seenForm(bytes, text.encoding, text.lines.text());
     }
-    return splitRecordLines(std::move(text));
+    return std::move(text.lines);
 }
 
 RecordFile readRecordFile(const std::string& path, SeenForm* form) {
     return indexRecordFile(readRecordFileLines(path, form));
 }
 
-RecordFileKind commonKind(const std::vector<const TextLines*>& files,
-                          const std::vector<std::string>& names) {
-    RecordFileKind kind = RecordFileKind::Other;
+std::optional<RecordFormat> commonFormat(const std::vector<const TextLines*>& files,
+                                         const std::vector<std::string>& names) {
+    std::optional<RecordFormat> format;
     size_t first = 0;
     for (size_t i = 0; i < files.size(); ++i) {
-        const RecordFileKind k = detectKind(*files[i]);
-        if (k == RecordFileKind::Other)
+        const std::optional<RecordFormat> f = formatOfLines(*files[i]);
+        if (!f)
             continue;
-        if (kind != RecordFileKind::Other && k != kind)
-            throw ExpectedProblem(names[first] + " holds " + std::string(kindWord(kind)) +
-                                  " records, " + names[i] + " " + std::string(kindWord(k)) +
+        if (format && f != format)
+            throw ExpectedProblem(names[first] + " holds " + std::string(formatWord(format)) +
+                                  " records, " + names[i] + " " + std::string(formatWord(f)) +
                                   " records");
-        if (kind == RecordFileKind::Other) {
-            kind = k;
+        if (!format) {
+            format = f;
             first = i;
         }
     }
-    return kind;
+    return format;
 }
 
-RecordCells recordCells(RecordFileKind kind, std::string_view line) {
+RecordCells recordCells(RecordFormat format, std::string_view line) {
     RecordCells cells;
-    if (kind == RecordFileKind::Skill) {
+    if (format == RecordFormat::Skill) {
         cells.name = bracketName(line);
         for (const SkillToken& t : skillTokens(line))
             cells.fields.push_back({t.key, t.value});
         return cells;
     }
     RecordView view;
-    ParseRecordLine(line, recordKindOf(kind), view);
+    ParseRecordLine(line, marksOf(format), view);
     cells.name = view.name;
     cells.type = view.type;
     cells.id = view.id;
@@ -358,7 +330,7 @@ std::vector<size_t> pairRecords(const RecordFile& base, const RecordFile& side) 
     std::vector<bool> undecidable(side.records.size(), false);
     PairRound round(base, side, pairs, baseTaken, undecidable);
     round.run(PairBy::Everything);
-    if (base.kind == RecordFileKind::Other)
+    if (!base.format)
         return pairs; // a line's text is its identity: there is nothing else to match by
     round.run(PairBy::IdAndName);
     round.run(PairBy::Id);

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "records/recordline.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
+#include "records/text/textfile.h"
 #include "vcs/textform.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace aethrian {
 
-// What a file holds, told from its lines: the first line carrying a begin marker decides.
-enum class RecordFileKind { Npc, Item, Skill, Other };
+// What version control tells of a file is its RecordFormat (formatOfLines: the first line
+// carrying a begin marker decides, pet data reading as items), or none: a file without records,
+// whose lines are its entries.
 
-// "npc", "item", "skill"; "line" for the lines of other files.
-std::string_view kindWord(RecordFileKind kind);
+// "npc", "item", "skill"; "line" for the lines of a file without records.
+std::string_view formatWord(std::optional<RecordFormat> format);
 
 // One record of a file and what version control tells it apart by: its ID (skills: skill ID "/"
 // level), name and type, compared part by part, so no record can spell another's identity. In
@@ -55,7 +58,7 @@ struct RecordCells {
 // A record file as lines plus its records in file order. Decoded as the loaders decode, so an
 // unchanged record's line is exactly the text a load reads and a save writes back.
 struct RecordFile {
-    RecordFileKind kind = RecordFileKind::Other;
+    std::optional<RecordFormat> format; // none: a file without records
     TextLines lines;
     std::vector<RecordEntry> records;
     // Per line: the index of its record, or npos for a line that is none.
@@ -68,25 +71,24 @@ struct RecordFile {
     std::string label(const RecordEntry& r) const;
 };
 
-RecordFileKind detectKind(const TextLines& lines);
-
-// Indexes `lines` as a file of `kind`.
-RecordFile indexRecordFile(TextLines lines, RecordFileKind kind);
+// Indexes `lines` as a file of `format`.
+RecordFile indexRecordFile(TextLines lines, std::optional<RecordFormat> format);
 RecordFile indexRecordFile(TextLines lines);
 // A file's lines decoded as the loaders read them; "/dev/null" (what git passes for a missing
 // side) reads as an empty file. With `form`, also what the file's bytes tell of their form.
 TextLines readRecordFileLines(const std::string& path, SeenForm* form = nullptr);
 RecordFile readRecordFile(const std::string& path, SeenForm* form = nullptr);
 
-// The kind several files share: the one the files with records agree on, Other when none has
-// any. Files of different kinds are an expected problem.
-RecordFileKind commonKind(const std::vector<const TextLines*>& files,
-                          const std::vector<std::string>& names);
+// The format several files share: the one the files with records agree on, none when none has
+// any. Files of different formats are an expected problem.
+std::optional<RecordFormat> commonFormat(const std::vector<const TextLines*>& files,
+                                         const std::vector<std::string>& names);
 
-RecordCells recordCells(RecordFileKind kind, std::string_view line);
+RecordCells recordCells(RecordFormat format, std::string_view line);
 
-// The entry a record line of `kind` makes (its line index and occurrence left to the caller).
-RecordEntry recordEntry(RecordFileKind kind, std::string_view line);
+// The entry a line of a file of `format` makes (its line index and occurrence left to the
+// caller).
+RecordEntry recordEntry(std::optional<RecordFormat> format, std::string_view line);
 
 // Each field's key, "#n" added for the n-th field of a repeated key, so records match field by
 // field whatever the order of their keys.

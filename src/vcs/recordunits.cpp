@@ -45,13 +45,13 @@ void addGap(std::vector<RecordUnit>& units, std::string_view line, size_t from, 
 
 } // namespace
 
-std::vector<RecordUnit> recordUnits(RecordFileKind kind, std::string_view line) {
-    const RecordCells cells = recordCells(kind, line);
+std::vector<RecordUnit> recordUnits(RecordFormat format, std::string_view line) {
+    const RecordCells cells = recordCells(format, line);
     std::vector<RecordUnit> units;
     const size_t fieldsAt =
         cells.fields.empty() ? line.size() : offsetIn(line, cells.fields.front().key);
     size_t at = 0;
-    if (kind != RecordFileKind::Skill) {
+    if (format != RecordFormat::Skill) {
         for (const RecordUnit& cell : headCells(cells, line, fieldsAt)) {
             addGap(units, line, at, offsetIn(line, cell.value), cell.role.part);
             units.push_back(cell);

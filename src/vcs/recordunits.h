@@ -35,6 +35,6 @@ struct RecordUnit {
 // A record line cut into units whose texts, joined in order, are the line byte for byte. The
 // fields are the ones the loaders read (ParseRecordLine, skillTokens), so a merge that rebuilds a
 // line from units changes exactly the cells it means to.
-std::vector<RecordUnit> recordUnits(RecordFileKind kind, std::string_view line);
+std::vector<RecordUnit> recordUnits(RecordFormat format, std::string_view line);
 
 } // namespace aethrian

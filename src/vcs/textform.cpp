@@ -1,71 +1,16 @@
 #include "vcs/textform.h"
 
+#include "app/errors.h"
+
 #include <array>
-#include <unordered_map>
 
 namespace aethrian {
 
-namespace {
-
-// The byte Windows-1252 writes for each character above ASCII, taken from the decoder itself so
-// that writing is exactly the inverse of reading.
-const std::unordered_map<char32_t, char>& windows1252Bytes() {
-    static const std::unordered_map<char32_t, char> bytes = [] {
-        std::unordered_map<char32_t, char> m;
-        for (int b = 0x80; b <= 0xFF; ++b) {
-            // A lone byte above ASCII is no UTF-8, so the decoder reads it as Windows-1252.
-            const std::string text = decodeText(std::string(1, static_cast<char>(b))).text;
-            char32_t cp = 0;
-            if (utf8Sequence(text, 0, cp) == text.size())
-                m.emplace(cp, static_cast<char>(b));
-        }
-        return m;
-    }();
-    return bytes;
-}
-
-// Calls `each(cp)` for every character of valid UTF-8 `utf8` (a broken sequence as U+FFFD).
-template <class Fn> void forEachCharacter(std::string_view utf8, Fn&& each) {
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = 0;
-        const size_t len = utf8Sequence(utf8, i, cp);
-        each(len == 0 ? char32_t(0xFFFD) : cp);
-        i += len == 0 ? 1 : len;
-    }
-}
-
-std::string toWindows1252(std::string_view utf8) {
-    const auto& bytes = windows1252Bytes();
-    std::string out;
-    out.reserve(utf8.size());
-    forEachCharacter(utf8, [&](char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else {
-            const auto it = bytes.find(cp);
-            out += it == bytes.end() ? '?' : it->second;
-        }
-    });
-    return out;
-}
-
-std::string toUtf16(std::string_view utf8, bool littleEndian) {
-    std::string units = encodeUtf16LE(utf8, true);
-    if (!littleEndian) {
-        for (size_t i = 0; i + 1 < units.size(); i += 2)
-            std::swap(units[i], units[i + 1]);
-    }
-    return units;
-}
-
-} // namespace
-
-SeenForm seenForm(std::string_view bytes, const DecodedText& decoded) {
+SeenForm seenForm(std::string_view bytes, TextEncoding encoding, std::string_view text) {
     SeenForm seen;
     if (bytes.empty())
         return seen;
-    seen.encoding = decoded.encoding;
-    const std::string_view text = decoded.text;
+    seen.encoding = encoding;
     std::array<size_t, 3> counts{}; // CR LF, LF, CR
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -165,10 +110,9 @@ std::vector<std::string> formChanges(const SeenForm& before, const SeenForm& aft
 bool canHold(TextEncoding encoding, std::string_view utf8) {
     if (encoding != TextEncoding::Windows1252)
         return true;
-    const auto& bytes = windows1252Bytes();
-    bool all = true;
-    forEachCharacter(utf8, [&](char32_t cp) { all = all && (cp < 0x80 || bytes.count(cp)); });
-    return all;
+    std::string scratch;
+    scratch.reserve(utf8.size());
+    return appendEncoded(scratch, utf8, encoding);
 }
 
 std::string encodeInForm(std::string_view text, const TextForm& form) {
@@ -187,19 +131,18 @@ std::string encodeInForm(std::string_view text, const TextForm& form) {
             lines.append(form.lineEnd);
         from = end + 2;
     }
-    switch (form.encoding) {
-    case TextEncoding::Utf16LE:
-        return toUtf16(lines, true);
-    case TextEncoding::Utf16BE:
-        return toUtf16(lines, false);
-    case TextEncoding::Utf8Bom:
-        return "\xEF\xBB\xBF" + lines;
-    case TextEncoding::Utf8:
-        return lines;
-    case TextEncoding::Windows1252:
-        break;
-    }
-    return toWindows1252(lines);
+    const bool wide =
+        form.encoding == TextEncoding::Utf16LE || form.encoding == TextEncoding::Utf16BE;
+    std::string out = form.encoding == TextEncoding::Utf16LE   ? "\xFF\xFE"
+                      : form.encoding == TextEncoding::Utf16BE ? "\xFE\xFF"
+                      : form.encoding == TextEncoding::Utf8Bom ? "\xEF\xBB\xBF"
+                                                               : "";
+    out.reserve(out.size() + (wide ? 2 : 1) * lines.size());
+    // The writer the recipes' apply uses too, so the two never disagree on a byte. Its caller
+    // chose a form that can hold the text (`canHold`); a failure here is a fault, never a '?'.
+    if (!appendEncoded(out, lines, form.encoding))
+        throw OperationError("the merged text cannot be written in its file's encoding");
+    return out;
 }
 
 } // namespace aethrian

@@ -3,7 +3,7 @@
 // The form a text file's bytes take around its text: encoding (with its byte-order mark), line end
 // and whether the last line has one. A tool that writes a file back in the form it was read in
 // changes, in version control, only the lines it means to change.
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +26,7 @@ struct SeenForm {
     std::optional<std::string_view> lineEnd;
     std::optional<bool> finalLineEnd;
 };
-SeenForm seenForm(std::string_view bytes, const DecodedText& decoded);
+SeenForm seenForm(std::string_view bytes, TextEncoding encoding, std::string_view text);
 
 // Each part from the first file that tells it, in the order given; the editor's Save form for a
 // part none tells.

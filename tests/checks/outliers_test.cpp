@@ -1,10 +1,10 @@
 #include "app/log.h"
 #include "checks/outliers.h"
-#include "records/npccolumns.h"
-#include "records/recordkind.h"
-#include "records/table.h"
-#include "records/tableio.h"
-#include "records/textlines.h"
+#include "records/document/recordkind.h"
+#include "records/document/tableio.h"
+#include "records/table/npccolumns.h"
+#include "records/table/table.h"
+#include "records/text/textlines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ Table npcTable(const std::vector<Npc>& npcs) {
                 n.adenaMin + ";" + n.adenaMax + ";100}};70}}\tnpc_end\n";
     }
     Table t;
-    LoadTable(splitRecordLines(text), kNpcKind, t);
+    LoadTable(splitRecordLines(text), kNpcMarks, t);
     return t;
 }
 
@@ -48,9 +48,21 @@ std::vector<Npc> warriorBand(int count) {
     return npcs;
 }
 
+// The lines as the editor and the CLI show them; every finding is a warning (a value far out may
+// be meant) about the row of the NPC it names.
 std::vector<std::string> outliers(const std::vector<Npc>& npcs, OutlierSettings s = {}) {
-    VectorLog log;
-    findOutliers(npcTable(npcs), s, log);
+    struct Checked : VectorLog {
+        const Table* table = nullptr;
+        void found(const Finding& f) override {
+            EXPECT_EQ(f.severity, Severity::Warning) << f.message;
+            ASSERT_LT(f.at, table->rowCount()) << f.message;
+            EXPECT_EQ(table->cell(f.at, kNameColumn), f.values.at(2)) << f.message;
+            add(f.message);
+        }
+    } log;
+    const Table table = npcTable(npcs);
+    log.table = &table;
+    findOutliers(table, s, log);
     return log.lines;
 }
 

@@ -162,3 +162,23 @@ TEST(SkillTools, FindsAccumulateFindingsAndStopAtUnreadableLines) {
     EXPECT_THROW(findInSkillLines(views(data), views({"header"}), once.out), OperationError);
     EXPECT_EQ(once.events, std::vector<std::string>{"box: " + data[0] + "|header"});
 }
+
+// A find's finding names the skill of its line and the ID it holds, without the blanks and TABs
+// the skill files write around values, so a report can tell the skill by them.
+TEST(SkillTools, AFindingNamesItsSkillAndIdWhateverBlanksSurroundThem) {
+    const std::vector<std::string> data{
+        "skill_begin\tskill_name = [s_a]\tskill_id = 7 \tlevel = 1 \tskill_end",
+        "skill_begin\tskill_name = [s_b]\tskill_id = 8\t level = 1\tskill_end",
+        "skill_begin\tskill_name = [s_c]\tskill_id =  9 level = 1 skill_end", "no skill here"};
+    std::vector<std::string> seen;
+    SkillToolOutput out;
+    out.message = [](const std::string&) {};
+    out.found = [&](const Finding& f) {
+        seen.push_back(std::to_string(f.at) + "|" + f.record + "|" + f.id + "|" + f.message);
+    };
+    findInSkillPch(views(data), views({"[s_other]\t=\t1"}), out);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0|s_a|7|[s_a] non è stato trovato",
+                                              "1|s_b|8|[s_b] non è stato trovato",
+                                              "2|s_c|9|[s_c] non è stato trovato",
+                                              "3|||" + std::string(" non è stato trovato")}));
+}

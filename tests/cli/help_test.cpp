@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,5 +91,52 @@ TEST(CommandHelp, EveryWrongCallShowsItsOwnUsageLine) {
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(err.str(), std::string(name == "lint" ? "lint needs a folder\n" : "") +
                                  "Usage: aethrian-cli " + command.usage + "\n");
+    }
+}
+
+namespace {
+
+// The option names a usage line shows: its words that start with '-', brackets and bars apart.
+std::set<std::string> optionsShownIn(std::string usage) {
+    for (char& c : usage)
+        if (c == '[' || c == ']' || c == '(' || c == ')' || c == '|')
+            c = ' ';
+    std::set<std::string> shown;
+    for (const std::string& w : words(usage))
+        if (w[0] == '-')
+            shown.insert(w);
+    return shown;
+}
+
+} // namespace
+
+// Every option a command takes is in its usage line and it takes no other: each option any
+// command shows or declares, and -o, is given to every command among too many operands, so
+// nothing is read, last without its value and then with one; only an option the line does not
+// show may be unknown.
+TEST(CommandHelp, EveryCommandTakesExactlyTheOptionsItsUsageLineShows) {
+    std::set<std::string> every{"-o"};
+    for (const Command& command : commands()) {
+        every.merge(optionsShownIn(command.usage));
+        for (const OptionSpec& option : command.options)
+            every.insert(option.name);
+    }
+    for (const Command& command : commands()) {
+        const std::set<std::string> shown = optionsShownIn(command.usage);
+        for (const std::string& option : every) {
+            for (const bool withValue : {false, true}) {
+                SCOPED_TRACE(command.name + " " + option + (withValue ? " x" : ""));
+                std::vector<std::string> args = words(command.name);
+                args.insert(args.end(), 12, "x");
+                args.push_back(option);
+                if (withValue)
+                    args.push_back("x");
+                std::ostringstream out, err;
+                EXPECT_NE(run(args, out, err), 0);
+                const bool unknown =
+                    err.str().find("Unknown option: " + option + "\n") != std::string::npos;
+                EXPECT_EQ(unknown, shown.count(option) == 0) << err.str();
+            }
+        }
     }
 }

@@ -1,6 +1,6 @@
 #include "app/errors.h"
 #include "editing/cleanup.h"
-#include "records/tablesort.h"
+#include "records/table/tablesort.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 #include "app/numbers.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
-#include "records/droplist.h"
+#include "records/table/droplist.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,18 @@ TEST(DropList, EntryScanSkipsGroupChances) {
     EXPECT_EQ(entries[2].chance, "5");
     EXPECT_TRUE(scanDropEntries("{}").empty());
     EXPECT_EQ(scanDropEntries("[[[").size(), 1u); // odd text: the scan still ends
+    // Odd text steps over whole characters, so a rewrite keeps the cell's UTF-8 whole (or meets
+    // a text that is no number).
+    VectorLog log;
+    for (const char* odd : {"\u0385[\x1b", "[a]\u00e9;1;1}\u00e9[", "\U0001D11E[b]\u0385"})
+        for (auto rewrite : {rewriteFlatList, rewriteGroupedList}) {
+            try {
+                EXPECT_TRUE(
+                    isValidUtf8(rewrite(odd, settings(ChangeOption::Add, 2, true), "1", log)))
+                    << odd;
+            } catch (const OperationError&) {
+            }
+        }
 }
 
 TEST(ValueChange, ListRewritersWorkedExamples) {
@@ -184,6 +197,7 @@ TEST(AddDrop, FormulaGroupsAndFilters) {
     EXPECT_EQ(computeDrop(s, "1", ',').min, "1");
 
     EXPECT_EQ(appendDropGroup("{}", "sword", "1", "2", "0.5").cell, "{{{{[sword];1;2;100}};0.5}}");
+    EXPECT_EQ(appendDropGroup("", "sword", "1", "2", "0.5").cell, "{{{{[sword];1;2;100}};0.5}}");
     const AppendedDrop more =
         appendDropGroup("{{{{[adena];10;20;100}};70}}", "sword", "1", "2", "0.5");
     EXPECT_EQ(more.cell, "{{{{[adena];10;20;100}};70};{{{[sword];1;2;100}};0.5}}");
@@ -245,17 +259,19 @@ TEST(ValueChange, ResultsThatAreNotFiniteEndTheRunWithNothingWritten) {
     t.setCell(2, 4, "1e4000");
     t.setCell(3, 4, "-1.1e4932");
     t.setCell(2, 19, "{{[adena];1e4000;1e4000;50}}");
+    // Row 1's result is already past what the game's readers hold (doubles), so the run ends
+    // there; row 2's would not even be finite.
     ChangeDialog multiply;
     multiply.by = "1e4000";
-    refused(t, multiply, 4, "The computed value INF is too large to be written");
+    refused(t, multiply, 4, "The computed value 1E4001 is too large to be written");
     ChangeDialog divide;
     divide.option = ChangeOption::Divide;
     divide.by = "1e-4000";
-    refused(t, divide, 4, "The computed value INF is too large to be written");
+    refused(t, divide, 4, "The computed value 1E4001 is too large to be written");
     ChangeDialog add;
     add.option = ChangeOption::Add;
     add.by = "-1.1e4932";
-    refused(t, add, 4, "The computed value -INF is too large to be written");
+    refused(t, add, 4, "The computed value -1,1E4932 is too large to be written");
     ChangeDialog adena = multiply;
     adena.adenaOnly = true;
     refused(t, adena, 19, "The computed value INF is too large to be written");
@@ -393,7 +409,7 @@ TEST(AddDrop, FormulaIsRoundedOnItsExactValue) {
         computeDrop(s, "1e1000", ',');
         ADD_FAILURE() << "no error";
     } catch (const OperationError& e) {
-        EXPECT_STREQ(e.what(), "The computed value 1E5000 is too large to be written");
+        EXPECT_STREQ(e.what(), "The computed value 5E999 is too large to be written"); // max
     }
     EXPECT_THROW(computeDrop(s, "x", ','), OperationError);
 }

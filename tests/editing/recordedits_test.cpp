@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 using namespace aethrian;
 
 namespace {
@@ -90,6 +93,72 @@ TEST(CellBlocks, TsvGoesOutAndComesBackCellForCell) {
     EXPECT_THROW(parseTsv("a\xE2\x80\xA8"
                           "b"),
                  ExpectedProblem);
+}
+
+// The clipboard as spreadsheets write it: quoted cells, "" for a quote, one final line break. A
+// quoted cell holding a line break or a TAB is refused whole; nothing is shifted.
+TEST(CellBlocks, ReadsTheClipboardAsSpreadsheetsWriteIt) {
+    const std::pair<std::string, std::optional<CellBlock>> cases[] = {
+        {"\"first\nsecond\"\t7\n", std::nullopt},
+        {"\"a\tb\"\t7", std::nullopt},
+        {"5\n\n", CellBlock{{"5"}}},
+        {"5\r\n\r\n\r\n", CellBlock{{"5"}}},
+        {"5\n\n6\n", CellBlock{{"5"}, {""}, {"6"}}},
+        {"\"a\"\"b\"\t\"\"\"\"\r\n", CellBlock{{"a\"b", "\""}}},
+        {"\"\"\n\"\"", CellBlock{{""}, {""}}},
+        {"say \"hi\"\t\"x\" y\t\"open", CellBlock{{"say \"hi\"", "\"x\" y", "\"open"}}},
+        {"a\rb\r", CellBlock{{"a"}, {"b"}}},
+        {"\xEF\xBB\xBF"
+         "a\tb",
+         CellBlock{{"a", "b"}}},
+        {"a\t\n\tb", CellBlock{{"a", ""}, {"", "b"}}},
+        {"\"a\"\"\n", CellBlock{{"\"a\"\""}}},
+        {"", CellBlock{}},
+        {std::string("a\0b", 3), std::nullopt},
+    };
+    for (const auto& [text, block] : cases) {
+        if (block)
+            EXPECT_EQ(parseTsv(text), *block) << text;
+        else
+            EXPECT_THROW(parseTsv(text), ExpectedProblem) << text;
+    }
+    try {
+        parseTsv("1\t2\n3\t\"x\ny\"\n");
+        ADD_FAILURE() << "a cell with a line break was read";
+    } catch (const ExpectedProblem& e) {
+        EXPECT_STREQ(e.what(), "A cell cannot hold a TAB or a line break: row 2, cell 2 of the "
+                               "clipboard; nothing was pasted");
+    }
+    // 100,000 rows of unclosed quotes, each read as the text it is.
+    std::string many;
+    for (int i = 0; i < 100000; ++i)
+        many += "\"" + std::to_string(i) + "\t\"\"x\n";
+    const CellBlock read = parseTsv(many);
+    ASSERT_EQ(read.size(), 100000u);
+    EXPECT_EQ(read.back(), (std::vector<std::string>{"\"99999", "\"\"x"}));
+}
+
+// What Copy puts on the clipboard reads back cell for cell, whatever the cells hold.
+TEST(CellBlocks, CopiedBlocksReadBackCellForCell) {
+    const char* const pieces[] = {"", "a", "\"", "\"\"", " ", "x\"y", "\xEF\xBB\xBF"};
+    std::mt19937 engine(7);
+    for (int round = 0; round < 500; ++round) {
+        Table t = records(3);
+        const std::vector<size_t> cols =
+            engine() % 2 ? std::vector<size_t>{1} : std::vector<size_t>{1, 2};
+        for (size_t r = 1; r <= 3; ++r)
+            for (size_t c : cols)
+                t.setCell(r, c, std::string(pieces[engine() % 7]) + pieces[engine() % 7]);
+        const std::vector<size_t> rows{1, 2, 3};
+        CellBlock expected;
+        for (size_t r : rows) {
+            expected.emplace_back();
+            for (size_t c : cols)
+                expected.back().push_back(t.cell(r, c));
+        }
+        const std::string tsv = blockAsTsv(t, rows, cols);
+        EXPECT_EQ(parseTsv(tsv), expected) << tsv;
+    }
 }
 
 TEST(CellBlocks, PasteWritesFromTheCurrentCellOnOrRefusesWhatDoesNotFit) {

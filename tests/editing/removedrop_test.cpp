@@ -1,6 +1,6 @@
 #include "app/errors.h"
 #include "editing/removedrop.h"
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST(RemoveDropEntries, FlatAndGroupedLists) {
 
 TEST(RemoveDropEntries, ListOffTheSyntaxIsRefused) {
     for (const char* list : {"{{[sword];1;1;2}", "{{[sword];1;1;2};}", "x{{[sword];1;1;2}}",
-                             "{{[sword];1;1;2}};{[bow];1;1;1}}"})
+                             "{{[sword];1;1;2}};{[bow];1;1;1}}", "{{[a];1;1};{[sword];1;1;1}}",
+                             "{{[a];];1;1;1};{[sword];1;1;1}}"})
         EXPECT_THROW(removeDropEntries(list, "sword"), OperationError) << list;
 }
 

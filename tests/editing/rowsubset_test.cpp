@@ -1,7 +1,7 @@
 #include "editing/adddrop.h"
 #include "editing/cleanup.h"
 #include "editing/valuechange.h"
-#include "records/rowsubset.h"
+#include "records/table/rowsubset.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "checks/sidetext.h"
 #include "checks/skilltools.h"
 #include "cli/command.h"
+#include "editing/recordedits.h"
 #include "editing/removedrop.h"
 #include "editing/valuechange.h"
 #include "generators/clientdump.h"
@@ -14,11 +15,14 @@
 #include "rates/compare.h"
 #include "rates/listratio.h"
 #include "recipes/recipe.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
-#include "records/droplist.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "recipes/recipewrite.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/document/celllaw.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
+#include "records/table/droplist.h"
+#include "records/text/textfile.h"
 #include "vcs/merge.h"
 #include "vcs/recorddiff.h"
 #include "vcs/recordunits.h"
@@ -31,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -99,6 +104,17 @@ void checkDecode(const std::uint8_t* data, size_t size) {
     // Encoding and decoding again gives the same text.
     require(decodeText(encodeUtf16LE(decoded.text, true)).text == decoded.text,
             "UTF-16 round trip");
+    // A recipe copies the lines it leaves alone from the bytes: they must be the decoded lines,
+    // one after the other, the line ends between them.
+    const std::string_view raw = bytes(data, size);
+    const std::vector<EncodedLine> places = splitEncodedRecordLines(raw, decoded.encoding);
+    require(places.size() == lines.size(), "the file's bytes hold another number of lines");
+    size_t at = places.empty() ? raw.size() : places.front().begin;
+    for (const EncodedLine& place : places) {
+        require(place.begin == at, "a gap or an overlap between the lines of the bytes");
+        at = place.begin + place.text + place.end;
+    }
+    require(at == raw.size(), "the lines of the bytes end before the file");
 }
 
 namespace {
@@ -117,7 +133,7 @@ size_t firstLineHolding(const TextLines& lines, char c) {
 }
 
 // Loads, saves and reloads `text`; the texts of the three stages, for comparing two runs.
-std::string loadSaveReload(const std::string& text, const RecordKind& kind, size_t* nulLine) {
+std::string loadSaveReload(const std::string& text, const RecordMarks& kind, size_t* nulLine) {
     Table table;
     const LoadReport report = LoadTable(splitRecordLines(text), kind, table);
     if (nulLine)
@@ -134,19 +150,81 @@ std::string loadSaveReload(const std::string& text, const RecordKind& kind, size
 
 } // namespace
 
+namespace {
+
+// The bytes as a cell of each head column and a field and drop list of a small NPC table: what
+// the cell law lets in comes back from a save and a load (a comma as "."), and what it refuses is
+// named with a reason.
+void checkCellLaw(std::string_view text) {
+    Table table;
+    LoadTable(splitRecordLines("npc_begin\tt\t1\t[n]\tlevel=1\tlist={}\tnpc_end"), kNpcMarks,
+              table);
+    table.setColCount(22);
+    for (size_t c : {kNameColumn, kTypeColumn, kIdColumn, size_t{4}, size_t{21}}) {
+        const std::string problem = cellProblem(table, RecordFormat::Npc, c, table.cell(1, c), text,
+                                                CellWrites::WholeCells);
+        if (!problem.empty())
+            continue;
+        Table written = table;
+        written.setCell(1, c, std::string(text));
+        Table back;
+        LoadTable(splitRecordLines(decodeText(EncodeTable(written, kNpcMarks, ',')).text),
+                  kNpcMarks, back);
+        require(back.recordCount() == 1 && back.cell(1, c) == dotAdd(text, ','),
+                "a cell the law let in did not come back from a save and a load");
+    }
+}
+
+// The bytes as clipboard text: read as cells a table can hold or refused as a whole; a block of
+// such cells copied reads back cell for cell.
+void checkClipboard(std::string_view text) {
+    CellBlock block;
+    try {
+        block = parseTsv(text);
+    } catch (const ExpectedProblem&) {
+        return;
+    }
+    size_t width = 0;
+    for (const auto& row : block) {
+        width = std::max(width, row.size());
+        for (const std::string& cell : row)
+            require(fitsInCell(cell), "the clipboard reader let in a cell a table cannot hold");
+    }
+    if (block.empty() || width > 64 || block.size() > 64)
+        return;
+    Table table;
+    table.setColCount(width);
+    std::vector<size_t> rows, cols;
+    for (const auto& row : block) {
+        table.appendRow(row);
+        rows.push_back(table.rowCount() - 1);
+    }
+    for (size_t c = 0; c < width; ++c)
+        cols.push_back(c);
+    CellBlock padded = block;
+    for (auto& row : padded)
+        row.resize(width);
+    require(parseTsv(blockAsTsv(table, rows, cols)) == padded,
+            "a copied block does not read back cell for cell");
+}
+
+} // namespace
+
 void checkTable(const std::uint8_t* data, size_t size) {
     // A NUL is an ordinary character of its line: the text with every '5' made a NUL (no marker
     // holds a '5') loads, saves and reloads exactly as the text itself, NUL for '5'.
     const std::string text = replaced(decodeText(bytes(data, size)).text, '\0', '5');
     const std::string withNuls = replaced(text, '5', '\0');
     const size_t expectedNulLine = firstLineHolding(splitRecordLines(text), '5');
-    for (const RecordKind* kind : {&kNpcKind, &kItemKind}) {
+    for (const RecordMarks* kind : {&kNpcMarks, &kItemMarks}) {
         const std::string plain = loadSaveReload(text, *kind, nullptr);
         size_t nulLine = 0;
         const std::string nul = loadSaveReload(withNuls, *kind, &nulLine);
         require(replaced(nul, '\0', '5') == plain, "a NUL changed how a table loads or saves");
         require(nulLine == expectedNulLine, "the load named another line as holding the first NUL");
     }
+    checkCellLaw(bytes(data, size));
+    checkClipboard(bytes(data, size));
 }
 
 void checkDropList(const std::uint8_t* data, size_t size) {
@@ -173,6 +251,10 @@ void checkDropList(const std::uint8_t* data, size_t size) {
         } catch (const OperationError&) {
         }
     }
+    // What reads as a drop list holds the entries the scan finds.
+    if (const auto shape = dropListShape(text))
+        require(scanDropEntries(text).size() == shape->entries,
+                "a list that reads as one holds other entries than the scan finds");
     VectorLog log;
     for (auto rewrite : {rewriteFlatList, rewriteGroupedList, rewriteNumeric}) {
         try {
@@ -230,8 +312,8 @@ void checkSideFiles(const std::uint8_t* data, size_t size) {
     }
     Table npc;
     Table items;
-    LoadTable(records, kNpcKind, npc);
-    LoadTable(records, kItemKind, items);
+    LoadTable(records, kNpcMarks, npc);
+    LoadTable(records, kItemMarks, items);
     VectorLog log;
     checkItemsExist(npc, items, log);
     checkItemsNotDropped(items, npc, log);
@@ -511,13 +593,14 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     // marks, line ends, NULs and broken sequences.
     {
         const DecodedText decoded = decodeText(all.substr(0, half));
-        const TextForm form = chooseForm({seenForm(all.substr(0, half), decoded)});
+        const TextForm form =
+            chooseForm({seenForm(all.substr(0, half), decoded.encoding, decoded.text)});
         const RecordFile read = indexRecordFile(splitRecordLines(decoded.text));
         const std::string text = asMerged(read);
         if (!text.empty() && canHold(form.encoding, text)) {
             const std::string written = encodeInForm(text, form);
             const DecodedText again = decodeText(written);
-            const SeenForm seen = seenForm(written, again);
+            const SeenForm seen = seenForm(written, again.encoding, again.text);
             require(asMerged(indexRecordFile(splitRecordLines(again.text))) == text,
                     "a file written in its own form reads back changed");
             require(seen.encoding == form.encoding &&
@@ -528,22 +611,23 @@ void checkMerge(const std::uint8_t* data, size_t size) {
     }
     TextLines a = splitRecordLines(decodeText(all.substr(0, half)).text);
     TextLines b = splitRecordLines(decodeText(all.substr(half)).text);
-    RecordFileKind kind;
+    std::optional<RecordFormat> format;
     try {
-        kind = commonKind({&a, &b}, {"A", "B"});
+        format = commonFormat({&a, &b}, {"A", "B"});
     } catch (const ExpectedProblem&) {
-        kind = detectKind(a); // the driver refuses such a pair; the merge itself must still hold
+        format = formatOfLines(a); // the driver refuses such a pair; the merge must still hold
     }
     // Every line of A with a field added at its end: against B, records both sides changed.
     std::string grown;
     for (size_t i = 0; i < a.size(); ++i)
         grown.append(a[i]).append("\tq=1\n");
-    const RecordFile fa = indexRecordFile(std::move(a), kind);
-    const RecordFile fb = indexRecordFile(std::move(b), kind);
+    const RecordFile fa = indexRecordFile(std::move(a), format);
+    const RecordFile fb = indexRecordFile(std::move(b), format);
     // A record's units join back to its line, each as lead, value and trail.
     for (const RecordEntry& r : fa.records) {
         std::string joined;
-        for (const RecordUnit& u : recordUnits(kind, fa.lineOf(r))) {
+        // The lines of a file without records are cut as NPC records: they must join back too.
+        for (const RecordUnit& u : recordUnits(format.value_or(RecordFormat::Npc), fa.lineOf(r))) {
             require(std::string(u.lead()) + std::string(u.value) + std::string(u.trail()) == u.text,
                     "a unit is not its lead, value and trail");
             joined += u.text;
@@ -551,7 +635,7 @@ void checkMerge(const std::uint8_t* data, size_t size) {
         require(joined == fa.lineOf(r), "a record's units do not join back to its line");
     }
     // Both sides changing records in any way: the sanitizers watch the rebuilding of records.
-    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), kind));
+    mergeRecordFiles(fa, fb, indexRecordFile(splitRecordLines(std::move(grown)), format));
     require(!diffRecordFiles(fa, fa).differ, "diff(A, A) reports a difference");
     require(!diffRecordFiles(fb, fb).differ, "diff(B, B) reports a difference");
     sameMerge(fa, fa, fa, fa, "merge(A, A, A) is not A");
@@ -638,6 +722,69 @@ void checkLintConfig(const std::uint8_t* data, size_t size) {
     }
 }
 
+void checkRewrite(const std::uint8_t* data, size_t size) {
+    if (size < 2)
+        return;
+    const RecordFormat format = data[0] % 2 ? RecordFormat::Skill : RecordFormat::Npc;
+    const std::string_view all = bytes(data + 1, size - 1);
+    const std::string file(all.substr(0, all.size() * 3 / 4));
+    const std::string_view edits = all.substr(file.size());
+    Table table;
+    const RecordSource source = recordSourceOf(format, file, table);
+    if (table.recordCount() == 0 || table.colCount() < 3)
+        return;
+    std::set<size_t> rows;
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(edits[at]); };
+    for (size_t at = 0; at + 3 <= edits.size();) {
+        const size_t row = 1 + byte(at) % table.recordCount();
+        const size_t column = 1 + byte(at + 1) % (table.colCount() - 1);
+        const size_t length = std::min<size_t>(byte(at + 2) % 8, edits.size() - at - 3);
+        table.setCell(row, column, std::string(edits.substr(at + 3, length)));
+        rows.insert(row);
+        at += 3 + length;
+    }
+    RewrittenFile out;
+    try {
+        out = rewriteRecords(source, table, format, {rows.begin(), rows.end()}, ',', "f.txt");
+    } catch (const OperationError&) {
+        return; // refused, and nothing is written
+    }
+    if (!out.changed)
+        return;
+    const DecodedText decoded = decodeText(out.bytes);
+    require(decoded.encoding == source.encoding, "a rewrite changed the file's encoding");
+    const auto before = splitEncodedRecordLines(file, source.encoding);
+    const auto after = splitEncodedRecordLines(out.bytes, source.encoding);
+    require(before.size() == after.size(), "a rewrite changed the number of lines");
+    std::set<size_t> touched;
+    for (const size_t row : rows)
+        touched.insert(source.rowLines[row - 1]);
+    const std::string_view was(file), now(out.bytes);
+    for (size_t i = 0; i < before.size(); ++i) {
+        require(was.substr(before[i].begin + before[i].text, before[i].end) ==
+                    now.substr(after[i].begin + after[i].text, after[i].end),
+                "a rewrite changed a line end");
+        require(touched.count(i) || was.substr(before[i].begin, before[i].text) ==
+                                        now.substr(after[i].begin, after[i].text),
+                "a rewrite changed a line no change touched");
+    }
+    Table back;
+    const TextLines lines = splitRecordLines(decoded.text);
+    if (format == RecordFormat::Skill)
+        LoadSkillTable(lines, back);
+    else
+        LoadTable(lines, kNpcMarks, back);
+    require(back.rowCount() == table.rowCount(), "a rewrite changed the number of records");
+    for (const size_t row : rows)
+        for (size_t c = format == RecordFormat::Skill ? 2 : 1; c < table.colCount(); ++c) {
+            std::string saved = table.cell(row, c);
+            if (format != RecordFormat::Skill)
+                std::replace(saved.begin(), saved.end(), ',', '.');
+            require(back.text(row, c) == table.cell(row, c) || back.text(row, c) == saved,
+                    "a rewritten cell reads back as something else");
+        }
+}
+
 const std::vector<Target>& targets() {
     static const std::vector<Target> all{{"fuzz_decode", checkDecode},
                                          {"fuzz_table", checkTable},
@@ -649,7 +796,8 @@ const std::vector<Target>& targets() {
                                          {"fuzz_merge", checkMerge},
                                          {"fuzz_conditions", checkConditions},
                                          {"fuzz_recipe", checkRecipe},
-                                         {"fuzz_lintconfig", checkLintConfig}};
+                                         {"fuzz_lintconfig", checkLintConfig},
+                                         {"fuzz_rewrite", checkRewrite}};
     return all;
 }
 

@@ -30,6 +30,12 @@ void checkRecipe(const std::uint8_t* data, size_t size);
 // The lint configuration reader: it reads, or its error names a line and column inside the text.
 void checkLintConfig(const std::uint8_t* data, size_t size);
 
+// The writer of a recipe's result on a record file (the first byte picks NPC or skill records;
+// the last quarter of the bytes says which cells change to what): every line no change touched
+// keeps its bytes, every line its line end, the file its encoding and number of lines, and a load
+// reads each changed cell as the table holds it or as a save writes it; or the change is refused.
+void checkRewrite(const std::uint8_t* data, size_t size);
+
 struct Target {
     const char* name;
     void (*check)(const std::uint8_t*, size_t);

@@ -93,6 +93,18 @@ TEST(Duals, GradesShotsAndTheNewRow) {
     EXPECT_THROW(addDual(t, 1, 2, "9\t", v, log), ExpectedProblem);
     EXPECT_EQ(t.recordCount(), 2u);
 
+    // Counts at the end of the 64-bit range: the sum is refused, never wrapped round to a
+    // negative count.
+    Table huge = weapons({{"x", "1", "9223372036854775807", "d"}, {"y", "2", "3", "d"}});
+    EXPECT_THROW(recomputeDual(huge, 1, 2), OperationError);
+    huge.setCell(1, 14, "1");
+    huge.setCell(1, 15, "1");
+    huge.setCell(1, 23, "9223372036854775807");
+    log.lines.clear();
+    EXPECT_TRUE(addDual(huge, 1, 2, "9", v, log).empty());
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"Error occured in itemdata during generation of duals"});
+
     // An item file narrower than the weapon layout (a fuzzer finding: the shots were read past
     // the row's end): missing cells read as empty, so the conversion error, and no dual.
     Table narrow = weapons({{"x", "1", "0", "d"}, {"y", "2", "0", "d"}});

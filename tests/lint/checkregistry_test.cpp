@@ -1,8 +1,9 @@
 #include "app/log.h"
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -71,9 +72,11 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
     std::map<std::string, Table, std::less<>> tables;
     std::map<std::string, SideText, std::less<>> panes;
     for (const char* kind : {"npcdata", "itemdata"}) {
-        Table& t = tables[kind];
-        LoadTable(ReadRecordLines(kExamples + "/" + kind + ".txt"),
-                  std::string_view(kind) == "npcdata" ? kNpcKind : kItemKind, t);
+        tables[kind] =
+            RecordDocument::read(std::string_view(kind) == "npcdata" ? RecordFormat::Npc
+                                                                     : RecordFormat::Item,
+                                 kExamples + "/" + kind + ".txt")
+                .table;
     }
     for (const std::string& kind : serverFileKinds())
         if (kind != "npcdata" && kind != "itemdata")
@@ -108,4 +111,31 @@ TEST(CheckRegistry, EachCheckReadsOnlyTheInputsItNames) {
         else
             EXPECT_FALSE(log.lines.empty() && results == 0) << "the check reported nothing";
     }
+}
+
+// Find duplicates is one check for the lint, the CLI and the menus; only the editor wants the
+// table it leaves sorted by ID, and gets it from the same run.
+TEST(CheckRegistry, FindDuplicatesHandsItsIdSortToAFrontEndThatAsks) {
+    Table t;
+    t.setColCount(4);
+    t.setRowCount(1);
+    for (const auto& [name, id] : {std::pair{"b", "20"}, {"a", "3"}, {"b", "7"}}) {
+        Table::Row row(4);
+        row[kNameColumn] = name;
+        row[kIdColumn] = id;
+        t.appendRow(row);
+    }
+    const CheckEntry& check = *findCheck("npc-duplicates");
+    VectorLog log;
+    TableEdit sorted;
+    CheckRun run;
+    run.table = [&](std::string_view) -> const Table& { return t; };
+    run.log = &log;
+    run.edit = &sorted;
+    check.run(check, run);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"b (ID:7) is a duplicate of b(ID:20)",
+                                                   "Found 1 duplicates"}));
+    EXPECT_EQ(sorted.order, (std::vector<size_t>{1, 2, 0}));
+    run.edit = nullptr; // the lint's run: nothing planned, nothing written
+    check.run(check, run);
 }

@@ -2,8 +2,8 @@
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
 #include "lint/lintreport.h"
-#include "records/tableio.h"
-#include "records/textdecode.h"
+#include "records/document/tableio.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +195,7 @@ TEST(Lint, LoaderKeepsEachRecordsSourceLine) {
         splitRecordLines("// head\r\n\r\nnpc_begin\twarrior\t1\t[a]\tlevel=1\tnpc_end\r\n"
                          "other\r\nnpc_begin\twarrior\t2\t[b]\tlevel=2\tnpc_end\r\n");
     Table t;
-    const LoadReport report = LoadTable(lines, kNpcKind, t);
+    const LoadReport report = LoadTable(lines, kNpcMarks, t);
     EXPECT_EQ(report.rowLines, (std::vector<size_t>{2, 4}));
 }
 
@@ -273,6 +273,39 @@ TEST_F(LintFolder, ACheckEndedByAValueThatDoesNotReadIsAFindingAndTheOthersGoOn)
     EXPECT_EQ(r.findings[0].line, 0u);
     EXPECT_NE(r.findings[0].message.find("'x1'"), std::string::npos);
     EXPECT_EQ(r.checksRun.size(), 2u);
+}
+
+// The check grades each finding as it makes it: a wrong amount of an item whose name reads like a
+// poor drop is still an error, and a rule's finding keeps the rule's severity whatever it says.
+TEST_F(LintFolder, AFindingIsGradedByItsCheckNeverByTheWordsOfItsMessage) {
+    std::string npc = "npc_begin\twarrior\t1\t[a]\tlevel=1\tacquire_exp_rate=1\tacquire_sp=1";
+    for (int p = 7; p <= 17; ++p)
+        npc += "\tparam_" + std::to_string(p) + "=0";
+    npc += "\tadditional_make_list={}\tcorpse_make_list={{[have poor drops];0;1;50};{[b];1;1;0.01}}"
+           "\tnpc_end\n";
+    write("npcdata.txt", npc);
+    CustomRule rule{"says-poor",    "npcdata",
+                    {"level = 1"},  "{name} have poor drops",
+                    Severity::Info, "aethrian-lint.toml:1:1"};
+    const LintReport r = lintServer(findServerFiles(dir.string()), {}, ',', nullptr, {}, {rule});
+    std::vector<std::pair<std::string, Severity>> graded;
+    for (const Finding& f : r.findings)
+        graded.emplace_back(f.message, f.severity);
+    EXPECT_EQ(graded, (std::vector<std::pair<std::string, Severity>>{
+                          {"  NPC ID: 1 wrong values in object have poor drops", Severity::Error},
+                          {"    info: npc id 1 have poor drops on item b", Severity::Warning},
+                          {"a have poor drops", Severity::Info}}));
+}
+
+// A check refused for an empty input says so with its own severity: an outliers run refused is
+// no more an error than its findings would be.
+TEST_F(LintFolder, ARefusedCheckKeepsItsChecksSeverity) {
+    write("npcdata.txt", "// no records yet\n");
+    const LintReport r = lintServer(findServerFiles(dir.string()), {}, ',');
+    ASSERT_FALSE(r.findings.empty());
+    for (const Finding& f : r.findings)
+        EXPECT_EQ(f.severity, defaultSeverity(f.check)) << f.check;
+    EXPECT_EQ(defaultSeverity("outliers"), Severity::Warning);
 }
 
 TEST(LintReport, JsonRoundTripsThroughTheBaselineWhateverTheTextsHold) {
@@ -405,5 +438,5 @@ TEST(LintReport, AnythingButAReportIsRefusedAsABaseline) {
     }
     EXPECT_TRUE(readBaseline("{\"findings\": [], \"extra\": [1.5e3, true, false, null, {\"a\": "
                              "\"\\ud834\\udd1e\"}]}")
-                    .counts.empty());
+                    .entries.empty());
 }

@@ -2,7 +2,7 @@
 #include "lint/lint.h"
 #include "lint/lintformats.h"
 #include "lint/lintreport.h"
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,6 +54,18 @@ LintReport hostileReport() {
     return r;
 }
 
+std::string percentDecoded(const std::string& uri) {
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i)
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    return out;
+}
+
 std::string attributeOf(const std::string& xml, const std::string& element, const char* name) {
     const size_t at = xml.find("<" + element);
     const size_t start = xml.find(std::string(" ") + name + "=\"", at) + std::strlen(name) + 3;
@@ -77,8 +89,10 @@ TEST(LintSarif, ExamplesReportHoldsEveryFieldCodeScanningReads) {
         ruleIds.insert(rule["id"].get<std::string>());
         for (const char* text : {"shortDescription", "fullDescription", "help"})
             EXPECT_FALSE(rule[text]["text"].get<std::string>().empty()) << rule["id"] << text;
-        EXPECT_TRUE(rule["defaultConfiguration"]["level"] == "error" ||
-                    rule["defaultConfiguration"]["level"] == "warning");
+        // A check's own level, which code scanning shows for it: the outliers may be meant.
+        EXPECT_EQ(rule["defaultConfiguration"]["level"],
+                  rule["id"] == "outliers" ? "warning" : "error")
+            << rule["id"];
     }
     EXPECT_EQ(ruleIds.size(), checkRegistry().size());
     const json& results = doc["runs"][0]["results"];
@@ -89,9 +103,11 @@ TEST(LintSarif, ExamplesReportHoldsEveryFieldCodeScanningReads) {
         EXPECT_FALSE(res["message"]["text"].get<std::string>().empty());
         ASSERT_EQ(res["locations"].size(), 1u);
         const json& loc = res["locations"][0]["physicalLocation"];
+        // The path the other formats name; this one is absolute, so a file URI that resolves.
         const std::string uri = loc["artifactLocation"]["uri"];
-        EXPECT_EQ(uri.find('/'), std::string::npos) << uri; // inside the folder, no prefix
-        EXPECT_EQ(loc["artifactLocation"]["uriBaseId"], "SRCROOT");
+        ASSERT_EQ(uri.rfind("file://", 0), 0u) << uri;
+        EXPECT_TRUE(fs::is_regular_file(percentDecoded(uri.substr(7)))) << uri;
+        EXPECT_FALSE(loc["artifactLocation"].contains("uriBaseId"));
         EXPECT_GE(loc["region"]["startLine"].get<int>(), 1);
         EXPECT_TRUE(res["partialFingerprints"]["aethrianFinding/v1"].is_string());
     }
@@ -176,9 +192,12 @@ TEST(LintJunit, SuitePerCheckCasePerFindingAndEscapedForXml) {
               std::string::npos);
     EXPECT_EQ(attributeOf(xml, "failure", "message"),
               "m &quot;q&quot; \\ 50%&#13;&#10;next::x\\x07&#x7f;&#x85;\\uFFFE\\xfe&#9;.");
+    // A CI server tracks a test by its name: no line there, which a sort moves; the failure has it.
     EXPECT_EQ(
         attributeOf(xml, "testcase classname=\"npcgrp\"", "name"),
-        "srv/a &quot;q&quot; \\ b,c:d%e&#13;&#10;\\x1b[2J\\xff.txt:3 r&lt;&amp;&gt;&quot;'\\x01");
+        "srv/a &quot;q&quot; \\ b,c:d%e&#13;&#10;\\x1b[2J\\xff.txt r&lt;&amp;&gt;&quot;'\\x01 #" +
+            findingFingerprints(r.findings)[0]);
+    EXPECT_NE(xml.find("\\xff.txt:3</failure>"), std::string::npos);
 }
 
 TEST(LintFormats, JsonFormatsStayValidWhateverBytesNamesHold) {
@@ -195,11 +214,38 @@ TEST(LintFormats, JsonFormatsStayValidWhateverBytesNamesHold) {
     EXPECT_EQ(res[0]["message"]["text"],
               "m \"q\" \\ 50%\r\nnext::x\x07\x7f\xc2\x85\xef\xbf\xbe\\xfe\t.");
     EXPECT_EQ(res[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
-              "a%20%22q%22%20%5C%20b%2Cc%3Ad%25e%0D%0A%1B%5B2J%FF.txt");
+              "srv/a%20%22q%22%20%5C%20b%2Cc%3Ad%25e%0D%0A%1B%5B2J%FF.txt");
     // A finding on no line is on the whole file; a check from no entry still has its rule.
     EXPECT_FALSE(res[1]["locations"][0]["physicalLocation"].contains("region"));
     bool described = false;
     for (const json& rule : sarif["runs"][0]["tool"]["driver"]["rules"])
         described = described || rule["id"] == "outside-folder";
     EXPECT_TRUE(described);
+}
+
+// A check's name reaches the summary line too: in the printed formats it is escaped like every
+// name, so a name made to look like a command or a terminal sequence starts no line of its own.
+TEST(LintFormats, PrintedSummariesEscapeCheckNamesAsFindingsDo) {
+    LintReport r;
+    const std::string name = "r\r\n::error file=x::y\x1b]0;t\x07\xc2\x9b";
+    r.checksRun = {name};
+    r.findings = {{name, "npcdata", "srv/npcdata.txt", 2, "a", "1", "m"}};
+    const std::string summary = lintSummary(r, r.findings, 0, 0);
+    EXPECT_EQ(summary, "lint: 1 checks run, 1 findings (r\\x0d\\x0a::error "
+                       "file=x::y\\x1b]0;t\\x07\\xc2\\x9b 1), 0 suppressed by the baseline, 0 of "
+                       "its entries no longer found\n");
+    for (const std::string& out :
+         {lintText(r, r.findings, 0, 0), lintGithub(r.findings, summary + "\x1b[2J\n")}) {
+        std::istringstream lines(out);
+        size_t n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            EXPECT_TRUE(line.rfind("srv/", 0) == 0 || line.rfind("::error file=", 0) == 0 ||
+                        line.rfind("lint: ", 0) == 0)
+                << line;
+            for (const char c : line)
+                EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << line;
+            EXPECT_EQ(line.find("\xc2\x9b"), std::string::npos) << line;
+        }
+        EXPECT_EQ(n, 2u) << out;
+    }
 }

@@ -1,7 +1,7 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "rates/listratio.h"
-#include "records/droplist.h"
+#include "records/table/droplist.h"
 
 #include <gtest/gtest.h>
 

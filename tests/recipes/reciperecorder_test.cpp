@@ -1,6 +1,6 @@
 #include "recipes/recipeprint.h"
 #include "recipes/reciperecorder.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +142,11 @@ TEST_F(Recorder, UndoTakesTheStepOutAndRedoPutsItBack) {
     EXPECT_EQ(listed(recorder.recipe()),
               "1 one npcdata fill\n2 two itemdata fill\n3 four npcdata fill\n");
     EXPECT_EQ(recorder.changedRecords()[0], 1u);
+    // The panel counts records: two cells of one record are one record changed.
+    TableEdit twoCells = fillCell(npc.table(), 4, 4, "x");
+    twoCells.cells.push_back({4, 5, npc.table().cell(4, 5), "y"});
+    recorder.apply(npc, twoCells, stepOf("", {}, FillStep{"4", "x"}, "two cells"));
+    EXPECT_EQ(recorder.changedRecords()[3], 1u);
 }
 
 TEST_F(Recorder, UnrecordedEditsAndRecordingOffLeaveTheListAlone) {

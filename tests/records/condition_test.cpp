@@ -1,7 +1,7 @@
 #include "app/errors.h"
 #include "fuzzchecks.h"
-#include "records/condition.h"
-#include "records/conditionmatch.h"
+#include "records/conditions/condition.h"
+#include "records/conditions/conditionmatch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,10 @@
 #include "app/errors.h"
 #include "editing/valuechange.h"
 #include "rates/listratio.h"
-#include "records/droplist.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/recorddocument.h"
+#include "records/document/tableio.h"
+#include "records/table/droplist.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,20 +67,21 @@ template <class F> int inChild(F fn) {
 } // namespace
 
 TEST_F(HostileFiles, EmptyFolderVanishingAndOddText) {
-    Table t;
-    LoadTableFile(write("empty.txt", ""), kNpcKind, t);
+    Table t = RecordDocument::read(RecordFormat::Npc, write("empty.txt", "")).table;
     EXPECT_EQ(t.rowCount(), 1u);
     EXPECT_EQ(readPaneFile(write("empty2.txt", "")), "");
 
     t.setCell(0, 1, "kept");
-    EXPECT_THROW(LoadTableFile(dir.string(), kNpcKind, t), ExpectedProblem); // a folder
+    RecordDocument document(RecordFormat::Npc);
+    document.reset(t);
+    EXPECT_THROW(document.open(dir.string()), ExpectedProblem); // a folder
     EXPECT_THROW(readPaneFile(dir.string()), OperationError);
-    EXPECT_EQ(t.cell(0, 1), "kept");
+    EXPECT_EQ(document.table().cell(0, 1), "kept");
 
     const std::string gone = write("gone.txt", kLine);
     ASSERT_TRUE(fileExists(gone));
     fs::remove(gone); // between choosing and loading
-    EXPECT_THROW(ReadRecordLines(gone), OperationError);
+    EXPECT_THROW(RecordDocument::readText(gone), OperationError);
 
     // Odd-length UTF-16, lone surrogates and a NUL in the middle decode to valid UTF-8.
     const std::string odd = std::string("\xFF\xFE"
@@ -99,17 +101,18 @@ TEST_F(HostileFiles, ANulIsKeptAndNamed) {
                              std::string(kLine.begin(), kLine.end() - 1) + "\r\n";
     for (const std::string& bytes : {text, encodeUtf16LE(text, true)}) {
         const std::string path = write("nul.txt", bytes);
-        Table t;
-        const LoadReport report = LoadTableFile(path, kNpcKind, t);
+        LoadedRecords loaded = RecordDocument::read(RecordFormat::Npc, path);
+        const LoadReport& report = loaded.report;
+        const Table& t = loaded.table;
         EXPECT_EQ(report.records, 3u);
         EXPECT_EQ(report.nulLine, 2u);
         EXPECT_EQ(nulLineText(report.nulLine), "Line 2 holds a NUL character");
         EXPECT_EQ(t.cell(2, 4), "1\0x"s);
-        SaveTable(t, kNpcKind, ',', path);
+        SaveTable(t, kNpcMarks, ',', path);
         EXPECT_EQ(read(path), encodeUtf16LE(text, true));
     }
-    Table clean;
-    EXPECT_EQ(LoadTableFile(write("clean.txt", kLine), kNpcKind, clean).nulLine, 0u);
+    EXPECT_EQ(RecordDocument::read(RecordFormat::Npc, write("clean.txt", kLine)).report.nulLine,
+              0u);
 }
 
 TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
@@ -123,9 +126,9 @@ TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
         c = static_cast<char>(x);
     }
     const std::string path = write("noise.txt", noise);
-    for (const RecordKind& kind : {kNpcKind, kItemKind}) {
+    for (const RecordFormat format : {RecordFormat::Npc, RecordFormat::Item}) {
         Table t;
-        EXPECT_NO_THROW(LoadTableFile(path, kind, t));
+        EXPECT_NO_THROW(t = RecordDocument::read(format, path).table);
         for (size_t r = 0; r < t.rowCount(); ++r)
             for (size_t c = 0; c < t.colCount(); ++c)
                 EXPECT_EQ(t.cell(r, c).find_first_of("\r\n"), std::string::npos);
@@ -140,10 +143,13 @@ TEST_F(HostileFiles, RandomBytesAndAFileThatBecomesUnreadable) {
             return 3;
         Table t;
         t.setCell(0, 1, "kept");
+        RecordDocument document(RecordFormat::Npc);
+        document.reset(t);
         try {
-            LoadTableFile(locked, kNpcKind, t);
+            document.open(locked);
         } catch (const OperationError& e) {
-            return std::string(e.what()).starts_with("Cannot open file") && t.cell(0, 1) == "kept"
+            return std::string(e.what()).starts_with("Cannot open file") &&
+                           document.table().cell(0, 1) == "kept"
                        ? 0
                        : 2;
         }
@@ -157,8 +163,7 @@ TEST_F(HostileFiles, HugeLineHugeRecordAndDeepLists) {
     std::string huge(100u << 20, 'a');
     const std::string path = write("huge.txt", huge);
     std::string().swap(huge);
-    Table t;
-    EXPECT_EQ(LoadTableFile(path, kNpcKind, t).records, 0u);
+    EXPECT_EQ(RecordDocument::read(RecordFormat::Npc, path).report.records, 0u);
     fs::remove(path);
 
     // A record of 100,000 fields loads and saves.
@@ -166,16 +171,16 @@ TEST_F(HostileFiles, HugeLineHugeRecordAndDeepLists) {
     for (int i = 0; i < 100000; ++i)
         fields += "k" + std::to_string(i) + "=" + std::to_string(i) + "\t";
     Table wide;
-    LoadTable(splitRecordLines("npc_begin\tw\t1\t[a]\tlevel=1\t" + fields + "npc_end"), kNpcKind,
+    LoadTable(splitRecordLines("npc_begin\tw\t1\t[a]\tlevel=1\t" + fields + "npc_end"), kNpcMarks,
               wide);
     EXPECT_EQ(wide.colCount(), 4u + 100001u);
-    EXPECT_FALSE(EncodeTable(wide, kNpcKind, ',').empty());
+    EXPECT_FALSE(EncodeTable(wide, kNpcMarks, ',').empty());
 
     // 200,000 TABs without "=": every field scan stays within its field.
     Table tabs;
     LoadTable(splitRecordLines("npc_begin\tw\t1\t[a]\tlevel=1" + std::string(200000, '\t') +
                                "x=1\tnpc_end"),
-              kNpcKind, tabs);
+              kNpcMarks, tabs);
     EXPECT_EQ(tabs.colCount(), 4u + 200001u);
 
     // 10,000 nested braces through the list readers.
@@ -191,19 +196,19 @@ TEST_F(HostileFiles, HugeLineHugeRecordAndDeepLists) {
 
 TEST_F(HostileFiles, FailedSavesLeaveTheOldFileAndNoTemporary) {
     Table table;
-    LoadTable(splitRecordLines(kLine), kNpcKind, table);
+    LoadTable(splitRecordLines(kLine), kNpcMarks, table);
     const std::string target = write("npcdata.txt", "old contents");
 
     // A FIFO is refused at once instead of blocking the read.
     const std::string fifo = (dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(readFileBytes(fifo), OperationError);
-    EXPECT_THROW(SaveTable(table, kNpcKind, ',', fifo), OperationError);
+    EXPECT_THROW(SaveTable(table, kNpcMarks, ',', fifo), OperationError);
     fs::remove(fifo);
 
     // Through a symbolic link the linked file is replaced, and the link stays.
     fs::create_symlink(target, dir / "link.txt");
-    SaveTable(table, kNpcKind, ',', (dir / "link.txt").string());
+    SaveTable(table, kNpcMarks, ',', (dir / "link.txt").string());
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_NE(read(target), "old contents");
     fs::remove(dir / "link.txt");
@@ -211,7 +216,7 @@ TEST_F(HostileFiles, FailedSavesLeaveTheOldFileAndNoTemporary) {
 
     // Onto a path that is a folder.
     fs::create_directory(dir / "folder");
-    EXPECT_THROW(SaveTable(table, kNpcKind, ',', (dir / "folder").string()), OperationError);
+    EXPECT_THROW(SaveTable(table, kNpcMarks, ',', (dir / "folder").string()), OperationError);
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     fs::remove(dir / "folder");
 
@@ -226,7 +231,7 @@ TEST_F(HostileFiles, FailedSavesLeaveTheOldFileAndNoTemporary) {
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            SaveTable(big, kNpcKind, ',', target);
+            SaveTable(big, kNpcMarks, ',', target);
         } catch (const OperationError& e) {
             return e.what() == tooLarge ? 0 : 2;
         }
@@ -244,7 +249,7 @@ TEST_F(HostileFiles, FailedSavesLeaveTheOldFileAndNoTemporary) {
         if (::geteuid() == 0 && ::setuid(65534) != 0)
             return 3;
         try {
-            SaveTable(table, kNpcKind, ',', target);
+            SaveTable(table, kNpcMarks, ',', target);
         } catch (const OperationError&) {
             return 0;
         }
@@ -260,14 +265,14 @@ TEST_F(HostileFiles, FailedSavesLeaveTheOldFileAndNoTemporary) {
 // except set-user-ID and set-group-ID bits, which a data file must not get from this program.
 TEST_F(HostileFiles, SavesKeepOwnerGroupAndModeWithoutSetIdBits) {
     Table table;
-    LoadTable(splitRecordLines(kLine), kNpcKind, table);
+    LoadTable(splitRecordLines(kLine), kNpcMarks, table);
     const std::string target = write("npcdata.txt", "old contents");
     ASSERT_EQ(::chmod(target.c_str(), 06754), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
-    SaveTable(table, kNpcKind, ',', target);
+    SaveTable(table, kNpcMarks, ',', target);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0754u);
@@ -282,7 +287,7 @@ TEST_F(HostileFiles, SavesKeepOwnerGroupAndModeWithoutSetIdBits) {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0)
                 return 3;
             try {
-                SaveTable(table, kNpcKind, ',', target);
+                SaveTable(table, kNpcMarks, ',', target);
             } catch (const OperationError&) {
                 return 1;
             }
@@ -297,21 +302,21 @@ TEST_F(HostileFiles, SavesKeepOwnerGroupAndModeWithoutSetIdBits) {
 
 TEST_F(HostileFiles, DanglingLinksAreWrittenThroughAndLoopsRefused) {
     Table table;
-    LoadTable(splitRecordLines(kLine), kNpcKind, table);
+    LoadTable(splitRecordLines(kLine), kNpcMarks, table);
     // A relative link to a file not there yet, reached through a second link: the file is created
     // where the chain ends, and both links stay.
     fs::create_symlink("new.txt", dir / "link.txt");
     fs::create_symlink(dir / "link.txt", dir / "outer.txt");
-    SaveTable(table, kNpcKind, ',', (dir / "outer.txt").string());
+    SaveTable(table, kNpcMarks, ',', (dir / "outer.txt").string());
     EXPECT_TRUE(fs::is_symlink(dir / "outer.txt"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(read((dir / "new.txt").string()), EncodeTable(table, kNpcKind, ','));
+    EXPECT_EQ(read((dir / "new.txt").string()), EncodeTable(table, kNpcMarks, ','));
 
     // Two links naming each other: the loop's error, both links as they were, no temporary.
     fs::create_symlink("b.txt", dir / "a.txt");
     fs::create_symlink("a.txt", dir / "b.txt");
     try {
-        SaveTable(table, kNpcKind, ',', (dir / "a.txt").string());
+        SaveTable(table, kNpcMarks, ',', (dir / "a.txt").string());
         ADD_FAILURE() << "a link loop was saved through";
     } catch (const OperationError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir / "a.txt").string() +
@@ -327,7 +332,7 @@ TEST_F(HostileFiles, DanglingLinksAreWrittenThroughAndLoopsRefused) {
 // its signal's handler sends the SIGTERM from there.
 TEST_F(HostileFiles, ATerminatingSignalDuringASaveRemovesTheTemporary) {
     Table big;
-    LoadTable(splitRecordLines(kLine), kNpcKind, big);
+    LoadTable(splitRecordLines(kLine), kNpcMarks, big);
     for (int i = 0; i < 2000; ++i)
         big.appendRow(big.row(1));
     const std::string target = write("npcdata.txt", "old contents");
@@ -338,7 +343,7 @@ TEST_F(HostileFiles, ATerminatingSignalDuringASaveRemovesTheTemporary) {
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            SaveTable(big, kNpcKind, ',', target);
+            SaveTable(big, kNpcMarks, ',', target);
         } catch (const OperationError&) {
         }
         ::_exit(0);

@@ -1,8 +1,8 @@
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 
 #include "app/errors.h"
-#include "records/textdecode.h"
-#include "records/textfile.h"
+#include "records/text/textdecode.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 

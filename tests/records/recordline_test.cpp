@@ -1,6 +1,6 @@
-#include "records/recordline.h"
-#include "records/table.h"
-#include "records/textscan.h"
+#include "records/document/recordline.h"
+#include "records/table/table.h"
+#include "records/text/textscan.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::string fieldsOf(const ParsedRecord& r) {
 TEST(ParseRecordLine, WellFormedNpcLine) {
     const auto r = ParseRecordLine("npc_begin\twarrior\t20001\t[orc_grunt]\tlevel=5\tacquire_exp_"
                                    "rate=4.2\tacquire_sp=7\tnpc_end",
-                                   kNpcKind);
+                                   kNpcMarks);
     EXPECT_EQ(r.name, "orc_grunt");
     EXPECT_EQ(r.type, "warrior");
     EXPECT_EQ(r.id, "20001");
@@ -30,18 +30,18 @@ TEST(ParseRecordLine, WellFormedNpcLine) {
 }
 
 TEST(ParseRecordLine, NamesFromFirstBrackets) {
-    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\t[x]\tlevel=[y]\tnpc_end", kNpcKind).name, "x");
-    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\tx]\tlevel=1\tnpc_end", kNpcKind).name,
+    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\t[x]\tlevel=[y]\tnpc_end", kNpcMarks).name, "x");
+    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\tx]\tlevel=1\tnpc_end", kNpcMarks).name,
               "npc_begin\ta\t1\tx");
-    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\tx\tlevel=1\tnpc_end", kNpcKind).name, "");
-    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\t]x[\tlevel=1\tnpc_end", kNpcKind).name, "");
+    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\tx\tlevel=1\tnpc_end", kNpcMarks).name, "");
+    EXPECT_EQ(ParseRecordLine("npc_begin\ta\t1\t]x[\tlevel=1\tnpc_end", kNpcMarks).name, "");
 }
 
 TEST(ParseRecordLine, MissingTabsGiveEmptyTypeAndId) {
-    const auto one = ParseRecordLine("npc_begin\tlevel=1", kNpcKind);
+    const auto one = ParseRecordLine("npc_begin\tlevel=1", kNpcMarks);
     EXPECT_EQ(one.type, "");
     EXPECT_EQ(one.id, "");
-    const auto none = ParseRecordLine("npc_begin", kNpcKind);
+    const auto none = ParseRecordLine("npc_begin", kNpcMarks);
     EXPECT_EQ(none.type, "");
     EXPECT_EQ(none.id, "");
     EXPECT_EQ(none.fields.size(), 1u);
@@ -49,27 +49,28 @@ TEST(ParseRecordLine, MissingTabsGiveEmptyTypeAndId) {
 
 TEST(ParseRecordLine, FieldTexts) {
     EXPECT_EQ(
-        fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\ta=1=2\tb=\tnpc_end", kNpcKind)),
+        fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\ta=1=2\tb=\tnpc_end", kNpcMarks)),
         "level=1;a=1=2;b=;");
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tsp = 5\tnpc_end", kNpcKind)),
-              "level=1;sp = 5;");
+    EXPECT_EQ(
+        fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tsp = 5\tnpc_end", kNpcMarks)),
+        "level=1;sp = 5;");
     // The end marker is a prefix test.
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tnpc_endXX\tz=1", kNpcKind)),
+    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tnpc_endXX\tz=1", kNpcMarks)),
               "level=1;");
 }
 
 // Without end marker the last field keeps the text up to the line's end, so load-then-save
 // writes it back instead of an empty value.
 TEST(ParseRecordLine, MissingEndMarkerStopsAtLineEnd) {
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tb=2npc_end", kNpcKind)),
+    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tb=2npc_end", kNpcMarks)),
               "level=1;b=2npc_end;");
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[a]\tlevel=1", kNpcKind)), "level=1;");
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[a]\tlevel=1\tsp=", kNpcKind)),
+    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[a]\tlevel=1", kNpcMarks)), "level=1;");
+    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[a]\tlevel=1\tsp=", kNpcMarks)),
               "level=1;sp=;");
-    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tb=2\t", kNpcKind)),
+    EXPECT_EQ(fieldsOf(ParseRecordLine("npc_begin\tt\t1\t[n]\tlevel=1\tb=2\t", kNpcMarks)),
               "level=1;b=2;");
     // Without the first-field key the region is the whole line.
-    EXPECT_EQ(ParseRecordLine("item_begin\tweapon\t1\t[n]\tnpc_end", kItemKind).fields.size(), 5u);
+    EXPECT_EQ(ParseRecordLine("item_begin\tweapon\t1\t[n]\tnpc_end", kItemMarks).fields.size(), 5u);
 }
 
 // A field ends at its TAB: a key never reaches into the next field, which would turn one field
@@ -95,10 +96,10 @@ TEST(WriteRecordLine, LayoutAndDotAdd) {
     t.setCell(1, 3, "7");
     t.setCell(1, 4, "");
     t.setCell(1, 5, "12,5");
-    EXPECT_EQ(WriteRecordLine(t, 1, kNpcKind, ','),
+    EXPECT_EQ(WriteRecordLine(t, 1, kNpcMarks, ','),
               "npc_begin\twarrior\t7\t[a.b]\tlevel=\trate=12.5\tnpc_end");
     Table initial;
-    EXPECT_EQ(WriteRecordLine(initial, 1, kItemKind, ','), "item_begin\t\t\t[]\titem_end");
+    EXPECT_EQ(WriteRecordLine(initial, 1, kItemMarks, ','), "item_begin\t\t\t[]\titem_end");
 }
 
 TEST(ParseRecordLine, RandomLinesNeverHangOrOverrun) {
@@ -109,7 +110,7 @@ TEST(ParseRecordLine, RandomLinesNeverHangOrOverrun) {
         const size_t len = rng() % 80;
         for (size_t i = 0; i < len; ++i)
             line += alphabet[rng() % (sizeof alphabet - 1)];
-        const auto r = ParseRecordLine(line, kNpcKind);
+        const auto r = ParseRecordLine(line, kNpcMarks);
         EXPECT_GE(r.fields.size(), 1u);
         EXPECT_LE(r.fields.size(), line.size() + 1);
     }

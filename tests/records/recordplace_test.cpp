@@ -3,8 +3,8 @@
 #include "checks/pch.h"
 #include "editing/cleanup.h"
 #include "editing/valuechange.h"
-#include "records/recordplace.h"
-#include "records/tablesort.h"
+#include "records/table/recordplace.h"
+#include "records/table/tablesort.h"
 
 #include <gtest/gtest.h>
 

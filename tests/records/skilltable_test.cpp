@@ -1,5 +1,6 @@
-#include "records/skilltable.h"
-#include "records/tableedit.h"
+#include "records/document/recorddocument.h"
+#include "records/document/skilltable.h"
+#include "records/table/tableedit.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,10 @@ TEST(SkillTable, WellFormedLinesRoundTripApartFromEncoding) {
 TEST(SkillTable, MissingFileIsAnExpectedProblemAndTableStays) {
     Table t;
     t.setCell(1, 1, "kept");
-    EXPECT_THROW(LoadSkillTableFile("/nonexistent/skilldata.txt", t), std::exception);
-    EXPECT_EQ(t.cell(1, 1), "kept");
+    RecordDocument document(RecordFormat::Skill);
+    document.reset(t);
+    EXPECT_THROW(document.open("/nonexistent/skilldata.txt"), ExpectedProblem);
+    EXPECT_EQ(document.table().cell(1, 1), "kept");
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "records/tableedit.h"
+#include "records/table/tableedit.h"
 
 #include <gtest/gtest.h>
 

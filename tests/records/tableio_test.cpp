@@ -1,7 +1,8 @@
 #include "app/errors.h"
-#include "records/recordline.h"
-#include "records/skilltable.h"
-#include "records/tableio.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
+#include "records/document/skilltable.h"
+#include "records/document/tableio.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(LoadTable, ColumnsFromFirstRecordValuesByPosition) {
     const std::string text = "// header line\n" + npcLine("a", "1", "level=1\tx=2\ty=3\t") + "\n" +
                              npcLine("b", "2", "level=4\ty=5\t") + "\n" +
                              npcLine("c", "3", "level=6\tz=7\tq=8\textra=9\t") + "\n";
-    const LoadReport r = LoadTable(lines(text), kNpcKind, t);
+    const LoadReport r = LoadTable(lines(text), kNpcMarks, t);
     EXPECT_EQ(dumpTable(t), " |Name|Type|ID|level|x|y\n"
                             "|a|warrior|1|1|2|3\n"
                             "|b|warrior|2|4|5|\n"
@@ -71,7 +72,7 @@ TEST(LoadTable, FieldCountDifferencesAreMismatches) {
                              npcLine("b", "2", "level=4\t") + "\n" +
                              npcLine("c", "3", "level=6\tx=7\tq=8\t") + "\n" +
                              npcLine("d", "4", "level=6\tx=7\t") + "\n";
-    const LoadReport r = LoadTable(lines(text), kNpcKind, t);
+    const LoadReport r = LoadTable(lines(text), kNpcMarks, t);
     ASSERT_EQ(r.mismatches.size(), 2u);
     EXPECT_EQ(
         fieldOrderLine(r.mismatches[0]),
@@ -83,9 +84,9 @@ TEST(LoadTable, FieldCountDifferencesAreMismatches) {
 
 TEST(LoadTable, NoRecordsLeavesHeaderOnlyAndReloadDropsColumns) {
     Table t;
-    LoadTable(lines(npcLine("a", "1", "level=1\tx=2\t")), kNpcKind, t);
+    LoadTable(lines(npcLine("a", "1", "level=1\tx=2\t")), kNpcMarks, t);
     EXPECT_EQ(t.colCount(), 6u);
-    LoadTable(lines("nothing here\n"), kNpcKind, t);
+    LoadTable(lines("nothing here\n"), kNpcMarks, t);
     EXPECT_EQ(dumpTable(t), " |Name|Type|ID\n");
 }
 
@@ -95,7 +96,7 @@ TEST(LoadTable, ProgressEvery101Records) {
         text += npcLine("n" + std::to_string(i), std::to_string(i), "level=1\t") + "\r\n";
     Table t;
     ProgressRecorder rec;
-    LoadTable(lines(text), kNpcKind, t, &rec);
+    LoadTable(lines(text), kNpcMarks, t, &rec);
     EXPECT_EQ(rec.updates, (Updates{{101, 250}, {202, 250}}));
     EXPECT_EQ(rec.last, "n249");
     EXPECT_EQ(t.rowCount(), 251u);
@@ -119,12 +120,12 @@ TEST(LoadTable, AHaltStopsAtTheNextRefreshAndKeepsTheTable) {
     for (const bool skill : {false, true}) {
         Halting halting;
         Table t;
-        LoadTable(lines(npcLine("kept", "1", "level=1\t")), kNpcKind, t);
+        LoadTable(lines(npcLine("kept", "1", "level=1\t")), kNpcMarks, t);
         try {
             if (skill)
                 LoadSkillTable(lines(skills), t, &halting);
             else
-                LoadTable(lines(npc), kNpcKind, t, &halting);
+                LoadTable(lines(npc), kNpcMarks, t, &halting);
             FAIL() << "not halted";
         } catch (const LoadHalted& halt) {
             EXPECT_EQ(halt.read, 101u);
@@ -154,9 +155,9 @@ TEST(LoadTable, SharedAmongThreadsAsOnOne) {
     const TextLines source = lines(text);
     Table oneThread, shared;
     ProgressRecorder observer;
-    const LoadReport a = LoadTable(source, kNpcKind, oneThread, &observer);
+    const LoadReport a = LoadTable(source, kNpcMarks, oneThread, &observer);
     ::setenv("AETHRIAN_THREADS", "3", 1);
-    const LoadReport b = LoadTable(source, kNpcKind, shared);
+    const LoadReport b = LoadTable(source, kNpcMarks, shared);
     ::unsetenv("AETHRIAN_THREADS");
     EXPECT_EQ(dumpTable(shared), dumpTable(oneThread));
     EXPECT_EQ(b.records, 2600u);
@@ -168,33 +169,35 @@ TEST(LoadTable, SharedAmongThreadsAsOnOne) {
         EXPECT_EQ(fieldOrderLine(b.mismatches[i]), fieldOrderLine(a.mismatches[i]));
 }
 
-TEST(LoadTableFile, MissingFileOrFolderKeepsTable) {
+TEST(RecordDocumentOpen, MissingFileOrFolderKeepsTable) {
     Table t;
     t.setCell(1, 1, "kept");
+    RecordDocument document(RecordFormat::Item);
+    document.reset(t);
     for (const std::string& path : {std::string(), std::string("/nonexistent/x.txt"),
                                     std::filesystem::temp_directory_path().string()}) {
         try {
-            LoadTableFile(path, kItemKind, t);
+            document.open(path);
             FAIL() << path;
         } catch (const ExpectedProblem& e) {
             EXPECT_STREQ(e.what(), "ITEMData files doesn't exists...");
         }
     }
-    EXPECT_EQ(t.cell(1, 1), "kept");
+    EXPECT_EQ(document.table().cell(1, 1), "kept");
 }
 
 TEST(SaveTable, ProgressEvery2001RowsAndExactBytes) {
     Table t;
     t.setRowCount(4501);
     ProgressRecorder rec;
-    const std::string bytes = EncodeTable(t, kNpcKind, ',', &rec);
+    const std::string bytes = EncodeTable(t, kNpcMarks, ',', &rec);
     EXPECT_EQ(rec.updates, (Updates{{2001, 4500}, {4002, 4500}}));
     Table initial;
-    const std::string one = EncodeTable(initial, kNpcKind, ',');
+    const std::string one = EncodeTable(initial, kNpcMarks, ',');
     EXPECT_EQ(one, encodeUtf16LE("npc_begin\t\t\t[]\tnpc_end\r\n", true));
     Table empty;
     empty.resetHeaderOnly();
-    EXPECT_EQ(EncodeTable(empty, kNpcKind, ','), "\xFF\xFE");
+    EXPECT_EQ(EncodeTable(empty, kNpcMarks, ','), "\xFF\xFE");
 }
 
 TEST(SaveTable, RoundTripThroughEveryEncoding) {
@@ -202,18 +205,17 @@ TEST(SaveTable, RoundTripThroughEveryEncoding) {
                               npcLine("orc", "1", "level=5\trate=4.2\tdrop={{[adena];1;2;50}}\t") +
                               "\n" + npcLine("wolf", "2", "level=7\trate=1.5\tdrop={}\t") + "\n";
     Table expected;
-    LoadTable(lines(ascii), kNpcKind, expected);
+    LoadTable(lines(ascii), kNpcMarks, expected);
     const auto path = tempFile("roundtrip.txt");
-    SaveTable(expected, kNpcKind, ',', path.string());
+    SaveTable(expected, kNpcMarks, ',', path.string());
     const std::string saved = readFileBytes(path.string());
     EXPECT_EQ(saved, encodeUtf16LE(
                          npcLine("orc", "1", "level=5\trate=4.2\tdrop={{[adena];1;2;50}}\t") +
                              "\r\n" + npcLine("wolf", "2", "level=7\trate=1.5\tdrop={}\t") + "\r\n",
                          true));
-    Table again;
-    LoadTableFile(path.string(), kNpcKind, again);
+    Table again = RecordDocument::read(RecordFormat::Npc, path.string()).table;
     EXPECT_EQ(dumpTable(again), dumpTable(expected));
-    SaveTable(again, kNpcKind, ',', path.string());
+    SaveTable(again, kNpcMarks, ',', path.string());
     EXPECT_EQ(readFileBytes(path.string()), saved);
 
     // UTF-16BE, UTF-8 with mark and Windows-1252 inputs load to the same table.
@@ -224,8 +226,7 @@ TEST(SaveTable, RoundTripThroughEveryEncoding) {
     }
     for (const std::string& bytes : {be, "\xEF\xBB\xBF" + ascii, ascii}) {
         std::ofstream(path, std::ios::binary) << bytes;
-        Table t;
-        LoadTableFile(path.string(), kNpcKind, t);
+        const Table t = RecordDocument::read(RecordFormat::Npc, path.string()).table;
         EXPECT_EQ(dumpTable(t), dumpTable(expected));
     }
     std::filesystem::remove(path);
@@ -235,18 +236,17 @@ TEST(SaveTable, KeepsUnicodeCells) {
     Table t;
     t.setCell(1, 1, "\xC3\xA9\xE4\xB8\xAD");
     const auto path = tempFile("unicode.txt");
-    SaveTable(t, kItemKind, ',', path.string());
-    Table back;
-    LoadTableFile(path.string(), kItemKind, back);
+    SaveTable(t, kItemMarks, ',', path.string());
+    const Table back = RecordDocument::read(RecordFormat::Item, path.string()).table;
     EXPECT_EQ(back.cell(1, 1), "\xC3\xA9\xE4\xB8\xAD");
     std::filesystem::remove(path);
 }
 
 TEST(SaveTable, ARecordWithoutEndMarkerKeepsItsLastValue) {
     Table t;
-    LoadTable(lines("npc_begin\tw\t1\t[a]\tlevel=1\texp=20\r\n"), kNpcKind, t);
+    LoadTable(lines("npc_begin\tw\t1\t[a]\tlevel=1\texp=20\r\n"), kNpcMarks, t);
     EXPECT_EQ(t.cell(1, 5), "20");
-    EXPECT_EQ(EncodeTable(t, kNpcKind, ','),
+    EXPECT_EQ(EncodeTable(t, kNpcMarks, ','),
               encodeUtf16LE("npc_begin\tw\t1\t[a]\tlevel=1\texp=20\tnpc_end\r\n", true));
 }
 
@@ -281,7 +281,7 @@ TEST(BusyCaptions, LoadsAndSavesAdvanceAtTheirIntervals) {
         }
         Table t;
         At npcAt, skillAt;
-        LoadTable(lines(npc), kNpcKind, t, &npcAt);
+        LoadTable(lines(npc), kNpcMarks, t, &npcAt);
         EXPECT_EQ(npcAt.after, c.captionsAfter) << c.records << " records";
         LoadSkillTable(lines(skills), t, &skillAt);
         EXPECT_EQ(skillAt.after, c.captionsAfter) << c.records << " skill records";
@@ -290,7 +290,7 @@ TEST(BusyCaptions, LoadsAndSavesAdvanceAtTheirIntervals) {
         Table t;
         t.setRowCount(static_cast<size_t>(rows) + 1);
         ProgressRecorder npc, skill;
-        EncodeTable(t, kNpcKind, ',', &npc);
+        EncodeTable(t, kNpcMarks, ',', &npc);
         EXPECT_EQ(npc.updates.size(), static_cast<size_t>(captions)) << rows << " rows";
         EncodeSkillTable(t, &skill);
         EXPECT_EQ(skill.updates.size(), static_cast<size_t>(captions)) << rows << " skill rows";
@@ -316,10 +316,10 @@ TEST(SaveTable, CommaAndDividerBecomePointInEveryCell) {
     };
     for (const Case& c : cases) {
         Table t;
-        LoadTable(lines(npcLine("orc", "7", "level=1\trate=0\t")), kNpcKind, t);
+        LoadTable(lines(npcLine("orc", "7", "level=1\trate=0\t")), kNpcMarks, t);
         t.setCell(1, 5, c.cell);
         EXPECT_EQ(
-            EncodeTable(t, kNpcKind, c.divider),
+            EncodeTable(t, kNpcMarks, c.divider),
             encodeUtf16LE(npcLine("orc", "7", "level=1\trate=" + c.saved + "\t") + "\r\n", true))
             << c.divider << " " << c.cell;
     }
@@ -327,7 +327,7 @@ TEST(SaveTable, CommaAndDividerBecomePointInEveryCell) {
 
 TEST(LoadTable, ColumnsAreFoundByTheirHeaderFromTheFirstOn) {
     Table t;
-    LoadTable(lines(npcLine("orc", "7", "level=1\trate=0\tlevel=2\t")), kNpcKind, t);
+    LoadTable(lines(npcLine("orc", "7", "level=1\trate=0\tlevel=2\t")), kNpcMarks, t);
     EXPECT_EQ(t.findColumn("Name"), 1u);
     EXPECT_EQ(t.findColumn("ID"), 3u);
     EXPECT_EQ(t.findColumn("level"), 4u); // the first of two

@@ -1,5 +1,5 @@
 #include "app/errors.h"
-#include "records/tablesort.h"
+#include "records/table/tablesort.h"
 
 #include <gtest/gtest.h>
 

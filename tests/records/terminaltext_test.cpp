@@ -1,4 +1,4 @@
-#include "records/terminaltext.h"
+#include "records/text/terminaltext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +22,10 @@ TEST(TerminalText, ControlsAndBrokenBytesAreEscapedEverythingElseKept) {
     EXPECT_EQ(shownOnTerminal("\xc0\x9b"), "\\xc0\\x9b");
     EXPECT_EQ(shownOnTerminal("ok\xe2\x80"), "ok\\xe2\\x80");
     EXPECT_EQ(shownOnTerminal("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+    // Bidirectional overrides and isolates (a name shown reversed), not their neighbours.
+    EXPECT_EQ(shownOnTerminal("a\xe2\x80\xae"
+                              "b\xe2\x81\xa6"
+                              "c\xe2\x80\xa9\xe2\x81\xaa"),
+              "a\\xe2\\x80\\xaeb\\xe2\\x81\\xa6"
+              "c\xe2\x80\xa9\xe2\x81\xaa");
 }

@@ -1,5 +1,5 @@
 #include "app/errors.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -255,4 +255,85 @@ TEST(Utf8Window, TakesExactlyTheCharactersAskedFor) {
     for (const Case& c : cases)
         EXPECT_EQ(std::string(utf8Window(c.text, c.start, c.chars)), c.expected)
             << c.text << " from " << c.start << ", " << c.chars;
+}
+
+// A file's lines found in its own bytes lie where the decoded text's lines lie, whatever the bytes
+// hold (every kind of line end, U+2028, lone surrogates, NUL, bytes that are no text, an odd last
+// byte): each decodes to its decoded line, and the line ends fill the gaps between them.
+TEST(EncodedLines, LieWhereTheDecodedLinesLie) {
+    std::mt19937 rng(11);
+    const std::string bytePieces[] = {
+        "a",    "\r",   "\n", "\r\n", "\xE2\x80\xA8",  "\0", "é", "\xE2\x80",
+        "\xFF", "\x81", "€",  " ",    "\n\xE2\x80\xA8"};
+    const char16_t units[] = {u'a', 0x0D, 0x0A, 0x2028, 0xD800, 0xDC00, 0xE9, 0};
+    for (int round = 0; round < 3000; ++round) {
+        const int form = round % 4; // UTF-16LE, UTF-16BE, UTF-8 with mark, 8-bit without
+        std::string bytes;
+        if (form < 2) {
+            std::u16string text;
+            for (size_t n = rng() % 24; n > 0; --n)
+                text += units[rng() % std::size(units)];
+            bytes = utf16(text, form == 0);
+            if (rng() % 4 == 0)
+                bytes += 'x'; // an odd last byte
+        } else {
+            bytes = form == 2 ? "\xEF\xBB\xBF" : "";
+            for (size_t n = rng() % 24; n > 0; --n) {
+                const std::string& piece = bytePieces[rng() % std::size(bytePieces)];
+                bytes += piece.empty() ? std::string(1, '\0') : piece;
+            }
+        }
+        const DecodedText decoded = decodeText(bytes);
+        const TextLines lines = splitRecordLines(decoded.text);
+        const std::vector<EncodedLine> places = splitEncodedRecordLines(bytes, decoded.encoding);
+        ASSERT_EQ(places.size(), lines.size()) << round;
+        const std::string mark = bytes.substr(0, form < 2 ? 2 : form == 2 ? 3 : 0);
+        size_t at = mark.size();
+        for (size_t i = 0; i < places.size(); ++i) {
+            ASSERT_EQ(places[i].begin, at) << round << " line " << i;
+            const std::string own = bytes.substr(places[i].begin, places[i].text);
+            // Without a mark the encoding is told from the whole file, not from one line.
+            std::string again;
+            if (mark.empty()) {
+                EXPECT_TRUE(appendEncoded(again, lines[i], decoded.encoding) && again == own)
+                    << round << " line " << i;
+            } else {
+                EXPECT_EQ(decodeText(mark + own).text, lines[i]) << round << " line " << i;
+            }
+            at = places[i].begin + places[i].text + places[i].end;
+        }
+        EXPECT_EQ(at, bytes.size()) << round;
+    }
+}
+
+// Text encoded into a file's encoding reads back as that text in that encoding; a character the
+// encoding has no form for is refused.
+TEST(EncodedLines, TextGoesBackIntoItsFilesEncoding) {
+    const std::string wide = "a\t\xD0\xB1\xF0\x9F\x98\x80\xE2\x82\xAC"; // a TAB б 😀 €
+    const std::string western =
+        "caf\xC3\xA9 \xE2\x82\xAC\xE2\x80\xB0 \xC3\xBF\xC2\x81"; // café €‰ ÿ
+    const struct {
+        TextEncoding encoding;
+        std::string mark, text;
+    } cases[] = {{TextEncoding::Utf16LE, "\xFF\xFE", wide},
+                 {TextEncoding::Utf16BE, "\xFE\xFF", wide},
+                 {TextEncoding::Utf8Bom, "\xEF\xBB\xBF", wide},
+                 {TextEncoding::Utf8, "", wide},
+                 {TextEncoding::Windows1252, "", western}};
+    for (const auto& c : cases) {
+        std::string bytes = c.mark;
+        ASSERT_TRUE(appendEncoded(bytes, c.text, c.encoding));
+        const DecodedText back = decodeText(bytes);
+        EXPECT_EQ(back.text, c.text);
+        EXPECT_EQ(back.encoding, c.encoding) << c.mark.size();
+    }
+    for (const char* refused : {"\xC4\x85", "\xF0\x9F\x98\x80", "\xFF"}) {
+        std::string out;
+        EXPECT_FALSE(appendEncoded(out, refused, TextEncoding::Windows1252)) << refused;
+    }
+    // Bytes that are no text have no form in any encoding.
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_FALSE(appendEncoded(out, "a\xFF", c.encoding)) << c.mark.size();
+    }
 }

@@ -1,4 +1,4 @@
-#include "records/viewindex.h"
+#include "records/table/viewindex.h"
 
 #include <gtest/gtest.h>
 

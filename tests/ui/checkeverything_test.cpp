@@ -142,6 +142,13 @@ TEST_F(WindowTest, CheckEverythingFollowsTheFolderConfigurationAndItsOwnRules) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("unknown field 'levl'")))
         << messages[0].toStdString();
     EXPECT_EQ(model->rowCount(), 2); // the last results stay
+
+    writeConfig("select = []\n");
+    clickAndWait(find<QPushButton>(QStringLiteral("CheckEverythingRun")));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], "No check ran: every check is skipped by the folder's configuration or "
+                           "lacks its files.");
+    EXPECT_EQ(model->rowCount(), 2);
 }
 
 // Check everything runs on a worker: the editors take edits meanwhile, a second run waits for

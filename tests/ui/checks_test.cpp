@@ -7,9 +7,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -34,9 +36,14 @@ TEST_F(WindowTest, ChecksOnTheExamplesFindThePlantedFaults) {
     loadPane(this, window.get(), "Edit49", "Button18", "npcgrp.txt");
     loadPane(this, window.get(), "Edit42", "Button4", "npc_pch.txt");
     for (const char* a : {"CheckifallitemsexistsinITEMData1", "Checkifallmonstersexists1",
-                          "CheckpresenceinsideNPCPOS1", "CheckpresenceinsideNPCPCH1"})
+                          "CheckpresenceinsideNPCPOS1", "CheckpresenceinsideNPCPCH1",
+                          "FindifallnpcsinsideNPCPOSexists1"})
         triggerAndWait(actionNamed(QString::fromLatin1(a)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // The count the NPC editor's Last Read shows while npcpos's names are found ends on the last.
+    const QString counted = find<QLabel>(QStringLiteral("Label24"))->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([1-9][0-9]*)/\\1$")).match(counted).hasMatch())
+        << counted.toStdString();
     const QStringList log = find<LogList>(QStringLiteral("ListBox1"))->lines();
     EXPECT_TRUE(log.contains(QStringLiteral("  item ghost_blade not found")));
     EXPECT_TRUE(log.contains(QStringLiteral("NPC ghost_wolf not found.")));
@@ -69,9 +76,12 @@ TEST_F(WindowTest, EveryRegistryCheckWithAMenuItemIsInAMenu) {
         const bool readsPane =
             std::any_of(c.inputs.begin(), c.inputs.end(),
                         [](std::string_view k) { return k != "npcdata" && k != "itemdata"; });
+        // Find duplicates sorts by ID, and the blank row of a table never loaded holds no number.
+        const bool sortsByIds = std::string_view(c.name).ends_with("-duplicates");
         messages.clear();
         triggerAndWait(action);
-        EXPECT_EQ(messages.size(), readsPane ? 1 : 0) << c.action;
+        EXPECT_EQ(messages.size(), readsPane || sortsByIds ? 1 : 0)
+            << c.action << ": " << messages.join('\n').toStdString();
     }
 }
 

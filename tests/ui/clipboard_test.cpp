@@ -3,7 +3,7 @@
 // also with the filter on.
 #include "uifixture.h"
 
-#include "records/recorddocument.h"
+#include "records/document/recorddocument.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
@@ -199,4 +199,44 @@ TEST_F(ClipboardTest, ASavedTableHoldsInsertedRecordsInTableOrder) {
     RecordDocument again(RecordFormat::Npc);
     again.open(path("out.txt"));
     EXPECT_EQ(dumpTable(again.table()), dumpTable(npc()));
+}
+
+// A spreadsheet's copy is read with its quotes; a cell a record cannot hold (a quoted line break,
+// a "]" in a name) refuses the paste or the typing whole, names the cell and shifts nothing.
+TEST_F(ClipboardTest, PasteAndTypingKeepTheCellLaw) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("\"first\nsecond\"\t7\n"));
+    selectBlock(3, 1, 3, 1);
+    run("PasteAction");
+    EXPECT_EQ(dumpTable(npc()), original);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("A cell cannot hold a TAB or a line break: row 1, cell 1 "
+                                          "of the clipboard; nothing was pasted"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("\"say \"\"hi\"\"\"\t7\r\n"));
+    run("PasteAction");
+    EXPECT_EQ(npc().cell(4, 1), "say \"hi\"");
+    EXPECT_EQ(npc().cell(4, 2), "7");
+    EXPECT_EQ(npc().cell(5, 1), "cave_bat");
+    selectBlock(3, 1, 3, 1);
+    run("CopyAction");
+    EXPECT_EQ(clipboard(), QStringLiteral("\"say \"\"hi\"\"\""));
+    doc().undo();
+
+    // A name holding "]" from the clipboard: the cell is named and selected.
+    QGuiApplication::clipboard()->setText(QStringLiteral("wolf\n]x"));
+    selectBlock(0, 1, 0, 1);
+    run("PasteAction");
+    EXPECT_EQ(dumpTable(npc()), original);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(
+        messages[1].endsWith(QStringLiteral("at row 2, record \"porta\", ID 20002, column Name")))
+        << messages[1].toStdString();
+    EXPECT_EQ(view->currentIndex().row(), 1);
+
+    // Typed in place: refused with the same words, the cell as it was.
+    EXPECT_FALSE(view->model()->setData(view->model()->index(2, 1), QStringLiteral("a]b")));
+    EXPECT_EQ(npc().cell(3, 1), "karik");
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_TRUE(messages[2].startsWith(QStringLiteral("A name cannot hold [ or ]")));
+    EXPECT_FALSE(doc().canUndo());
 }

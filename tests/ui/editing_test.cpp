@@ -166,4 +166,10 @@ TEST_F(EditingTest, SearchFindNextSortAndCleanUpCommands) {
     EXPECT_EQ(itemLog.mid(itemLog.size() - 2),
               (QStringList{"wolf_pelt (ID:73) is a duplicate of wolf_pelt(ID:1867)",
                            "Found 1 duplicates"}));
+    // and leaves that table sorted by ID, as the duplicates stand side by side there.
+    const aethrian::Table& items = window->workspace().item.table();
+    std::vector<long> ids;
+    for (size_t r = 1; r < items.rowCount(); ++r)
+        ids.push_back(std::stol(items.cell(r, aethrian::kIdColumn)));
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << ::testing::PrintToString(ids);
 }

@@ -1,7 +1,7 @@
 #include "uifixture.h"
 
-#include "records/table.h"
-#include "records/textfile.h"
+#include "records/table/table.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/petpage.h"

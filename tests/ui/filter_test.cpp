@@ -1,6 +1,6 @@
 #include "uifixture.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/rowfilter.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"

@@ -1,7 +1,7 @@
 #include "uifixture.h"
 
 #include "editing/findreplace.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/dialogs/findreplacedialog.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/petpage.h"
@@ -264,7 +264,9 @@ TEST_F(FindStatusTest, ColumnsFitTheirTextsAndTooltipsNameTheFieldKey) {
     ASSERT_NE(drop, Table::npos);
     EXPECT_LT(view()->columnWidth(4), view()->columnWidth(1));
     EXPECT_GT(view()->columnWidth(static_cast<int>(drop)), view()->columnWidth(1));
-    npc().setData(npc().index(2, static_cast<int>(drop)), QString(400, QLatin1Char('x')),
+    // A long list, since a drop-list cell takes only a text that reads as a list.
+    npc().setData(npc().index(2, static_cast<int>(drop)),
+                  QStringLiteral("{{[%1];1;1;1}}").arg(QString(400, QLatin1Char('x'))),
                   Qt::EditRole);
     fitColumnWidths(view());
     EXPECT_EQ(view()->columnWidth(static_cast<int>(drop)), 320);

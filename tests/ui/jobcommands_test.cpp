@@ -4,7 +4,7 @@
 // while a job runs waits for a save and ends a comparison.
 #include "uifixture.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/commands/commandmanager.h"
 #include "ui/models/rowfilter.h"
 #include "ui/models/tablemodel.h"
@@ -329,8 +329,7 @@ TEST_F(JobCommandsTest, AJobReadingATableBeingReplacedIsRefused) {
         QStringLiteral("Loading npcdata_2x.txt is under way; try again once it is done.");
     ASSERT_TRUE(lookWhileTheWorkerWaits(
         [&] {
-            window->npcEditor()->pathBox()->setText(
-                QString::fromStdString(path("npcdata_2x.txt")));
+            window->npcEditor()->pathBox()->setText(QString::fromStdString(path("npcdata_2x.txt")));
             window->npcEditor()->loadButton()->click();
         },
         [&] {
@@ -353,8 +352,7 @@ TEST_F(JobCommandsTest, ALoadEndingWhileACheckReadsWaitsForIt) {
     ASSERT_TRUE(lookWhileTheWorkerWaits(
         [&] { window->commands()->actionsOf("check.items-exist").front()->trigger(); },
         [&] {
-            window->npcEditor()->pathBox()->setText(
-                QString::fromStdString(path("npcdata_2x.txt")));
+            window->npcEditor()->pathBox()->setText(QString::fromStdString(path("npcdata_2x.txt")));
             window->npcEditor()->loadButton()->click();
             while (jobs().running(&npc) && !jobs().waiting(&npc))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -374,8 +372,9 @@ TEST_F(JobCommandsTest, ASkillPaneTakesNoTypingWhileItsSortRuns) {
     clickAndWait(find<QPushButton>(QStringLiteral("Button22")));
     auto* pane = find<QPlainTextEdit>(QStringLiteral("TntMemo11"));
     bool readOnly = false;
-    ASSERT_TRUE(lookWhileTheWorkerWaits([&] { find<QPushButton>(QStringLiteral("Button24"))->click(); },
-                                        [&] { readOnly = pane->isReadOnly(); }));
+    ASSERT_TRUE(
+        lookWhileTheWorkerWaits([&] { find<QPushButton>(QStringLiteral("Button24"))->click(); },
+                                [&] { readOnly = pane->isReadOnly(); }));
     EXPECT_TRUE(readOnly);
     EXPECT_FALSE(pane->isReadOnly());
 }

@@ -1,6 +1,6 @@
 #include "uifixture.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
@@ -94,6 +94,20 @@ TEST_F(LogJumps, CheckLinesLeadToTheirRecordsByMenuAndByEnter) {
     EXPECT_EQ(current(npc), std::make_pair(4, 1));
     EXPECT_FALSE(goToOffered(log, lineOf(log, "Check DONE")));
     EXPECT_FALSE(goToOffered(log, lineOf(log, "Searching ITEMs...")));
+
+    // A finding about a side text's line names its record, which its words may not: a name past
+    // the npcpos check's window is shown empty. It leads to the record it names.
+    npc->selectRow(0, 1);
+    {
+        LogListSink sink(log);
+        aethrian::Finding f;
+        f.at = 7;
+        f.record = "porta";
+        f.message = " non è stato trovato";
+        sink.found(f);
+    }
+    QTest::keyClick(log, Qt::Key_Return);
+    EXPECT_EQ(current(npc), std::make_pair(4, 1));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

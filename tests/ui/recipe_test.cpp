@@ -2,7 +2,7 @@
 
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
@@ -171,17 +171,20 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
         "change = { column = \"acquire_exp_rate\", multiply = 2 }\n"
         "[[step]]\nfile = \"npcdata\"\nwhere = [\"name is nobody\"]\n"
         "round = { column = 5 }\n"
-        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n";
+        "[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n"
+        "[[step]]\nfile = \"npcdata\"\nchange = { column = \"acquire_sp\", multiply = 1 }\n";
     openRecipe(recipe);
     click("RecipeApply");
     ASSERT_NE(preview(), nullptr);
     auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
-    ASSERT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 4);
     EXPECT_TRUE(list->topLevelItem(0)->text(0).startsWith("step 1: npcdata.txt, 4 of 6 records"));
     EXPECT_GT(list->topLevelItem(0)->childCount(), 0);
-    // The step that matched nothing stands out.
+    // The steps that matched nothing or changed nothing stand out.
     EXPECT_NE(list->topLevelItem(1)->background(0).style(), Qt::NoBrush);
     EXPECT_EQ(list->topLevelItem(2)->background(0).style(), Qt::NoBrush);
+    EXPECT_TRUE(list->topLevelItem(3)->text(0).endsWith("changed nothing"));
+    EXPECT_NE(list->topLevelItem(3)->background(0).style(), Qt::NoBrush);
     // The changed cells are highlighted in the table while the preview shows.
     EXPECT_TRUE(window->workspace().npcModel.isDifference(1, 5));
     EXPECT_FALSE(window->workspace().npcModel.isDifference(0, 5));
@@ -219,6 +222,27 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     EXPECT_EQ(npcDump(), edited);
 }
 
+// A change made while the preview is open refuses Apply whatever the views were told of it: the
+// undo of an appended record only removes rows, and a plan that filled the removed record must
+// not meet a table without it.
+TEST_F(RecipeTest, AChangeThatOnlyRemovesRowsAlsoMakesThePreviewStale) {
+    RecordDocument& npc = window->workspace().npc;
+    TableEdit append;
+    append.writes = CellWrites::Copies; // a record copied whole, as a paste of records is
+    append.appended.push_back(npc.table().row(1));
+    npc.apply(std::move(append));
+    openRecipe("recipe = 1\n[[step]]\nfile = \"npcdata\"\nfill = { column = 5, text = \"7\" }\n");
+    click("RecipeApply");
+    ASSERT_NE(preview(), nullptr);
+    ASSERT_TRUE(npc.undo());
+    const std::string before = npcDump();
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("A table changed while the preview was open"))
+        << messages[0].toStdString();
+    EXPECT_EQ(npcDump(), before);
+}
+
 TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
     const std::string before = npcDump();
     openRecipe("recipe = 1\n"
@@ -238,8 +262,9 @@ TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
 }
 
 // Every kind of step recorded in the window, the recipe saved, and the recipe run on the original
-// file as `aethrian-cli apply` runs it: the bytes equal the window's own Save.
-TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
+// file as `aethrian-cli apply` runs it: its records equal the window's own Save's, while the
+// file keeps its own form (the Save writes UTF-16 and drops the comment line).
+TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords) {
     record(true);
     // A filtered multiply.
     filter(4, ">", QStringLiteral("10"));
@@ -293,7 +318,13 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsSave) {
     const RecipeRun run = runRecipe(saved, path("in"), ',');
     ASSERT_EQ(run.files.size(), 1u);
     ASSERT_TRUE(run.files[0].changed);
-    EXPECT_EQ(run.files[0].bytes, readFileBytes(path("npcdata.txt")));
+    writeFileAtomic(path("applied.txt"), run.files[0].bytes);
+    RecordDocument applied(RecordFormat::Npc), windowSave(RecordFormat::Npc);
+    applied.open(path("applied.txt"));
+    windowSave.open(path("npcdata.txt"));
+    EXPECT_EQ(dumpTable(applied.table()), dumpTable(windowSave.table()));
+    EXPECT_EQ(decodeText(run.files[0].bytes).encoding,
+              decodeText(readFileBytes(path("in/npcdata.txt"))).encoding);
 }
 
 // The preview is planned on a worker: meanwhile the tables it reads refuse edits, undo and the

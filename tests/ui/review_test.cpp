@@ -4,7 +4,7 @@
 #include "uifixture.h"
 
 #include "app/numbers.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
@@ -199,6 +199,15 @@ TEST_F(ReviewTest, CheckEverythingSortsOnAHeaderClickAndStretchesTheMessage) {
                       QPoint(view->horizontalHeader()->sectionViewportPosition(3) + 5, 5));
     std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(column(3).first(), sorted.first());
+    // Lines sort as numbers, whichever way the click turns them.
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(2) + 5, 5));
+    std::vector<int> lines;
+    for (const QString& line : column(2))
+        lines.push_back(line.toInt());
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()) ||
+                std::is_sorted(lines.rbegin(), lines.rend()))
+        << ::testing::PrintToString(lines);
 }
 
 // The filter's boxes are never narrower than their hints, however the bar is squeezed.

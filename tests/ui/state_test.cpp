@@ -5,8 +5,8 @@
 
 #include "editing/cleanup.h"
 #include "editing/recordedits.h"
-#include "records/table.h"
-#include "records/tablesort.h"
+#include "records/table/table.h"
+#include "records/table/tablesort.h"
 #include "ui/models/tablemodel.h"
 #include "ui/navigation.h"
 #include "ui/pages/tablepage.h"

@@ -2,8 +2,8 @@
 
 #include "app/version.h"
 #include "editing/valuechange.h"
-#include "records/tableio.h"
-#include "records/tablesort.h"
+#include "records/document/tableio.h"
+#include "records/table/tablesort.h"
 #include "ui/models/rowfilter.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
@@ -224,7 +224,7 @@ TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
         seen.out = &captions;
         EXPECT_FALSE(button.isEnabled());
         EXPECT_EQ(button.text(), "Working");
-        LoadTable(splitRecordLines(text), kNpcKind, table, &seen);
+        LoadTable(splitRecordLines(text), kNpcMarks, table, &seen);
     }
     EXPECT_EQ(captions, (QStringList{".Working.", "..Working.."}));
     EXPECT_TRUE(button.isEnabled());
@@ -240,7 +240,7 @@ TEST_F(WindowTest, BusyCaptionStagesForLoadAndSave) {
         seen.b = &button;
         seen.out = &captions;
         EXPECT_EQ(button.text(), "Save as");
-        EncodeTable(table, kNpcKind, ',', &seen);
+        EncodeTable(table, kNpcMarks, ',', &seen);
     }
     EXPECT_EQ(captions, (QStringList{".Working.", "..Working..", "...Working...", "Working"}));
     EXPECT_EQ(button.text(), "Save as");

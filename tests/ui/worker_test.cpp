@@ -2,7 +2,7 @@
 // table being replaced refuses edits, and the new table appears whole.
 #include "uifixture.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"

@@ -1,6 +1,6 @@
 // The merge driver on files: the result in OURS's form, and the output written only in place.
 #include "app/errors.h"
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 #include "vcs/merge.h"
 #include "vcs/textform.h"
 

@@ -1,7 +1,7 @@
 // Generated three-way merges against a model of what a careful person expects. Every record carries
 // a hidden tracker field (trk=K), so the model knows which record is which whatever the edits did
 // to its ID, name or place; the merge only sees the files.
-#include "records/textdecode.h"
+#include "records/text/textdecode.h"
 #include "vcs/merge.h"
 
 #include <gtest/gtest.h>
@@ -403,16 +403,17 @@ std::string encoded(const std::string& text, size_t how) {
     return encodeUtf16LE(crlf, true);
 }
 
-// The three files read as the merge driver reads them: decoded, then indexed as their common kind.
+// The three files read as the merge driver reads them: decoded, then indexed as their common
+// format.
 MergeResult mergedBytes(const std::string (&bytes)[3]) {
     TextLines lines[3];
     for (size_t i = 0; i < 3; ++i)
         lines[i] = splitRecordLines(decodeText(bytes[i]).text);
-    const RecordFileKind kind =
-        commonKind({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
-    return mergeRecordFiles(indexRecordFile(std::move(lines[0]), kind),
-                            indexRecordFile(std::move(lines[1]), kind),
-                            indexRecordFile(std::move(lines[2]), kind));
+    const std::optional<RecordFormat> format =
+        commonFormat({&lines[0], &lines[1], &lines[2]}, {"BASE", "OURS", "THEIRS"});
+    return mergeRecordFiles(indexRecordFile(std::move(lines[0]), format),
+                            indexRecordFile(std::move(lines[1]), format),
+                            indexRecordFile(std::move(lines[2]), format));
 }
 
 // -1 without a tracker; 0 when the merge paired two records and marked their trackers.

@@ -231,7 +231,7 @@ TEST(RecordIdentity, NameAndIdAsTheParserReadsThem) {
           "  npc_begin\t\t\t[]\tnpc_end", "npc_begin\tw\t5[b]\tlevel=1"}) {
         const RecordFile f = file(line);
         ASSERT_EQ(f.records.size(), 1u) << line;
-        const ParsedRecord p = ParseRecordLine(line, kNpcKind);
+        const ParsedRecord p = ParseRecordLine(line, kNpcMarks);
         EXPECT_EQ(f.records[0].id, p.id) << line;
         EXPECT_EQ(f.records[0].name, p.name) << line;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recipes/recipe.h"
-#include "records/tableedit.h"
+#include "records/table/tableedit.h"
 
 #include <QKeySequence>
 #include <QList>

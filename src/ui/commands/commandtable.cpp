@@ -427,31 +427,9 @@ std::vector<Command> oneTableCommands() {
     };
 }
 
-// The checks of the editor tables still run by hand rather than by the registry: when the
-// registry runs one, its generated entry of the same id takes this one's place.
-std::vector<Command> handWiredChecks() {
-    return {
-        {.id = "check.drop-numbers",
-         .caption = "Find drop number errors",
-         .objectName = "CheckifallIAexsists1",
-         .serves = Place::NpcTable,
-         .run = [](Ctx c) { c.tools.tableCommands->findDropNumberErrors(*c.table); }},
-        {.id = "check.npc-duplicates",
-         .caption = "Find Duplicates",
-         .objectName = "FindDuplicates2",
-         .serves = Place::NpcTable,
-         .plan = [](Ctx c) { return c.tools.tableCommands->planFindDuplicates(*c.table); }},
-        {.id = "check.item-duplicates",
-         .caption = "Find duplicates",
-         .objectName = "Findduplicates1",
-         .serves = Place::ItemTable,
-         .plan = [](Ctx c) { return c.tools.tableCommands->planFindDuplicates(*c.table); }},
-    };
-}
-
 std::vector<Command> buildTable() {
     std::vector<Command> all = windowCommands();
-    for (std::vector<Command> part : {tableCommands(), oneTableCommands(), handWiredChecks()})
+    for (std::vector<Command> part : {tableCommands(), oneTableCommands()})
         std::move(part.begin(), part.end(), std::back_inserter(all));
     for (const CheckEntry& check : checkRegistry())
         if (check.action && check.run)

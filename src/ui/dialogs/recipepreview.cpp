@@ -32,17 +32,8 @@ QString cellLine(const Table& table, const CellChange& c) {
 RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models,
                              ShowCell showCell, QWidget* parent)
     : QDialog(parent), plan_(std::move(plan)), showCell_(std::move(showCell)) {
-    for (const auto& [kind, model] : models) {
+    for (const auto& [kind, model] : models)
         models_[kind] = model;
-        // Any change but the preview's own highlight makes the plan stale.
-        connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                    if (roles != QList<int>{Qt::BackgroundRole})
-                        stale_ = true;
-                });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { stale_ = true; });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { stale_ = true; });
-    }
     setObjectName(QStringLiteral("RecipePreview"));
     setWindowTitle(QStringLiteral("Apply recipe"));
     resize(720, 480);
@@ -88,7 +79,7 @@ void RecipePreview::fillList() {
             continue;
         }
         item->setText(0, QString::fromStdString(step.report.line()));
-        if (step.report.matched == 0)
+        if (step.report.didNothing()) // matched no record, or changed no cell
             item->setBackground(0, QBrush(QColor(255, 190, 120)));
         const Table& table = models_.at(step.file)->table();
         for (const CellChange& c : step.cells)
@@ -118,7 +109,13 @@ void RecipePreview::showCells(bool on) {
 
 void RecipePreview::applyPlan() {
     showCells(false);
-    if (stale_) {
+    // The plan's edits fit the tables it was made on; any change since (an edit, an undo, a
+    // load) is told by the documents themselves, whatever their views were told of it.
+    const bool current = planIsCurrent(plan_, [this](const std::string& kind) {
+        const auto at = models_.find(kind);
+        return at != models_.end() && at->second ? &at->second->document() : nullptr;
+    });
+    if (!current) {
         showMessage(this, QStringLiteral("A table changed while the preview was open, so the "
                                          "recipe was not applied. Apply it again to see its "
                                          "effect on the tables as they are now."));

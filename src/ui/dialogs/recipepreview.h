@@ -48,8 +48,6 @@ class RecipePreview : public QDialog {
     QTreeWidget* list_;
     std::vector<Change> changes_;
     size_t nextChange_ = 0;
-    // A table changed while the preview was open: the plan no longer fits it.
-    bool stale_ = false;
 };
 
 } // namespace aethrian::ui

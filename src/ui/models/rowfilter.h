@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/conditionmatch.h"
-#include "records/table.h"
+#include "records/conditions/conditionmatch.h"
+#include "records/table/table.h"
 
 #include <QString>
 

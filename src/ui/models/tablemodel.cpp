@@ -1,5 +1,7 @@
 #include "ui/models/tablemodel.h"
 
+#include "editing/recordedits.h"
+#include "records/document/celllaw.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
 
@@ -107,16 +109,24 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     std::string text = value.toString().toStdString();
     if (table().cell(row, col) == text)
         return true;
-    if (!fitsInCell(text)) {
-        showMessage(nullptr, QString::fromStdString(cellBreakMessage(text)));
+    // The cell law's reason alone: the cell is the one being typed in.
+    const std::string problem =
+        cellProblem(table(), document_.format(), col, table().cell(row, col), text,
+                    CellWrites::WholeCells, table().fieldSeparator(row));
+    if (!problem.empty()) {
+        showMessage(nullptr, QString::fromStdString(problem));
         return false;
     }
-    TableEdit edit;
-    edit.label = "Edit cell";
-    edit.cells.push_back({row, col, table().cell(row, col), text});
+    TableEdit edit = planTypedCell(table(), row, col, text);
     // A typed cell is the recipe's fill of one column of this one record.
-    apply(std::move(edit), recipeStep(recordWhere(table(), row),
-                                      FillStep{recipeColumn(table(), col), std::move(text)}));
+    RecipeStep step =
+        recipeStep(recordWhere(table(), row), FillStep{recipeColumn(table(), col), text});
+    try {
+        apply(std::move(edit), std::move(step));
+    } catch (const ExpectedProblem& e) {
+        showMessage(nullptr, QString::fromStdString(e.what())); // a table being saved
+        return false;
+    }
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/errors.h"
 #include "lint/lintreport.h"
-#include "records/table.h"
+#include "records/table/table.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
@@ -119,6 +119,10 @@ void CheckEverythingPage::showReport(LintReport report, const LintConfig& config
                                      size_t fileCount) {
     report.root = folder_->folder(); // where the configuration's per-path patterns start
     applyLintConfig(config, report);
+    // An empty selection would show "0 findings" as if the server were clean.
+    if (!report.halted && report.checksRun.empty() && report.findings.empty())
+        throw ExpectedProblem("No check ran: every check is skipped by the folder's "
+                              "configuration or lacks its files.");
     std::string text;
     for (const auto& [check, n] : countsPerCheck(report, report.findings))
         text += (text.empty() ? "" : ", ") + check + " " + std::to_string(n);

@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
-#include "records/tableio.h"
-#include "records/textfile.h"
+#include "records/document/tableio.h"
+#include "records/text/textfile.h"
 #include "ui/messages.h"
 #include "ui/widgets/pathbox.h"
 

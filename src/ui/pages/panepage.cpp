@@ -1,6 +1,6 @@
 #include "ui/pages/panepage.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"
 #include "ui/widgets/named.h"

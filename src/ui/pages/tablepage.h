@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/rowsubset.h"
-#include "records/tableio.h"
+#include "records/document/tableio.h"
+#include "records/table/rowsubset.h"
 #include "ui/pages/documentfile.h"
 #include "ui/widgets/tableview.h"
 

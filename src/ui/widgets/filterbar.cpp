@@ -1,7 +1,7 @@
 #include "ui/widgets/filterbar.h"
 
 #include "app/errors.h"
-#include "records/condition.h"
+#include "records/conditions/condition.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/widgets/named.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/loglist.h"
 
 #include "app/numbers.h"
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/messages.h"
 
 #include <QAction>
@@ -115,11 +115,13 @@ void LogList::appendLines(const QStringList& lines, const std::vector<RecordPlac
     addItems(lines);
     for (size_t k = 0; k < places.size() && k < static_cast<size_t>(lines.size()); ++k) {
         const RecordPlace& p = places[k];
-        if (!p.table)
+        if (!p.table && p.name.empty() && p.id.empty())
             continue;
         QListWidgetItem* line = item(first + static_cast<int>(k));
-        line->setData(kTableRole, QVariant::fromValue(reinterpret_cast<quintptr>(p.table)));
-        line->setData(kRowRole, QVariant::fromValue(static_cast<qulonglong>(p.row)));
+        if (p.table) {
+            line->setData(kTableRole, QVariant::fromValue(reinterpret_cast<quintptr>(p.table)));
+            line->setData(kRowRole, QVariant::fromValue(static_cast<qulonglong>(p.row)));
+        }
         line->setData(kNameRole, QString::fromUtf8(p.name));
         line->setData(kIdRole, QString::fromUtf8(p.id));
     }
@@ -139,8 +141,11 @@ std::optional<RecordPlace> LogList::placeOf(int row) const {
     if (!line)
         return std::nullopt;
     const QVariant table = line->data(kTableRole);
-    if (!table.isValid())
+    if (!table.isValid() && !line->data(kNameRole).isValid())
         return recordNamedIn(line->text().toStdString());
+    if (!table.isValid()) // a finding that names its record, of no table this log knows
+        return RecordPlace{nullptr, 0, line->data(kNameRole).toString().toStdString(),
+                           line->data(kIdRole).toString().toStdString()};
     return RecordPlace{reinterpret_cast<const Table*>(table.value<quintptr>()),
                        static_cast<size_t>(line->data(kRowRole).toULongLong()),
                        line->data(kNameRole).toString().toStdString(),
@@ -191,15 +196,20 @@ void LogList::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
 }
 
-void LogListSink::addAbout(size_t at, const std::string& line) {
-    if (!rowsOf_ || at == 0 || at >= rowsOf_->rowCount()) {
-        add(line);
+void LogListSink::found(const Finding& finding) {
+    RecordPlace place;
+    if (rowsOf_ && finding.at != 0 && finding.at < rowsOf_->rowCount())
+        place = recordPlace(*rowsOf_, finding.at);
+    else if (!finding.record.empty() || !finding.id.empty())
+        place = RecordPlace{nullptr, 0, finding.record, finding.id};
+    else {
+        add(finding.message);
         return;
     }
     if (places_.empty())
         places_.resize(static_cast<size_t>(pending_.size()));
-    pending_ << QString::fromUtf8(line);
-    places_.push_back(recordPlace(*rowsOf_, at));
+    pending_ << QString::fromUtf8(finding.message);
+    places_.push_back(std::move(place));
 }
 
 } // namespace aethrian::ui

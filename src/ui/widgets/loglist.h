@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/log.h"
-#include "records/recordplace.h"
+#include "records/table/recordplace.h"
 
 #include <QListWidget>
 
@@ -27,7 +27,7 @@ class LogList : public QListWidget {
     void append(const std::string& line) { append(QString::fromUtf8(line)); }
     // Many lines at once, the last one selected once (a line at a time costs seconds for 10,000).
     // `places` (empty, or one per line) attach the records the lines are about; a place without
-    // a table attaches nothing.
+    // a table attaches the name and ID it gives, one without either attaches nothing.
     void appendLines(const QStringList& lines, const std::vector<RecordPlace>& places = {});
     QStringList lines() const;
 
@@ -67,7 +67,8 @@ QString countedCaption(const QString& caption, int count);
 
 // Core log sink writing into a LogList. Lines are added together when the sink goes out of scope
 // (also when the operation throws) or at flush(): one at a time, 10,000 findings took seconds.
-// With `rowsOf`, findings about a row (Log::addAbout) keep that record of the table as their place.
+// A finding keeps the record it is about as its line's place: with `rowsOf`, the record at its row
+// of that table; else the record it names, which Go to record looks up by name and ID.
 class LogListSink : public Log {
   public:
     explicit LogListSink(LogList* list, const Table* rowsOf = nullptr)
@@ -84,7 +85,7 @@ class LogListSink : public Log {
         if (!places_.empty())
             places_.emplace_back();
     }
-    void addAbout(size_t at, const std::string& line) override;
+    void found(const Finding& finding) override;
     // Shows the lines so far, before the window is pumped.
     void flush() {
         list_->appendLines(pending_, places_);

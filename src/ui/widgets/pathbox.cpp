@@ -1,6 +1,6 @@
 #include "ui/widgets/pathbox.h"
 
-#include "records/textfile.h"
+#include "records/text/textfile.h"
 #include "ui/memory.h"
 #include "ui/messages.h"
 #include "ui/panelimits.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/tableview.h"
 
-#include "records/table.h"
+#include "records/table/table.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
