@@ -278,11 +278,12 @@ TEST_F(RecipeTest, ARecordedTuningAppliedToTheOriginalFileGivesTheWindowsRecords
     closeFilter();
     // A typed cell.
     view->model()->setData(view->model()->index(2, 6), QStringLiteral("321"));
-    // Add drop to the database, half the records by the draw.
+    // Add drop to the database, most records by the draw: at 50% the draw chose none of the six
+    // about one run in sixty, and a change of nothing is not recorded.
     triggerAndWait(actionNamed(QStringLiteral("Adddrop1")));
     auto* addDrop = window->findChild<QDialog*>(QStringLiteral("TForm3"));
     addDrop->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("snowflake"));
-    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("50"));
+    addDrop->findChild<QLineEdit*>(QStringLiteral("Edit15"))->setText(QStringLiteral("80"));
     clickAndWait(addDrop->findChild<QPushButton*>(QStringLiteral("Button2")));
     // And to one NPC, whatever its level and without a draw.
     select(4, 21);
