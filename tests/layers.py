@@ -3,8 +3,9 @@
 
 Each part of the tree may include itself and the parts it lists below; anything else is a
 dependency pointing the wrong way (the core reaching a front end, an operation reaching
-another, a low folder of records reaching a higher one). The parts are matched by the longest
-path prefix, so records' sub-folders are parts of their own.
+another, a low folder of records reaching a higher one, a page reaching the window). The parts
+are matched by the longest path prefix, a folder or a file's name without its extension, so
+records' sub-folders and the window's files are parts of their own.
 """
 import pathlib
 import re
@@ -25,8 +26,35 @@ MAY_INCLUDE = {
     "lint": {"app", "records"} | RECORDS | OPERATIONS,
     "recipes": {"app", "records", "lint"} | RECORDS | OPERATIONS,
     "cli": CORE,
-    "ui": CORE,
 }
+
+# The window's floors, lowest first: each may include the core and the floors before it. The
+# handlers reach the window through `windowparts` (which the window implements), never the window
+# itself; `commands/command` is what a command is, which the handlers return.
+UI_FLOORS = [
+    ["ui/panelimits", "ui/memory"],
+    ["ui/messages"],
+    ["ui/models"],
+    ["ui/busybutton"],
+    ["ui/worker"],
+    ["ui/widgets"],
+    ["ui/workspace", "ui/windowparts", "ui/commands/command"],
+    ["ui/pages"],
+    ["ui/tabletarget"],
+    ["ui/dialogs"],
+    ["ui/navigation", "ui/serverfolder", "ui/checkcommands", "ui/generatorcommands"],
+    ["ui/tablecommands", "ui/editcommands", "ui/findcommands", "ui/tablestatus",
+     "ui/recipepanel"],
+    ["ui/commands"],
+    ["ui/menubar"],
+    ["ui/mainwindow"],
+    ["ui/main"],
+]
+below = set(CORE)
+for floor in UI_FLOORS:
+    for part in floor:
+        MAY_INCLUDE[part] = set(below)
+    below |= set(floor)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -35,7 +63,7 @@ def part_of(path):
     """The longest listed prefix of a path relative to src/, or None."""
     best = None
     for part in MAY_INCLUDE:
-        if path == part or path.startswith(part + "/"):
+        if path == part or path.startswith(part + "/") or path.startswith(part + "."):
             if best is None or len(part) > len(best):
                 best = part
     return best

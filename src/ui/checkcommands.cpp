@@ -6,12 +6,15 @@
 #include "checks/skilltools.h"
 #include "lint/checkregistry.h"
 #include "records/text/textfile.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/clientitempage.h"
 #include "ui/pages/npcpchpage.h"
 #include "ui/pages/panepage.h"
+#include "ui/pages/petpage.h"
+#include "ui/pages/tablepage.h"
+#include "ui/windowparts.h"
+#include "ui/workspace.h"
 
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
@@ -57,7 +60,7 @@ void setLines(QPlainTextEdit* pane, const std::vector<std::string>& lines) {
 
 } // namespace
 
-CheckCommands::CheckCommands(MainWindow* window) : QObject(window), window_(window) {}
+CheckCommands::CheckCommands(WindowParts* window) : QObject(window->qtWindow()), window_(window) {}
 
 void CheckCommands::generatePch(PchKind kind) {
     const Workspace& ws = window_->workspace();
@@ -131,7 +134,7 @@ void CheckCommands::runCheck(const CheckEntry& check) {
     // The tables it reads are held while it runs; a table being loaded is not read.
     JobSpec spec{.what = QString::fromUtf8(check.title ? check.title : check.name),
                  .owner = this,
-                 .parent = window_,
+                 .parent = window_->qtWindow(),
                  .doing = "checked"};
     for (const char* kind : check.inputs) {
         if (std::string_view(kind) == "npcdata")

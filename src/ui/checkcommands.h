@@ -9,7 +9,7 @@ enum class PchKind;
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 
 // The PCH generation and the checks of the registry (lint/checkregistry.h) on the NPC, ITEM,
 // Npcpos and Skilldata menus (the command table offers them): they read the tables and the panes
@@ -17,14 +17,14 @@ class MainWindow;
 class CheckCommands : public QObject {
     Q_OBJECT
   public:
-    explicit CheckCommands(MainWindow* window);
+    explicit CheckCommands(WindowParts* window);
 
     // Generates NPC_PCH or ITEM_PCH from its table into its pane.
     void generatePch(PchKind kind);
     // Runs a check of the registry on the tables and panes on screen, logging where its menu is.
     void runCheck(const CheckEntry& check);
 
-    MainWindow* window_;
+    WindowParts* window_;
 };
 
 } // namespace aethrian::ui

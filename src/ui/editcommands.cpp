@@ -2,11 +2,13 @@
 
 #include "app/errors.h"
 #include "editing/recordedits.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
+#include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
+#include "ui/windowparts.h"
+#include "ui/workspace.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -74,8 +76,8 @@ ShownBlock shownSelection(const QTableView* view) {
     return {{rows.begin(), rows.end()}, {cols.begin(), cols.end()}};
 }
 
-EditCommands::EditCommands(MainWindow* window)
-    : QObject(window), window_(window), targets_(tableTargets(window)) {}
+EditCommands::EditCommands(WindowParts* window)
+    : QObject(window->qtWindow()), window_(window), targets_(tableTargets(window)) {}
 
 void EditCommands::copy() {
     const TableTarget* t = currentTarget(targets_);
@@ -159,7 +161,7 @@ void EditCommands::deleteRecords() {
         return;
     const std::vector<size_t> rows = shownSelection(t->view).rows;
     TableEdit edit = planDeleteRecords(t->model->table(), rows);
-    if (!askYesNo(window_, QStringLiteral("Delete %1?").arg(records(rows.size()))))
+    if (!askYesNo(window_->qtWindow(), QStringLiteral("Delete %1?").arg(records(rows.size()))))
         return;
     t->model->document().apply(std::move(edit));
     // The first record shown after the deleted ones (or the last one shown) becomes current: a

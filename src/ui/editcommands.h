@@ -8,7 +8,7 @@
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 
 // The clipboard and record commands of the editable tables: Cut, Copy, Paste and Delete over a
 // block of cells, and Insert, Duplicate and Delete over whole records. Each acts on the table on
@@ -18,7 +18,7 @@ class MainWindow;
 class EditCommands : public QObject {
     Q_OBJECT
   public:
-    explicit EditCommands(MainWindow* window);
+    explicit EditCommands(WindowParts* window);
 
     void copy();
     void cut();
@@ -29,7 +29,7 @@ class EditCommands : public QObject {
     void deleteRecords();
 
   private:
-    MainWindow* window_;
+    WindowParts* window_;
     std::vector<TableTarget> targets_;
 };
 

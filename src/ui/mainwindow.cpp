@@ -93,7 +93,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     settings->setObjectName(pageObjectName(QStringLiteral("Settings and Info")));
     settingsTabs->addTab(settings, QStringLiteral("Settings and Info"));
     auto* serverFolder = serverFolder_ = new ServerFolder(this);
-    auto* checkAll = new CheckEverythingPage(this, serverFolder, settingsTabs);
+    auto* checkAll = new CheckEverythingPage(workspace_, *serverFolder, settingsTabs);
     checkAll->setObjectName(pageObjectName(QStringLiteral("Check everything")));
     settingsTabs->addTab(checkAll, QStringLiteral("Check everything"));
     top->addTab(settingsTabs, QStringLiteral("Settings and Info"));
@@ -134,8 +134,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     tools.edit = new EditCommands(this);
     tools.recipePanel = new RecipePanel(this);
     tools.navigator = navigator_ = new Navigator(this);
+    connect(checkAll, &CheckEverythingPage::findingChosen, navigator_, &Navigator::showFinding);
     commands_ = new CommandManager(std::move(tools));
-    new MenuBar(this, commands_);
+    new MenuBar(this, commands_, serverFolder_);
     new TableStatus(this);
     // Last, over the usual start pages and size: the pages and geometry of the last run.
     restoreWindowState(*this);

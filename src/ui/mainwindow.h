@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/windowparts.h"
 #include "ui/workspace.h"
 
 #include <QMainWindow>
@@ -28,17 +29,18 @@ class TablePage;
 // The main window (`TForm1`): assembles the page tree, the dialogs and the command manager (which
 // makes the menus, the menu bar and the shortcuts from the command table), and holds no operation
 // of its own. Features reach pages through its typed members and the workspace's panes.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowParts {
     Q_OBJECT
   public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Workspace& workspace() { return workspace_; }
-    TablePage* npcEditor() const { return npcEditor_; }
-    TablePage* itemEditor() const { return itemEditor_; }
-    TablePage* skillEditor() const { return skillEditor_; }
-    PetPage* petPage() const { return petPage_; }
+    Workspace& workspace() override { return workspace_; }
+    TablePage* npcEditor() const override { return npcEditor_; }
+    TablePage* itemEditor() const override { return itemEditor_; }
+    TablePage* skillEditor() const override { return skillEditor_; }
+    PetPage* petPage() const override { return petPage_; }
+    QMainWindow* qtWindow() override { return this; }
     ExportWindow* exportWindow() const { return exportWindow_; }
     // The jumps between records and the way back (Alt+Left, Alt+Right).
     Navigator* navigator() const { return navigator_; }

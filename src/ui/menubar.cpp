@@ -2,13 +2,14 @@
 
 #include "records/text/terminaltext.h"
 #include "ui/commands/commandmanager.h"
-#include "ui/mainwindow.h"
 #include "ui/models/tablemodel.h"
 #include "ui/panelimits.h"
+#include "ui/serverfolder.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
 
 namespace aethrian::ui {
@@ -24,9 +25,9 @@ QString titleText(const QString& name) {
 
 } // namespace
 
-MenuBar::MenuBar(MainWindow* window, CommandManager* commands)
-    : QObject(window), window_(window), targets_(tableTargets(window)),
-      baseTitle_(window->windowTitle()) {
+MenuBar::MenuBar(WindowParts* window, CommandManager* commands, ServerFolder* folder)
+    : QObject(window->qtWindow()), window_(window->qtWindow()), folder_(folder),
+      targets_(tableTargets(window)), baseTitle_(window_->windowTitle()) {
     commands->buildMenuBar();
     QMenu* recent = commands->recentFilesMenu();
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillRecent(recent); });
@@ -43,7 +44,7 @@ void MenuBar::fillRecent(QMenu* recent) {
                 paths << path;
     for (const QString& path : paths) {
         QAction* a = recent->addAction(menuItemText(path));
-        connect(a, &QAction::triggered, this, [this, path] { window_->openFiles({path}); });
+        connect(a, &QAction::triggered, this, [this, path] { folder_->openFiles({path}); });
     }
     if (paths.isEmpty())
         recent->addAction(QStringLiteral("(none yet)"))->setEnabled(false);

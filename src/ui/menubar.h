@@ -6,12 +6,14 @@
 
 #include <vector>
 
+class QMainWindow;
 class QMenu;
 
 namespace aethrian::ui {
 
 class CommandManager;
-class MainWindow;
+class ServerFolder;
+class WindowParts;
 
 // The window's menu bar (File, Edit, View, Tools, Help), made by the command manager from the
 // command table, with the recent files' submenu, and the window title: the title names the file
@@ -19,13 +21,14 @@ class MainWindow;
 class MenuBar : public QObject {
     Q_OBJECT
   public:
-    MenuBar(MainWindow* window, CommandManager* commands);
+    MenuBar(WindowParts* window, CommandManager* commands, ServerFolder* folder);
 
   private:
     void fillRecent(QMenu* recent);
     void retitle();
 
-    MainWindow* window_;
+    QMainWindow* window_;
+    ServerFolder* folder_;
     std::vector<TableTarget> targets_;
     QString baseTitle_;
 };

@@ -3,19 +3,30 @@
 #include "checks/dropindex.h"
 #include "checks/presence.h"
 #include "records/table/recordplace.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
+#include "ui/widgets/pathbox.h"
+#include "ui/windowparts.h"
 
+#include <QFileInfo>
 #include <QTableView>
 
 #include <algorithm>
 
 namespace aethrian::ui {
 
-Navigator::Navigator(MainWindow* window) : QObject(window), window_(window) {
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b) {
+    const QFileInfo fa(QString::fromStdString(a)), fb(QString::fromStdString(b));
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+} // namespace
+
+Navigator::Navigator(WindowParts* window) : QObject(window->qtWindow()), window_(window) {
     // Each editor log leads to the records its lines are about, on its own page or another.
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
         page->log()->setLocator([this, page](const RecordPlace& place, bool go) {
@@ -30,7 +41,7 @@ Navigator::Navigator(MainWindow* window) : QObject(window), window_(window) {
 
     setCellErrorHandler([this](const CellPlace& cell) {
         if (TablePage* page = pageOf(cell.table)) {
-            window_->showPage(page);
+            showPage(page);
             page->selectCell(static_cast<int>(cell.row) - 1, static_cast<int>(cell.column));
             page->view()->setFocus();
         }
@@ -88,7 +99,7 @@ void Navigator::forward() {
 
 void Navigator::show(const NavPlace& place) {
     current_ = place.page;
-    window_->showPage(place.page);
+    showPage(place.page);
     // A row that no longer exists (the table was reloaded shorter) leaves the selection alone.
     if (place.row >= 0 && place.row < place.page->model()->rowCount())
         place.page->selectRow(place.row, static_cast<int>(kNameColumn));
@@ -100,6 +111,26 @@ const DropIndex& Navigator::dropIndex() {
     if (!dropIndex_)
         dropIndex_ = std::make_unique<DropIndex>(window_->npcEditor()->model()->table());
     return *dropIndex_;
+}
+
+void Navigator::showFinding(const Finding& f) {
+    TablePage* page = f.kind == "npcdata"     ? window_->npcEditor()
+                      : f.kind == "itemdata"  ? window_->itemEditor()
+                      : f.kind == "skilldata" ? window_->skillEditor()
+                                              : nullptr;
+    if (!page || f.record.empty() || !sameFile(page->pathBox()->path(), f.file))
+        return;
+    const Table& t = page->model()->table();
+    const bool byId = f.kind != "skilldata" && !f.id.empty();
+    for (size_t r = 1; r < t.rowCount(); ++r) {
+        if (t.cell(r, kNameColumn) != f.record || (byId && t.text(r, kIdColumn) != f.id))
+            continue;
+        showPage(page);
+        page->view()->selectRow(static_cast<int>(r - 1));
+        page->view()->scrollTo(
+            page->model()->index(static_cast<int>(r - 1), static_cast<int>(kNameColumn)));
+        return;
+    }
 }
 
 void Navigator::goToItem() {
@@ -115,12 +146,13 @@ void Navigator::goToItem() {
         if (!names.contains(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))))
             names << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     if (names.isEmpty()) {
-        showMessage(window_, QStringLiteral("The selected cell names no item."));
+        showMessage(window_->qtWindow(), QStringLiteral("The selected cell names no item."));
         return;
     }
     int chosen = 0;
     if (names.size() > 1) {
-        const std::optional<int> choice = chooseItem(window_, QStringLiteral("Go to item:"), names);
+        const std::optional<int> choice =
+            chooseItem(window_->qtWindow(), QStringLiteral("Go to item:"), names);
         if (!choice || *choice < 0 || *choice >= names.size())
             return;
         chosen = *choice;
@@ -132,7 +164,7 @@ void Navigator::goToItem() {
             jump(npcPage, itemPage, static_cast<int>(r) - 1);
             return;
         }
-    showMessage(window_,
+    showMessage(window_->qtWindow(),
                 QStringLiteral("Item %1 is not in the ITEMData table.").arg(names[chosen]));
 }
 
@@ -141,7 +173,8 @@ void Navigator::whereDropped() {
     const Table& items = itemPage->model()->table();
     const size_t row = selectedCell(itemPage).first;
     if (row == 0 || row >= items.rowCount() || items.cell(row, kNameColumn).empty()) {
-        showMessage(window_, QStringLiteral("Select an item of the ITEMData table first."));
+        showMessage(window_->qtWindow(),
+                    QStringLiteral("Select an item of the ITEMData table first."));
         return;
     }
     const Table& npc = window_->npcEditor()->model()->table();

@@ -8,12 +8,13 @@
 
 namespace aethrian {
 class DropIndex;
+struct Finding;
 class Table;
 } // namespace aethrian
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 class TablePage;
 
 // Where a jump leads or came from: an editor page and a row of its model.
@@ -30,7 +31,7 @@ struct NavPlace {
 class Navigator : public QObject {
     Q_OBJECT
   public:
-    explicit Navigator(MainWindow* window);
+    explicit Navigator(WindowParts* window);
     ~Navigator() override;
 
     // Leaves `from` (at its current row) for row `row` of `to`, remembering where it was.
@@ -42,6 +43,10 @@ class Navigator : public QObject {
 
     // The editor page showing `table`, or null.
     TablePage* pageOf(const void* table) const;
+
+    // Check everything's finding: the record it names, when the editor of its kind has its file
+    // loaded, is selected there (no jump is remembered: the list stays where it was).
+    void showFinding(const Finding& finding);
 
     // "Go to item...": the items the NPC table's current cell names; one is chosen when there are
     // several, and its ITEM row is selected.
@@ -59,7 +64,7 @@ class Navigator : public QObject {
     void show(const NavPlace& place);
     const DropIndex& dropIndex();
 
-    MainWindow* window_;
+    WindowParts* window_;
     std::vector<NavPlace> back_, forward_;
     TablePage* current_ = nullptr;
     std::unique_ptr<DropIndex> dropIndex_; // null until asked for, and after the NPC table changed

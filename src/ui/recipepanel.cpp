@@ -5,10 +5,13 @@
 #include "recipes/reciperun.h"
 #include "records/text/textfile.h"
 #include "ui/dialogs/recipepreview.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
+#include "ui/pages/petpage.h"
+#include "ui/pages/tablepage.h"
 #include "ui/tabletarget.h"
+#include "ui/windowparts.h"
 #include "ui/worker.h"
+#include "ui/workspace.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,8 +41,8 @@ QString joinedWhere(const std::vector<std::string>& where) {
 
 } // namespace
 
-RecipePanel::RecipePanel(MainWindow* window)
-    : QDockWidget(QStringLiteral("Tuning recipe"), window), window_(window) {
+RecipePanel::RecipePanel(WindowParts* window)
+    : QDockWidget(QStringLiteral("Tuning recipe"), window->qtWindow()), window_(window) {
     setObjectName(QStringLiteral("RecipeDock"));
     auto* body = new QWidget(this);
     record_ = new QToolButton(body);
@@ -108,7 +111,7 @@ RecipePanel::RecipePanel(MainWindow* window)
     setWidget(body);
     recorder.changed = [this] { refresh(); };
 
-    window->addDockWidget(Qt::BottomDockWidgetArea, this);
+    window->qtWindow()->addDockWidget(Qt::BottomDockWidgetArea, this);
     hide();
 }
 
@@ -227,7 +230,7 @@ void RecipePanel::applyRecipe() {
                     [this](TableModel* model, size_t row, size_t column) {
                         showCell(model, row, column);
                     },
-                    window_);
+                    window_->qtWindow());
                 preview->setAttribute(Qt::WA_DeleteOnClose);
                 preview->show();
             });
@@ -237,7 +240,7 @@ void RecipePanel::applyRecipe() {
 void RecipePanel::showCell(TableModel* model, size_t row, size_t column) {
     for (const TableTarget& t : tableTargets(window_))
         if (t.model == model) {
-            window_->showPage(t.page);
+            showPage(t.page);
             const QModelIndex at =
                 model->index(static_cast<int>(row) - 1, static_cast<int>(column));
             t.view->setCurrentIndex(at);

@@ -11,7 +11,7 @@ class QToolButton;
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 class TableModel;
 
 // The "Tuning recipe" dock (Ctrl+Shift+R, the command table's "recipe.panel"): the steps the
@@ -21,7 +21,7 @@ class TableModel;
 class RecipePanel : public QDockWidget {
     Q_OBJECT
   public:
-    explicit RecipePanel(MainWindow* window);
+    explicit RecipePanel(WindowParts* window);
 
     void saveAs();
     void open();
@@ -33,7 +33,7 @@ class RecipePanel : public QDockWidget {
     void setRecording(bool on);
     int currentStep() const;
 
-    MainWindow* window_;
+    WindowParts* window_;
     QTableWidget* steps_;
     QToolButton* record_;
     QLabel* status_;

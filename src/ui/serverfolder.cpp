@@ -3,15 +3,18 @@
 #include "app/errors.h"
 #include "lint/lintreport.h"
 #include "records/table/table.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/clientitempage.h"
 #include "ui/pages/npcpchpage.h"
 #include "ui/pages/panepage.h"
-
+#include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
+#include "ui/windowparts.h"
+#include "ui/workspace.h"
+
+#include "ui/busybutton.h"
+#include "ui/pages/tablepage.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
@@ -29,7 +32,7 @@ QString q(const std::string& s) {
 
 } // namespace
 
-ServerFolder::ServerFolder(MainWindow* window) : QObject(window), window_(window) {
+ServerFolder::ServerFolder(WindowParts* window) : QObject(window->qtWindow()), window_(window) {
     const SidePanes& p = window->workspace().panes;
     boxes_ = {{"npcdata", window->npcEditor()->pathBox()},
               {"itemdata", window->itemEditor()->pathBox()},
@@ -49,8 +52,8 @@ ServerFolder::ServerFolder(MainWindow* window) : QObject(window), window_(window
 }
 
 void ServerFolder::open() {
-    runGuarded(window_, [this] {
-        const QString dir = chooseFolder(window_, QStringLiteral("Open server folder"));
+    runGuarded(window_->qtWindow(), [this] {
+        const QString dir = chooseFolder(window_->qtWindow(), QStringLiteral("Open server folder"));
         if (!dir.isEmpty())
             fill(dir.toStdString());
     });
@@ -136,13 +139,14 @@ void ServerFolder::openFiles(const QStringList& paths) {
         }
         for (PathBox* box : boxes)
             box->setText(file);
-        window_->showPage(boxes.front());
+        showPage(boxes.front());
         boxes.front()->requestLoad();
     }
     if (!unknown.isEmpty())
-        showMessage(window_, QStringLiteral("These files were not opened: their names do not tell "
-                                            "which page they belong to.\n") +
-                                 unknown.join('\n'));
+        showMessage(window_->qtWindow(),
+                    QStringLiteral("These files were not opened: their names do not tell "
+                                   "which page they belong to.\n") +
+                        unknown.join('\n'));
 }
 
 } // namespace aethrian::ui

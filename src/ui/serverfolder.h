@@ -2,6 +2,7 @@
 
 #include "lint/lint.h"
 #include "lint/lintconfig.h"
+#include "ui/pages/checkpage.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,27 +11,27 @@
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 class PathBox;
 
 // The path boxes of the server files, by kind, and what "Open server folder..." found last: the
 // checks read the files the boxes name, and the folder's files for kinds without a box (NPC_PCH).
-class ServerFolder : public QObject {
+class ServerFolder : public QObject, public ServerSource {
     Q_OBJECT
   public:
-    explicit ServerFolder(MainWindow* window);
+    explicit ServerFolder(WindowParts* window);
     // Asks for a folder and fills every box whose file the lint search finds there; lists what it
     // filled in the NPCData Editor's log. Opens nothing, as path boxes never do.
     void open();
     void fill(const std::string& dir);
     // The files to check: each box's text where it has one, else the folder's file of that kind.
-    ServerFiles files() const;
+    ServerFiles files() const override;
     // The folder opened last ("" before any), and its lint configuration (aethrian-lint.toml:
     // the checks chosen, severities, thresholds and the operator's own rules), read afresh so an
     // edited file counts at once; none: the defaults. One that cannot be read is an
     // ExpectedProblem naming its line and column.
-    const std::string& folder() const { return dir_; }
-    LintConfig lintConfig() const;
+    const std::string& folder() const override { return dir_; }
+    LintConfig lintConfig() const override;
     // "Open with": each file into the boxes its name selects, the first of them loaded (an editor's
     // where there is one); one message lists the files whose kind cannot be told.
     void openFiles(const QStringList& paths);
@@ -39,7 +40,7 @@ class ServerFolder : public QObject {
     static std::string pageName(const PathBox* box);
     bool holdsUnsavedEdits(const PathBox* box) const;
 
-    MainWindow* window_;
+    WindowParts* window_;
     std::vector<std::pair<std::string, PathBox*>> boxes_;
     ServerFiles found_;
     std::string dir_;

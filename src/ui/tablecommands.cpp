@@ -4,19 +4,21 @@
 #include "editing/removedrop.h"
 #include "records/conditions/condition.h"
 #include "records/table/tablesort.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
+#include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
+#include "ui/windowparts.h"
+#include "ui/workspace.h"
 
 #include <QTableView>
 #include <QTimer>
 
 namespace aethrian::ui {
 
-TableCommands::TableCommands(MainWindow* window) : QObject(window), window_(window) {}
+TableCommands::TableCommands(WindowParts* window) : QObject(window->qtWindow()), window_(window) {}
 
 size_t TableCommands::selectedColumn(const TableTarget& t) const {
     int col = -1;
@@ -39,12 +41,13 @@ void TableCommands::select(const TableTarget& t, size_t row) {
 void TableCommands::newSearch(const TableTarget& t) {
     QString& searchText = searches_[t.page];
     const std::optional<QString> text =
-        askText(window_, QStringLiteral("Search for a name:"), QStringLiteral("Name:"), searchText);
+        askText(window_->qtWindow(), QStringLiteral("Search for a name:"), QStringLiteral("Name:"),
+                searchText);
     if (!text)
         return;
     searchText = *text;
     if (text->isEmpty()) {
-        showMessage(window_, QStringLiteral("You must insert a name to search"));
+        showMessage(window_->qtWindow(), QStringLiteral("You must insert a name to search"));
         return;
     }
     if (const size_t row = findName(t.model->table(), text->toStdString()))
@@ -54,7 +57,7 @@ void TableCommands::newSearch(const TableTarget& t) {
 void TableCommands::findNext(const TableTarget& t) {
     const QString searchText = searches_.value(t.page);
     if (searchText.isEmpty()) {
-        showMessage(window_, QStringLiteral("You must first search something..."));
+        showMessage(window_->qtWindow(), QStringLiteral("You must first search something..."));
         return;
     }
     int top = -1;
@@ -79,7 +82,7 @@ std::optional<CommandPlan> TableCommands::planSort(const TableTarget& t) const {
 
 std::optional<CommandPlan> TableCommands::planFill(const TableTarget& t) const {
     const std::optional<QString> text =
-        askText(window_, QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
+        askText(window_->qtWindow(), QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
     LogListSink log(t.log);
     if (!text)
         return std::nullopt;
@@ -100,11 +103,11 @@ std::optional<CommandPlan> TableCommands::planRound(const TableTarget& t) const 
 std::optional<CommandPlan> TableCommands::planRemoveDrop(const TableTarget& t) const {
     const auto [row, col] = selectedCell(qobject_cast<const TablePage*>(t.page));
     if (row == 0 || col < kFirstDropListColumn || col > kLastDropListColumn) {
-        showMessage(window_, QStringLiteral("Select a drop-list cell of an NPC"));
+        showMessage(window_->qtWindow(), QStringLiteral("Select a drop-list cell of an NPC"));
         return std::nullopt;
     }
     const std::optional<QString> item =
-        askText(window_, QStringLiteral("Remove drop"), QStringLiteral("Item:"), {});
+        askText(window_->qtWindow(), QStringLiteral("Remove drop"), QStringLiteral("Item:"), {});
     if (!item || item->isEmpty())
         return std::nullopt;
     LogListSink log(t.log);

@@ -11,7 +11,7 @@
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 
 // The table-wide commands of the editor tables' pop-up menus: search, find next, sort and the
 // clean-up commands. Each acts on the table it is given (the command table decides which); the
@@ -19,7 +19,7 @@ class MainWindow;
 class TableCommands : public QObject {
     Q_OBJECT
   public:
-    explicit TableCommands(MainWindow* window);
+    explicit TableCommands(WindowParts* window);
 
     void newSearch(const TableTarget& t);
     void findNext(const TableTarget& t);
@@ -33,7 +33,7 @@ class TableCommands : public QObject {
     void select(const TableTarget& t, size_t row);
     size_t selectedColumn(const TableTarget& t) const;
 
-    MainWindow* window_;
+    WindowParts* window_;
     // The name each table's search looks for, by its page.
     QHash<const QWidget*, QString> searches_;
 };

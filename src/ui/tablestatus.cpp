@@ -2,10 +2,12 @@
 
 #include "app/numbers.h"
 #include "editing/findreplace.h"
-#include "ui/mainwindow.h"
 #include "ui/models/tablemodel.h"
+#include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/elidedlabel.h"
+#include "ui/windowparts.h"
+#include "ui/workspace.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -59,9 +61,9 @@ NumberSummary summarizeSelection(const QTableView* view, const TableModel& model
     return s;
 }
 
-TableStatus::TableStatus(MainWindow* window)
-    : QObject(window), window_(window), targets_(tableTargets(window)) {
-    QStatusBar* bar = window->statusBar();
+TableStatus::TableStatus(WindowParts* window)
+    : QObject(window->qtWindow()), window_(window), targets_(tableTargets(window)) {
+    QStatusBar* bar = window->qtWindow()->statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     file_ = statusLabel(QStringLiteral("StatusFile"), bar, true);
     records_ = statusLabel(QStringLiteral("StatusRecords"), bar);
@@ -90,7 +92,7 @@ TableStatus::TableStatus(MainWindow* window)
         connect(m, &QAbstractItemModel::rowsRemoved, this, &TableStatus::schedule);
         connect(m, &QAbstractItemModel::dataChanged, this, &TableStatus::schedule);
     }
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+    for (QTabWidget* tabs : window->qtWindow()->findChildren<QTabWidget*>())
         connect(tabs, &QTabWidget::currentChanged, this, &TableStatus::schedule);
     schedule();
 }

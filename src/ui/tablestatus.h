@@ -11,7 +11,7 @@ class QLabel;
 
 namespace aethrian::ui {
 
-class MainWindow;
+class WindowParts;
 
 // The sum, count and average of the numbers among a set of cells.
 struct NumberSummary {
@@ -32,7 +32,7 @@ NumberSummary summarizeSelection(const QTableView* view, const TableModel& model
 class TableStatus : public QObject {
     Q_OBJECT
   public:
-    explicit TableStatus(MainWindow* window);
+    explicit TableStatus(WindowParts* window);
 
     // Brings the labels up to date now (the deferred update calls it).
     void refresh();
@@ -42,7 +42,7 @@ class TableStatus : public QObject {
     void watchSelection(const TableTarget* target);
     QString cellText(const TableTarget& target) const;
 
-    MainWindow* window_;
+    WindowParts* window_;
     std::vector<TableTarget> targets_;
     QTimer timer_;
     QPointer<QItemSelectionModel> watched_;

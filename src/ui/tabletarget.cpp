@@ -1,19 +1,18 @@
 #include "ui/tabletarget.h"
 
 #include "records/table/table.h"
-#include "ui/mainwindow.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
+#include "ui/workspace.h"
 
-#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
 
 namespace aethrian::ui {
 
-std::vector<TableTarget> tableTargets(MainWindow* window) {
+std::vector<TableTarget> tableTargets(WindowParts* window) {
     std::vector<TableTarget> targets;
     for (TablePage* page : {window->npcEditor(), window->itemEditor(), window->skillEditor()})
         targets.push_back({page, page->model(), page->view(), page->log(),
@@ -26,22 +25,6 @@ std::vector<TableTarget> tableTargets(MainWindow* window) {
 
 RowSubset TableTarget::shownRows() const {
     return filterBar->shownRows();
-}
-
-bool isCurrentPage(const QWidget* page) {
-    // A tab's page sits in the tab control's internal stack, so its tab control is the
-    // grandparent.
-    for (const QWidget* w = page; w && w->parentWidget(); w = w->parentWidget())
-        if (auto* tabs = qobject_cast<const QTabWidget*>(w->parentWidget()->parentWidget()))
-            if (tabs->indexOf(const_cast<QWidget*>(w)) >= 0 && tabs->currentWidget() != w)
-                return false;
-    return page != nullptr;
-}
-
-void showPage(QWidget* page) {
-    for (QWidget* w = page; w && w->parentWidget(); w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
-            tabs->setCurrentWidget(w);
 }
 
 bool holdsRecords(const Table& table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/table/rowsubset.h"
+#include "ui/windowparts.h"
 
 #include <QString>
 
@@ -17,7 +18,6 @@ namespace aethrian::ui {
 
 class FilterBar;
 class LogList;
-class MainWindow;
 class TableModel;
 
 // One of the editable tables the window's table tools (find and replace, go to ID, sort, the
@@ -35,12 +35,7 @@ struct TableTarget {
     RowSubset shownRows() const;
 };
 
-std::vector<TableTarget> tableTargets(MainWindow* window);
-
-// True when `page` is on screen in the page tree: the current page of every tab control above it.
-bool isCurrentPage(const QWidget* page);
-// Brings `page` to the front: the current page of every tab control above it.
-void showPage(QWidget* page);
+std::vector<TableTarget> tableTargets(WindowParts* window);
 
 // An editor that has not loaded anything shows one empty row, which holds nothing to act on.
 bool holdsRecords(const Table& table);

@@ -2,8 +2,8 @@
 
 #include "app/errors.h"
 #include "records/document/recorddocument.h"
+#include "ui/busybutton.h"
 #include "ui/messages.h"
-#include "ui/widgets/busybutton.h"
 
 #include <QApplication>
 #include <QFutureWatcher>

@@ -7,7 +7,7 @@
 #include "ui/models/rowfilter.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
+#include "ui/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 

@@ -10,7 +10,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
-#include "ui/widgets/busybutton.h"
+#include "ui/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"

@@ -1,23 +1,12 @@
 #include "ui/pages/checkpage.h"
 
-#include "ui/models/findingsmodel.h"
-#include "ui/serverfolder.h"
-
 #include "app/errors.h"
 #include "lint/lintreport.h"
-#include "records/table/table.h"
-#include "ui/mainwindow.h"
 #include "ui/messages.h"
-#include "ui/models/tablemodel.h"
-#include "ui/pages/clientitempage.h"
-#include "ui/pages/panepage.h"
-
-#include "ui/pages/tablepage.h"
-#include "ui/widgets/loglist.h"
-#include "ui/widgets/pathbox.h"
+#include "ui/models/findingsmodel.h"
 #include "ui/worker.h"
+#include "ui/workspace.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,19 +22,15 @@ QString q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    const QFileInfo fa(q(a)), fb(q(b));
-    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-}
-
 } // namespace
 
 namespace {
 constexpr int kMessageColumn = 4;
 }
 
-CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folder, QWidget* parent)
-    : QWidget(parent), window_(window), folder_(folder) {
+CheckEverythingPage::CheckEverythingPage(Workspace& workspace, const ServerSource& server,
+                                         QWidget* parent)
+    : QWidget(parent), workspace_(workspace), server_(server) {
     runBtn_ = new QPushButton(QStringLiteral("Check everything"), this);
     runBtn_->setObjectName(QStringLiteral("CheckEverythingRun"));
     haltBtn_ = new QPushButton(QStringLiteral("HALT!"), this);
@@ -84,19 +69,19 @@ CheckEverythingPage::CheckEverythingPage(MainWindow* window, ServerFolder* folde
     layout->addWidget(view_, 1);
     connect(runBtn_, &QPushButton::clicked, this, &CheckEverythingPage::run);
     connect(haltBtn_, &QPushButton::clicked, this, [this] { jobs().halt(this); });
-    connect(view_, &QTableView::doubleClicked, this, &CheckEverythingPage::showFinding);
+    connect(view_, &QTableView::doubleClicked, this, &CheckEverythingPage::chooseFinding);
 }
 
 void CheckEverythingPage::run() {
     runGuarded(this, [this] {
         jobs().refuseIfRunning(this);
-        const ServerFiles files = folder_->files();
+        const ServerFiles files = server_.files();
         if (files.empty())
             throw ExpectedProblem(
                 "No server file is named: open a server folder or fill the path boxes first.");
         // The opened folder's configuration, as the command line's lint of that folder reads it.
-        const LintConfig config = folder_->lintConfig();
-        const char divider = window_->workspace().divider;
+        const LintConfig config = server_.lintConfig();
+        const char divider = workspace_.divider;
         // The checks read the files themselves, so they run on a worker and the findings
         // replace the list once complete.
         jobs().run<LintReport>(
@@ -117,7 +102,7 @@ void CheckEverythingPage::run() {
 
 void CheckEverythingPage::showReport(LintReport report, const LintConfig& config,
                                      size_t fileCount) {
-    report.root = folder_->folder(); // where the configuration's per-path patterns start
+    report.root = server_.folder(); // where the configuration's per-path patterns start
     applyLintConfig(config, report);
     // An empty selection would show "0 findings" as if the server were clean.
     if (!report.halted && report.checksRun.empty() && report.findings.empty())
@@ -137,27 +122,9 @@ void CheckEverythingPage::showReport(LintReport report, const LintConfig& config
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
 
-void CheckEverythingPage::showFinding(const QModelIndex& index) {
-    if (!index.isValid() || static_cast<size_t>(index.row()) >= model_->findings().size())
-        return;
-    const Finding& f = model_->findings()[static_cast<size_t>(index.row())];
-    TablePage* page = f.kind == "npcdata"     ? window_->npcEditor()
-                      : f.kind == "itemdata"  ? window_->itemEditor()
-                      : f.kind == "skilldata" ? window_->skillEditor()
-                                              : nullptr;
-    if (!page || f.record.empty() || !sameFile(page->pathBox()->path(), f.file))
-        return;
-    const Table& t = page->model()->table();
-    const bool byId = f.kind != "skilldata" && !f.id.empty();
-    for (size_t r = 1; r < t.rowCount(); ++r) {
-        if (t.cell(r, kNameColumn) != f.record || (byId && t.text(r, kIdColumn) != f.id))
-            continue;
-        window_->showPage(page);
-        page->view()->selectRow(static_cast<int>(r - 1));
-        page->view()->scrollTo(
-            page->model()->index(static_cast<int>(r - 1), static_cast<int>(kNameColumn)));
-        return;
-    }
+void CheckEverythingPage::chooseFinding(const QModelIndex& index) {
+    if (index.isValid() && static_cast<size_t>(index.row()) < model_->findings().size())
+        emit findingChosen(model_->findings()[static_cast<size_t>(index.row())]);
 }
 
 } // namespace aethrian::ui

@@ -14,25 +14,42 @@ class QTableView;
 namespace aethrian::ui {
 
 class FindingsModel;
-class MainWindow;
-class ServerFolder;
+class Workspace;
+
+// What Check everything reads: the server's files as the window names them, and the folder opened
+// last with its lint configuration. The window's server folder gives them.
+class ServerSource {
+  public:
+    virtual ServerFiles files() const = 0;
+    // "" before any folder was opened.
+    virtual const std::string& folder() const = 0;
+    // Read afresh at each run; one that cannot be read is an ExpectedProblem.
+    virtual LintConfig lintConfig() const = 0;
+
+  protected:
+    ~ServerSource() = default;
+};
 
 // "Check everything": runs every check whose files are named, lists the findings sorted by file and
-// line with a count per check above them; a double-click on a finding of a loaded editor file
-// selects its record there.
+// line with a count per check above them; a double-click on a finding asks the window to show it
+// (`findingChosen`): the record of a loaded editor file is selected there.
 class CheckEverythingPage : public QWidget {
     Q_OBJECT
   public:
-    CheckEverythingPage(MainWindow* window, ServerFolder* folder, QWidget* parent);
+    CheckEverythingPage(Workspace& workspace, const ServerSource& server, QWidget* parent);
     void run();
-    void showFinding(const QModelIndex& index);
     FindingsModel* model() const { return model_; }
+
+  signals:
+    void findingChosen(const aethrian::Finding& finding);
 
   private:
     void showReport(LintReport report, const LintConfig& config, size_t fileCount);
 
-    MainWindow* window_;
-    ServerFolder* folder_;
+    void chooseFinding(const QModelIndex& index);
+
+    Workspace& workspace_;
+    const ServerSource& server_;
     QPushButton* runBtn_;
     QPushButton* haltBtn_;
     QLabel* counts_;

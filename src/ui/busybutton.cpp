@@ -1,4 +1,4 @@
-#include "ui/widgets/busybutton.h"
+#include "ui/busybutton.h"
 
 namespace aethrian::ui {
 
