@@ -30,7 +30,7 @@ MAY_INCLUDE = {
 
 # The window's floors, lowest first: each may include the core and the floors before it. The
 # handlers reach the window through `windowparts` (which the window implements), never the window
-# itself; `commands/command` is what a command is, which the handlers return.
+# itself; `commandplan` is what a command's planner returns.
 UI_FLOORS = [
     ["ui/panelimits", "ui/memory"],
     ["ui/messages"],
@@ -38,7 +38,7 @@ UI_FLOORS = [
     ["ui/busybutton"],
     ["ui/worker"],
     ["ui/widgets"],
-    ["ui/workspace", "ui/windowparts", "ui/commands/command"],
+    ["ui/workspace", "ui/windowparts", "ui/commandplan"],
     ["ui/pages"],
     ["ui/tabletarget"],
     ["ui/dialogs"],

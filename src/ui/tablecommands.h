@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/commands/command.h"
+#include "ui/commandplan.h"
 #include "ui/tabletarget.h"
 
 #include <QHash>

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "recipes/recipe.h"
-#include "records/table/tableedit.h"
+#include "ui/commandplan.h"
 
 #include <QKeySequence>
 #include <QList>
@@ -82,14 +81,6 @@ enum class KeyScope {
     Pages,       // the served editor pages, wherever the focus is on them
     Window,      // the whole window
     Application, // every window of the editor (the recipe panel floats)
-};
-
-// What a planner returns: the edit for the document of the place it acts on and, for a command
-// that is recorded, the step's operation and (for Recording::ForRecord) the record it names.
-struct CommandPlan {
-    TableEdit edit = {};
-    std::optional<RecipeOperation> step = {};
-    size_t record = 0;
 };
 
 struct Command;
