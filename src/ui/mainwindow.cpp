@@ -101,11 +101,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(settings, &SettingsPage::forgetRecentFilesRequested, this,
             &MainWindow::forgetRecentFiles);
 
-    // Start on ITEMData > Client:WeaponGrp > Table View; the other controls on their usual pages.
+    // A first run starts on the NPCData Editor, the page a newcomer comes for; the other controls
+    // on their usual pages.
     npc->setCurrentWidget(npcEditor_);
     skill->setCurrentIndex(1);
-    top->setCurrentWidget(item);
     item->setCurrentIndex(4);
+    top->setCurrentWidget(npc);
 
     CommandTools tools{.window = this,
                        .workspace = &workspace_,

@@ -160,3 +160,146 @@ TEST_F(WindowTest, HaltingALoadPutsThePathBoxBackToTheFileShown) {
         EXPECT_EQ(page->filePath().toStdString(), loadedBefore ? first.toStdString() : "");
     }
 }
+
+// A file named on the command line or chosen in File > Open comes to the front on its page,
+// over the page restored from the last run; with several, the last file's page.
+TEST_F(WindowTest, AnOpenedFileComesToTheFrontOverTheRestoredPage) {
+    window->showPage(window->skillEditor());
+    saveWindowState(*window);
+    struct Case {
+        QStringList files;
+        QWidget* (*page)(MainWindow&);
+        bool viaMenu;
+    };
+    const Case cases[] = {
+        {{q(examplePath("npcdata.txt"))},
+         [](MainWindow& w) -> QWidget* { return w.npcEditor(); },
+         false},
+        {{q(examplePath("npcdata.txt")), q(examplePath("weapongrp.txt"))},
+         [](MainWindow& w) -> QWidget* { return w.workspace().panes.weaponGrp; },
+         false},
+        {{q(examplePath("itemdata.txt"))},
+         [](MainWindow& w) -> QWidget* { return w.itemEditor(); },
+         true},
+        {{q(examplePath("npcpos.txt")), q(examplePath("petdata.txt"))},
+         [](MainWindow& w) -> QWidget* { return w.petPage(); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.join(' ').toStdString());
+        waitForJobs();
+        window = std::make_unique<MainWindow>();
+        window->show(); // as at start-up: on screen, then the files
+        ASSERT_TRUE(isCurrentPage(window->skillEditor())); // as the last run left it
+        if (c.viaMenu) {
+            nextFile = c.files.join('\n');
+            triggerAndWait(actionNamed(QStringLiteral("FileOpen")));
+        } else {
+            window->openFiles(c.files);
+            waitForJobs();
+        }
+        EXPECT_TRUE(isCurrentPage(c.page(*window)));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+}
+
+// File > Open as... loads a file whose name tells nothing into the page chosen; what is not a
+// readable file (a folder, a FIFO, a missing file, a name whose bytes are not UTF-8) is refused
+// with a message and changes nothing, and a name with line breaks is a name like any other.
+TEST_F(WindowTest, OpenAsLoadsAnyNameIntoThePageChosen) {
+    const std::vector<std::string>& kinds = ServerFolder::kindsToOpenAs();
+    const auto kindIndex = [&](const std::string& kind) {
+        return static_cast<int>(std::find(kinds.begin(), kinds.end(), kind) - kinds.begin());
+    };
+    std::filesystem::create_directories(path("folder"));
+    ASSERT_EQ(::mkfifo(path("fifo.txt").c_str(), 0600), 0);
+    struct Case {
+        std::string kind, example, name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"npcdata", "npcdata.txt", "server_monsters.txt", true},
+        {"itemdata", "itemdata.txt", "goods.txt", true},
+        {"skilldata", "skilldata.txt", "abilities", true},
+        {"petdata", "petdata.txt", "companions.txt", true},
+        {"npcpos", "npcpos.txt", "spawns.txt", true},
+        {"weapongrp", "weapongrp.txt", "swords.txt", true},
+        {"npcdata", "npcdata.txt", "line\nbreak\r.txt", true},
+        {"npcdata", "", "folder", false},
+        {"npcdata", "", "fifo.txt", false},
+        {"npcpos", "", "fifo.txt", false},
+        {"itemdata", "", "missing.txt", false},
+        {"npcdata", "npcdata.txt", "bad\xff\xfe.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + " " + c.name);
+        waitForJobs();
+        window = std::make_unique<MainWindow>();
+        messages.clear();
+        const std::string file = path(c.name);
+        if (!c.example.empty())
+            std::filesystem::copy_file(examplePath(c.example), file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        QStringList offered;
+        seams().choice = [&](const QString&, const QStringList& items) -> std::optional<int> {
+            offered = items;
+            return kindIndex(c.kind);
+        };
+        // As the file dialog gives a name: decoded from the file system's bytes.
+        nextFile = QFile::decodeName(QByteArray::fromStdString(file));
+        triggerAndWait(actionNamed(QStringLiteral("FileOpenAs")));
+        EXPECT_EQ(offered.size(), static_cast<qsizetype>(kinds.size()));
+        const TableModel* model = c.kind == "npcdata"     ? &window->workspace().npcModel
+                                  : c.kind == "itemdata"  ? &window->workspace().itemModel
+                                  : c.kind == "skilldata" ? &window->workspace().skillModel
+                                  : c.kind == "petdata"   ? &window->workspace().petModel
+                                  : c.kind == "weapongrp" ? &window->workspace().weaponGrpModel
+                                                          : nullptr;
+        const bool loaded =
+            model ? model->document().path() == file
+                  : !window->workspace().panes.npcpos->pane()->toPlainText().isEmpty();
+        EXPECT_EQ(loaded, c.opens);
+        EXPECT_EQ(messages.isEmpty(), c.opens) << messages.join('\n').toStdString();
+        if (model && c.opens) {
+            EXPECT_GT(model->table().recordCount(), 0u);
+        }
+    }
+    seams().choice = [](const QString&, const QStringList&) { return std::nullopt; };
+    nextFile = q(examplePath("npcdata.txt"));
+    triggerAndWait(actionNamed(QStringLiteral("FileOpenAs"))); // no kind chosen: nothing opens
+    EXPECT_TRUE(window->workspace().npcModel.document().path().empty());
+}
+
+// "Open server folder..." says what it found in the status bar and lists where each file went
+// in the log of the page in front (the NPCData Editor's for a page without a log).
+TEST_F(WindowTest, OpenServerFolderSaysWhatItFoundOnThePageInFront) {
+    const QString examples = q(std::string(AETHRIAN_SOURCE_DIR) + "/examples");
+    seams().folderDialog = [&](const QString&) { return examples; };
+    struct Case {
+        QWidget* (*front)(MainWindow&);
+        const char* log;
+    };
+    const Case cases[] = {
+        {[](MainWindow& w) -> QWidget* { return w.itemEditor(); }, "Listbox3"},
+        {[](MainWindow& w) -> QWidget* { return w.workspace().panes.npcPch; }, "JvListBox2"},
+        {[](MainWindow& w) -> QWidget* { return w.petPage(); }, "ListBox1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        window = std::make_unique<MainWindow>();
+        window->showPage(c.front(*window));
+        triggerAndWait(actionNamed(QStringLiteral("FileOpenServerFolder")));
+        const QStringList lines = find<LogList>(QString::fromLatin1(c.log))->lines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.front().startsWith(QStringLiteral("Server folder ") + examples))
+            << lines.front().toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral(" (npcdata): ")).size(), 1);
+        const QString said = window->statusBar()->currentMessage();
+        EXPECT_TRUE(
+            said.startsWith(QStringLiteral("Server folder ") + examples + QStringLiteral(": ")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral(" files found, ")));
+        EXPECT_TRUE(said.contains(QStringLiteral(" path boxes filled")));
+        EXPECT_TRUE(isCurrentPage(c.front(*window))); // the page in front stays in front
+    }
+}
