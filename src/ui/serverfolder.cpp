@@ -193,15 +193,30 @@ std::vector<PathBox*> ServerFolder::boxesOf(const std::string& kind) const {
     return boxes;
 }
 
-void ServerFolder::openAs(const QString& file, const std::string& kind) {
+QString ServerFolder::openAs(const QString& file, const std::string& kind) {
     const std::vector<PathBox*> boxes = boxesOf(kind);
     if (boxes.empty())
-        return;
-    const QString path = QFileInfo(file).absoluteFilePath();
+        return {};
+    const QFileInfo info(file);
+    // Said here, before any box changes: the page's own load would only say that its kind of
+    // file is missing, and a name the file system holds in other bytes than UTF-8 cannot be
+    // named again at all.
+    if (!info.exists())
+        return QStringLiteral("%1: there is no such file%2.")
+            .arg(file, file.contains(QChar::ReplacementCharacter)
+                           ? QStringLiteral(" (its name holds bytes that are not UTF-8, which "
+                                            "the editor cannot name; rename the file)")
+                           : QString());
+    if (info.isDir())
+        return QStringLiteral("%1: this is a folder, not a file.").arg(file);
+    if (!info.isFile())
+        return QStringLiteral("%1: this is not a regular file (a FIFO or a device).").arg(file);
+    const QString path = info.absoluteFilePath();
     for (PathBox* box : boxes)
         box->setText(path);
     showPage(boxes.front());
     boxes.front()->requestLoad();
+    return {};
 }
 
 void ServerFolder::openAs() {
@@ -216,13 +231,16 @@ void ServerFolder::openAs() {
         FileRequest request{false, kTextFilter};
         request.dialog = QStringLiteral("open.files");
         const QString file = chooseFile(window_->qtWindow(), request);
-        if (!file.isEmpty())
-            openAs(file, kindsToOpenAs()[static_cast<size_t>(*chosen)]);
+        if (file.isEmpty())
+            return;
+        const QString problem = openAs(file, kindsToOpenAs()[static_cast<size_t>(*chosen)]);
+        if (!problem.isEmpty())
+            throw ExpectedProblem(problem.toStdString());
     });
 }
 
 void ServerFolder::openFiles(const QStringList& paths) {
-    QStringList unknown;
+    QStringList unknown, problems;
     for (const QString& given : paths) {
         const std::string kind = kindOfName(given);
         if (kind.empty()) {
@@ -230,13 +248,15 @@ void ServerFolder::openFiles(const QStringList& paths) {
             continue;
         }
         // Each page comes to the front in turn: the last file's stays there.
-        openAs(given, kind);
+        if (const QString problem = openAs(given, kind); !problem.isEmpty())
+            problems << problem;
     }
     if (!unknown.isEmpty())
-        showMessage(window_->qtWindow(),
-                    QStringLiteral("These files were not opened: their names do not tell "
+        problems << QStringLiteral("These files were not opened: their names do not tell "
                                    "which page they belong to (File > Open as... opens them).\n") +
-                        unknown.join('\n'));
+                        unknown.join('\n');
+    if (!problems.isEmpty())
+        showMessage(window_->qtWindow(), problems.join('\n'));
 }
 
 } // namespace aethrian::ui

@@ -41,8 +41,9 @@ class ServerFolder : public QObject, public ServerSource {
     // kind's page whatever its name says.
     void openAs();
     // `file` into the boxes of `kind` (one of kindsToOpenAs()), the first of them loaded and its
-    // page brought to the front.
-    void openAs(const QString& file, const std::string& kind);
+    // page brought to the front. What is not a file to read (missing, a folder, a FIFO) changes
+    // no box: the returned text says why; "" when the load was asked for.
+    QString openAs(const QString& file, const std::string& kind);
     // The kinds File > Open as... offers: the record files, then the side files.
     static const std::vector<std::string>& kindsToOpenAs();
 

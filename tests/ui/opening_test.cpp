@@ -205,7 +205,8 @@ TEST_F(WindowTest, AnOpenedFileComesToTheFrontOverTheRestoredPage) {
 
 // File > Open as... loads a file whose name tells nothing into the page chosen; what is not a
 // readable file (a folder, a FIFO, a missing file, a name whose bytes are not UTF-8) is refused
-// with a message and changes nothing, and a name with line breaks is a name like any other.
+// with a message saying why and changes nothing, and a name with line breaks is a name like any
+// other.
 TEST_F(WindowTest, OpenAsLoadsAnyNameIntoThePageChosen) {
     const std::vector<std::string>& kinds = ServerFolder::kindsToOpenAs();
     const auto kindIndex = [&](const std::string& kind) {
@@ -215,21 +216,21 @@ TEST_F(WindowTest, OpenAsLoadsAnyNameIntoThePageChosen) {
     ASSERT_EQ(::mkfifo(path("fifo.txt").c_str(), 0600), 0);
     struct Case {
         std::string kind, example, name;
-        bool opens;
+        const char* refusal; // nullptr: it opens
     };
     const Case cases[] = {
-        {"npcdata", "npcdata.txt", "server_monsters.txt", true},
-        {"itemdata", "itemdata.txt", "goods.txt", true},
-        {"skilldata", "skilldata.txt", "abilities", true},
-        {"petdata", "petdata.txt", "companions.txt", true},
-        {"npcpos", "npcpos.txt", "spawns.txt", true},
-        {"weapongrp", "weapongrp.txt", "swords.txt", true},
-        {"npcdata", "npcdata.txt", "line\nbreak\r.txt", true},
-        {"npcdata", "", "folder", false},
-        {"npcdata", "", "fifo.txt", false},
-        {"npcpos", "", "fifo.txt", false},
-        {"itemdata", "", "missing.txt", false},
-        {"npcdata", "npcdata.txt", "bad\xff\xfe.txt", false},
+        {"npcdata", "npcdata.txt", "server_monsters.txt", nullptr},
+        {"itemdata", "itemdata.txt", "goods.txt", nullptr},
+        {"skilldata", "skilldata.txt", "abilities", nullptr},
+        {"petdata", "petdata.txt", "companions.txt", nullptr},
+        {"npcpos", "npcpos.txt", "spawns.txt", nullptr},
+        {"weapongrp", "weapongrp.txt", "swords.txt", nullptr},
+        {"npcdata", "npcdata.txt", "line\nbreak\r.txt", nullptr},
+        {"npcdata", "", "folder", "this is a folder, not a file."},
+        {"npcdata", "", "fifo.txt", "this is not a regular file"},
+        {"npcpos", "", "fifo.txt", "this is not a regular file"},
+        {"itemdata", "", "missing.txt", "there is no such file."},
+        {"npcdata", "npcdata.txt", "bad\xff\xfe.txt", "bytes that are not UTF-8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.name);
@@ -258,9 +259,15 @@ TEST_F(WindowTest, OpenAsLoadsAnyNameIntoThePageChosen) {
         const bool loaded =
             model ? model->document().path() == file
                   : !window->workspace().panes.npcpos->pane()->toPlainText().isEmpty();
-        EXPECT_EQ(loaded, c.opens);
-        EXPECT_EQ(messages.isEmpty(), c.opens) << messages.join('\n').toStdString();
-        if (model && c.opens) {
+        EXPECT_EQ(loaded, !c.refusal);
+        if (c.refusal) {
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.refusal)))
+                << messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        }
+        if (model && !c.refusal) {
             EXPECT_GT(model->table().recordCount(), 0u);
         }
     }
