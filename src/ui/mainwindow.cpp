@@ -474,7 +474,8 @@ QString stopQuestion(const QStringList& halted, const QStringList& waited) {
                        ? halted.front()
                        : halted.mid(0, halted.size() - 1).join(QStringLiteral(", ")) +
                              QStringLiteral(" and ") + halted.back();
-    jobs[0] = jobs[0].toUpper();
+    if (!jobs.isEmpty())
+        jobs[0] = jobs[0].toUpper();
     QString text = halted.size() == 1
                        ? QStringLiteral("%1 is running. Stop it and quit?").arg(jobs)
                        : QStringLiteral("%1 are running. Stop them and quit?").arg(jobs);

@@ -116,9 +116,9 @@ TEST_F(WindowTest, QuitWhileAJobRunsAsksToStopItAndClosesOnlyWhenChosen) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         JobRunner::setStartHook({});
         ASSERT_TRUE(entered) << messages.join('\n').toStdString();
-        window->close();
+        actionNamed(QStringLiteral("FileQuit"))->trigger(); // Ctrl+Q
         if (c.stop)
-            window->close(); // again, as Ctrl+Q after the close button: the same close
+            window->close(); // then the window's close button: the same close
         if (!releasedEarly)
             release.set_value();
         waitForJobs();
