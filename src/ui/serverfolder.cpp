@@ -228,7 +228,8 @@ void ServerFolder::openAs() {
             chooseItem(window_->qtWindow(), QStringLiteral("Open a file as:"), items);
         if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= kindsToOpenAs().size())
             return;
-        FileRequest request{false, kTextFilter};
+        // Every file at first: a name that does not tell its kind may not end in .txt either.
+        FileRequest request{false, QStringLiteral("*.*|*.*|*.txt|*.txt")};
         request.dialog = QStringLiteral("open.files");
         const QString file = chooseFile(window_->qtWindow(), request);
         if (file.isEmpty())
