@@ -15,6 +15,7 @@
 #include "ui/windowparts.h"
 #include "ui/workspace.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -102,7 +103,10 @@ TEST_F(WindowTest, QuitWhileAJobRunsAsksToStopItAndClosesOnlyWhenChosen) {
         bool releasedEarly = false;
         seams().question = [&](const QString& text) {
             questions << text;
-            window->close(); // the same close again, while the question is open
+            // The same close again while the question is open, as the window manager sends it.
+            QCloseEvent again;
+            QApplication::sendEvent(window.get(), &again);
+            EXPECT_FALSE(again.isAccepted());
             if (c.endsDuringQuestion && !releasedEarly) {
                 releasedEarly = true;
                 release.set_value();
