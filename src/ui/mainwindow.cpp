@@ -101,11 +101,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(settings, &SettingsPage::forgetRecentFilesRequested, this,
             &MainWindow::forgetRecentFiles);
 
-    // Start on ITEMData > Client:WeaponGrp > Table View; the other controls on their usual pages.
+    // A first run starts on the NPCData Editor, the page a newcomer comes for; the other controls
+    // on their usual pages.
     npc->setCurrentWidget(npcEditor_);
     skill->setCurrentIndex(1);
-    top->setCurrentWidget(item);
     item->setCurrentIndex(4);
+    top->setCurrentWidget(npc);
 
     CommandTools tools{.window = this,
                        .workspace = &workspace_,
@@ -439,8 +440,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closeConfirmed_) {
         event->ignore();
         if (!jobs().idle()) {
-            waitThenClose();
-            return;
+            if (!mayStopTheJobs())
+                return;
+            // The answer took a while: the work may have ended meanwhile.
+            if (!jobs().idle()) {
+                waitThenClose();
+                return;
+            }
         }
         inCloseEvent_ = true;
         runGuarded(this, [this] {
@@ -459,14 +465,52 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// "A load is running. Stop it and quit?", "A load and a comparison are running. Stop them and
+// quit?", and a word for the save that is finished first.
+QString stopQuestion(const QStringList& halted, const QStringList& waited) {
+    QString jobs = halted.size() == 1
+                       ? halted.front()
+                       : halted.mid(0, halted.size() - 1).join(QStringLiteral(", ")) +
+                             QStringLiteral(" and ") + halted.back();
+    if (!jobs.isEmpty())
+        jobs[0] = jobs[0].toUpper();
+    QString text = halted.size() == 1
+                       ? QStringLiteral("%1 is running. Stop it and quit?").arg(jobs)
+                       : QStringLiteral("%1 are running. Stop them and quit?").arg(jobs);
+    if (waited.contains(QStringLiteral("a save")))
+        text += QStringLiteral("\nThe save under way is finished first.");
+    return text;
+}
+
+} // namespace
+
+bool MainWindow::mayStopTheJobs() {
+    // The operator already chose to quit: the window closes once the work has stopped.
+    if (closeWaiting_)
+        return true;
+    // A second close while the question is open (a key, the window manager) is the same close.
+    if (askingToStop_)
+        return false;
+    const QStringList halted = jobs().calledRunning(true);
+    if (halted.isEmpty())
+        return true; // only what is never cut short (a save) or cannot stop: waited for
+    askingToStop_ = true;
+    const bool stop = askStopAndQuit(this, stopQuestion(halted, jobs().calledRunning(false)));
+    askingToStop_ = false;
+    return stop;
+}
+
 void MainWindow::waitThenClose() {
-    // A load or a save under way is waited for: the window's tables outlive it, and a save is not
-    // cut short. What only shows its results (a comparison) is halted. The close goes on once
-    // every job has ended.
+    // What the operator chose to stop hears its halt; a save is not cut short, and what cannot
+    // stop is waited for. The close goes on once every job has ended.
     jobs().haltForClose();
+    const QStringList waited = jobs().calledRunning(false);
     statusBar()->showMessage(
-        QStringLiteral("The window closes once the work under way is done (HALT! stops a load or "
-                       "a comparison)"));
+        waited.contains(QStringLiteral("a save"))
+            ? QStringLiteral("The window closes once the save under way is written")
+            : QStringLiteral("The window closes once the work under way has stopped"));
     if (closeWaiting_)
         return;
     closeWaiting_ = true;

@@ -62,6 +62,9 @@ class MainWindow : public QMainWindow, public WindowParts {
   private:
     // From `page` on, the tables with unsaved edits are offered in turn; `then` once all may go.
     void askBeforeClosing(size_t page, std::function<void()> then);
+    // Asks whether to stop the work under way and quit; true when the window may close once
+    // it has stopped.
+    bool mayStopTheJobs();
     void waitThenClose();
     QTabWidget* pageControl(const QString& name, QWidget* parent);
     QWidget* emptyPage(const QString& name);
@@ -84,6 +87,7 @@ class MainWindow : public QMainWindow, public WindowParts {
     bool closeConfirmed_ = false; // every question before closing was answered
     bool inCloseEvent_ = false;
     bool closeWaiting_ = false; // a close waits for the jobs under way
+    bool askingToStop_ = false; // the question whether to stop them is open
 };
 
 } // namespace aethrian::ui

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <exception>
@@ -36,6 +37,19 @@ bool askYesNo(QWidget* parent, const QString& text) {
                     parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool askStopAndQuit(QWidget* parent, const QString& text) {
+    if (seams().question)
+        return seams().question(text);
+    QMessageBox box(QMessageBox::Question, kAppTitle, text, QMessageBox::NoButton, parent);
+    QPushButton* stop = box.addButton(QStringLiteral("&Stop and quit"), QMessageBox::AcceptRole);
+    QPushButton* wait = box.addButton(QStringLiteral("&Wait"), QMessageBox::RejectRole);
+    // Enter or Escape keep the work going: stopping it is the choice that loses something.
+    box.setDefaultButton(wait);
+    box.setEscapeButton(wait);
+    box.exec();
+    return box.clickedButton() == stop;
 }
 
 SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QString& detail) {

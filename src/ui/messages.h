@@ -56,6 +56,9 @@ Seams& seams();
 
 void showMessage(QWidget* parent, const QString& text);
 bool askYesNo(QWidget* parent, const QString& text);
+// `text` with the buttons "Stop and quit" (true) and "Wait", which is the default: the question
+// at a close while work is under way. The question seam answers it.
+bool askStopAndQuit(QWidget* parent, const QString& text);
 // `text` with the buttons Save, Discard and Cancel; `detail` says which file the edits belong to.
 SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QString& detail);
 QString chooseFile(QWidget* parent, const FileRequest& request);

@@ -133,6 +133,14 @@ void JobRunner::haltForClose() {
             job->progress.halt();
 }
 
+QStringList JobRunner::calledRunning(bool haltsOnClose) const {
+    QStringList called;
+    for (const auto& job : jobs_)
+        if (job->spec.haltsOnClose == haltsOnClose && !called.contains(job->spec.called))
+            called << job->spec.called;
+    return called;
+}
+
 namespace {
 [[noreturn]] void refuseFor(const QString& what) {
     throw ExpectedProblem(

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -71,6 +72,8 @@ struct JobSpec {
     // Names the job in the refusals of the jobs and requests it is in the way of: "Loading
     // npcdata.txt into the NPCData Editor".
     QString what;
+    // What the question at the window's close calls it: "a load", "a comparison".
+    QString called = QStringLiteral("a job");
     // One job per owner at a time (a page, a document, a filter bar).
     const void* owner = nullptr;
     // The parent of its messages; the job's result is dropped when it is gone.
@@ -83,8 +86,9 @@ struct JobSpec {
     // may start reading or replacing it meanwhile, and the new table waits until no job reads it.
     RecordDocument* replaces = nullptr;
     JobLook look = {};
-    // Halted when the window closes (a comparison, Check everything, a filter: what they make
-    // is only shown); the rest (a load, a save) is waited for.
+    // Halted when the operator chooses to stop the work under way and quit (a load, a comparison,
+    // Check everything, a filter: what they make is only shown, or kept only once whole); the rest
+    // is waited for: a save is never cut short, and the short jobs cannot be stopped.
     bool haltsOnClose = false;
 };
 
@@ -128,6 +132,9 @@ class JobRunner : public QObject {
     void halt(const void* owner);
     // The window closes: every job marked haltsOnClose hears a halt.
     void haltForClose();
+    // What the running jobs are called, once each in the order they started: those a close
+    // halts (`haltsOnClose`), or those it waits for.
+    QStringList calledRunning(bool haltsOnClose) const;
     // The refusals of start(), for a request that asks questions before it starts its job:
     // throws the ExpectedProblem start() would (or the one for the owner's running job).
     void refuseIfBlocked(const JobSpec& spec) const;

@@ -213,6 +213,7 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
     QGuiApplication::clipboard()->clear();
     window->showPage(window->npcEditor());
     std::set<std::string> expected = {"file.open",
+                                      "file.open-as",
                                       "file.open-server-folder",
                                       "file.save",
                                       "file.save-as",

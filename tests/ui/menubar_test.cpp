@@ -72,14 +72,15 @@ TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
 }
 
 TEST_F(MenuBarTest, AwayFromATableOnlyWhatNeedsNoTableIsOffered) {
-    // The first page is a client dump, no editable table.
+    // A client dump's page: no editable table.
+    window->showPage(find<QWidget>(QStringLiteral("ClientWeaponGrpPage")));
     for (const char* name :
          {"FileSave", "FileSaveAs", "FileClose", "EditUndo", "EditRedo", "CopyAction",
           "PasteAction", "InsertRecordAction", "DeleteRecordsAction", "EditFind", "EditGoToId",
           "ViewFilter", "ViewLog", "ViewRatesByLevel", "ToolsGenerateNpcPch", "ToolsDuals"})
         EXPECT_FALSE(enabled(name)) << name << " on " << window->windowTitle().toStdString();
-    for (const char* name : {"FileOpen", "FileOpenServerFolder", "FileQuit", "ToolsCheckEverything",
-                             "HelpGettingStarted", "HelpAbout"})
+    for (const char* name : {"FileOpen", "FileOpenAs", "FileOpenServerFolder", "FileQuit",
+                             "ToolsCheckEverything", "HelpGettingStarted", "HelpAbout"})
         EXPECT_TRUE(enabled(name)) << name;
     EXPECT_EQ(window->windowTitle(), base);
     // An empty editor takes a new record, but has nothing to copy.

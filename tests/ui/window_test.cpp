@@ -70,8 +70,6 @@ std::string npcLine(int i, const std::string& fields) {
 } // namespace
 
 TEST_F(WindowTest, PageTreeAndStartPages) {
-    EXPECT_EQ(window->windowTitle(),
-              QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 ultraalpha"));
     EXPECT_EQ(window->size(), QSize(851, 646));
     auto* top = find<QTabWidget>(QStringLiteral("JvPageControl1"));
     EXPECT_EQ(tabCaptions(top), (QStringList{"NPCData", "ITEMData", "SKILLData", "PetData",
@@ -90,7 +88,7 @@ TEST_F(WindowTest, PageTreeAndStartPages) {
     EXPECT_EQ(tabCaptions(find<QTabWidget>(QStringLiteral("JvPetTab"))),
               (QStringList{"Generator", "Pet1"}));
 
-    EXPECT_EQ(top->tabText(top->currentIndex()), "ITEMData");
+    EXPECT_EQ(top->tabText(top->currentIndex()), "NPCData"); // a first run: the NPCData Editor
     EXPECT_EQ(item->tabText(item->currentIndex()), "Client:WeaponGrp");
     auto* weaponTabs = item->currentWidget()->findChild<QTabWidget*>();
     ASSERT_NE(weaponTabs, nullptr);
@@ -101,6 +99,10 @@ TEST_F(WindowTest, PageTreeAndStartPages) {
 
     for (const char* dialog : {"TForm2", "TForm3", "TForm5", "TForm6"})
         EXPECT_FALSE(find<QDialog>(QString::fromLatin1(dialog))->isVisible()) << dialog;
+    // Away from the tables, the title is the program's alone.
+    window->showPage(item->currentWidget());
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Aethrian - Kestrune - Script Editor - v.0.000000001 ultraalpha"));
 }
 
 TEST_F(WindowTest, PopupMenusListTheirCommandsInOrder) {

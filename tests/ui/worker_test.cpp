@@ -52,8 +52,9 @@ TEST_F(WindowTest, ALoadReadsOnAWorkerWhileTheOldTableRefusesEdits) {
             find<QAction>(QStringLiteral("PasteAction"))->trigger();
             seen.pasteRefused = model.table().cell(1, 1) != "pasted" && messages.size() == 1;
             seen.loadDisabled = !load->isEnabled();
-            load->click();   // a second load of the page waits
-            window->close(); // and so does closing the window
+            load->click();  // a second load of the page waits
+            answer = false; // and closing the window asks: "Wait" lets the load go on
+            window->close();
         }));
 
     EXPECT_TRUE(seen.running);
@@ -62,7 +63,7 @@ TEST_F(WindowTest, ALoadReadsOnAWorkerWhileTheOldTableRefusesEdits) {
     EXPECT_TRUE(seen.pasteRefused) << messages.join('\n').toStdString();
     EXPECT_TRUE(seen.loadDisabled);
     EXPECT_TRUE(jobs().idle());
-    // The new table, whole, takes edits again; the window closed only once the load was done.
+    // The new table, whole, takes edits again.
     EXPECT_EQ(model.table().recordCount(), 6u);
     EXPECT_EQ(model.document().path(), examplePath("npcdata.txt"));
     EXPECT_NE(dumpTable(model.table()), first);

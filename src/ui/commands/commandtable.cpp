@@ -78,6 +78,11 @@ std::vector<Command> windowCommands() {
          .keys = QKeySequence(QKeySequence::Open),
          .keyScope = KeyScope::Window,
          .run = [](Ctx c) { openChosenFiles(c.tools); }},
+        // A file whose name does not tell its kind goes to the page the operator names.
+        {.id = "file.open-as",
+         .caption = "O&pen as...",
+         .objectName = "FileOpenAs",
+         .run = [](Ctx c) { c.tools.serverFolder->openAs(); }},
         {.id = "file.open-server-folder",
          .caption = "Open server &folder...",
          .objectName = "FileOpenServerFolder",
@@ -561,6 +566,7 @@ const std::vector<MenuLayout>& menuBarLayouts() {
          {},
          {
              keyed("file.open"),
+             item("file.open-as"),
              item(kRecentFilesItem),
              item("file.open-server-folder"),
              kSeparator,

@@ -25,7 +25,8 @@ constexpr const char* kGettingStarted = R"(# Getting started
 
 1. **File > Open...** (Ctrl+O) and pick one or more server files: `npcdata.txt`, `itemdata.txt`,
    `skilldata.txt`, `petdata.txt` or a side file. Each goes to the page its name selects, which
-   comes to the front with the file loaded. **File > Open server folder...** (Ctrl+Shift+O) fills
+   comes to the front with the file loaded; **File > Open as...** loads a file whose name does not
+   tell its kind into the page you choose. **File > Open server folder...** (Ctrl+Shift+O) fills
    every page's path box from a server's folder instead, without loading anything.
 2. Edit cells in place (type, or double-click). **Edit** copies and pastes blocks of cells
    (Ctrl+C, Ctrl+V, as tab-separated text a spreadsheet understands), inserts, duplicates and

@@ -86,6 +86,7 @@ void CheckEverythingPage::run() {
         // replace the list once complete.
         jobs().run<LintReport>(
             {.what = QStringLiteral("Check everything"),
+             .called = QStringLiteral("Check everything"),
              .owner = this,
              .parent = this,
              .look = {.button = runBtn_, .idleCaption = QStringLiteral("Check everything")},

@@ -146,6 +146,7 @@ void ComparePage::runClick() {
         const std::string second = second_->usePath();
         const JobSpec spec{
             .what = QStringLiteral("Comparing %1").arg(QFileInfo(first_->text()).fileName()),
+            .called = QStringLiteral("a comparison"),
             .owner = this,
             .parent = this,
             .replaces = &model_->document(),

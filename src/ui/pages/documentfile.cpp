@@ -51,11 +51,14 @@ void DocumentFile::load(JobLook look, LoadSteps steps) {
 
 void DocumentFile::startLoad(const std::string& path, JobLook look, LoadSteps steps) {
     RecordDocument& doc = *parts_.document;
+    // Halted at a close the operator chose: a halted load keeps nothing, so nothing is lost.
     const JobSpec spec{.what = QStringLiteral("Loading %1").arg(fileName(path)),
+                       .called = QStringLiteral("a load"),
                        .owner = &doc,
                        .parent = parts_.page,
                        .replaces = &doc,
-                       .look = std::move(look)};
+                       .look = std::move(look),
+                       .haltsOnClose = true};
     // The document reads into a fresh table apart, on a worker, and it is put in place whole: a
     // failed, halted or refused load leaves the shown table as it was.
     const RecordFormat format = doc.format();
@@ -79,11 +82,16 @@ void DocumentFile::startLoad(const std::string& path, JobLook look, LoadSteps st
             if (steps.loaded)
                 steps.loaded(report);
         },
-        [steps, ended](std::exception_ptr error) {
+        [this, steps, ended](std::exception_ptr error) {
             const Finally atEnd(ended);
             try {
                 std::rethrow_exception(error);
             } catch (const LoadHalted& halt) {
+                // The table, the title and the size stay those of the file shown, so the box names
+                // that file again, as after every load and save; a box that named no file yet
+                // keeps what was typed.
+                if (!parts_.document->path().empty())
+                    parts_.pathBox->setText(filePath());
                 if (steps.halted)
                     steps.halted(halt);
             }
@@ -170,6 +178,7 @@ void DocumentFile::writeTo(const QString& file, Then then) {
     // written are the table the document is marked clean at.
     jobs().start(
         {.what = QStringLiteral("Saving %1").arg(fileName(path)),
+         .called = QStringLiteral("a save"),
          .owner = &doc,
          .parent = parts_.page,
          .reads = {&doc},

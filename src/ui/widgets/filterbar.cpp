@@ -455,6 +455,7 @@ void FilterBar::startRun() {
         // The table is read on a worker; it takes no edits until the run ends.
         jobs().run<std::vector<char>>(
             {.what = QStringLiteral("Filtering the %1").arg(subject_),
+             .called = QStringLiteral("a filter"),
              .owner = this,
              .parent = this,
              .reads = {&model_->document()},
