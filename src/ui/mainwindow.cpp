@@ -440,11 +440,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closeConfirmed_) {
         event->ignore();
         if (!jobs().idle()) {
-            if (!mayStopTheJobs())
+            const QuitDuringJobs answer = askAboutTheJobs();
+            if (answer == QuitDuringJobs::Ignore)
                 return;
             // The answer took a while: the work may have ended meanwhile.
             if (!jobs().idle()) {
-                waitThenClose();
+                waitThenClose(answer == QuitDuringJobs::Stop);
                 return;
             }
         }
@@ -486,31 +487,35 @@ QString stopQuestion(const QStringList& halted, const QStringList& waited) {
 
 } // namespace
 
-bool MainWindow::mayStopTheJobs() {
-    // The operator already chose to quit: the window closes once the work has stopped.
+MainWindow::QuitDuringJobs MainWindow::askAboutTheJobs() {
+    // The operator already chose to quit: the window closes once the work has ended.
     if (closeWaiting_)
-        return true;
+        return QuitDuringJobs::Wait;
     // A second close while the question is open (a key, the window manager) is the same close.
     if (askingToStop_)
-        return false;
+        return QuitDuringJobs::Ignore;
     const QStringList halted = jobs().calledRunning(true);
     if (halted.isEmpty())
-        return true; // only what is never cut short (a save) or cannot stop: waited for
+        return QuitDuringJobs::Wait; // only what is never cut short (a save) or cannot stop
     askingToStop_ = true;
     const bool stop = askStopAndQuit(this, stopQuestion(halted, jobs().calledRunning(false)));
     askingToStop_ = false;
-    return stop;
+    // Waiting is still quitting: the operator asked to quit, and a window left open after the
+    // job would ignore that.
+    return stop ? QuitDuringJobs::Stop : QuitDuringJobs::Wait;
 }
 
-void MainWindow::waitThenClose() {
+void MainWindow::waitThenClose(bool halt) {
     // What the operator chose to stop hears its halt; a save is not cut short, and what cannot
-    // stop is waited for. The close goes on once every job has ended.
-    jobs().haltForClose();
+    // stop, or was let go on, is waited for. The close goes on once every job has ended.
+    if (halt)
+        jobs().haltForClose();
     const QStringList waited = jobs().calledRunning(false);
     statusBar()->showMessage(
         waited.contains(QStringLiteral("a save"))
             ? QStringLiteral("The window closes once the save under way is written")
-            : QStringLiteral("The window closes once the work under way has stopped"));
+        : halt ? QStringLiteral("The window closes once the work under way has stopped")
+               : QStringLiteral("The window closes once the work under way is done"));
     if (closeWaiting_)
         return;
     closeWaiting_ = true;

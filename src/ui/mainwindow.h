@@ -64,8 +64,11 @@ class MainWindow : public QMainWindow, public WindowParts {
     void askBeforeClosing(size_t page, std::function<void()> then);
     // Asks whether to stop the work under way and quit; true when the window may close once
     // it has stopped.
-    bool mayStopTheJobs();
-    void waitThenClose();
+    // What a quit asked during jobs does: nothing (the question is already open), stop the jobs
+    // and close once they have, or let them end and close then.
+    enum class QuitDuringJobs { Ignore, Stop, Wait };
+    QuitDuringJobs askAboutTheJobs();
+    void waitThenClose(bool halt);
     QTabWidget* pageControl(const QString& name, QWidget* parent);
     QWidget* emptyPage(const QString& name);
     void buildNpcPages(QTabWidget* tabs);

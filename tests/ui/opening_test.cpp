@@ -47,9 +47,9 @@ QString bigNpcFile(const std::string& path) {
 
 // Quit while a job runs asks whether to stop it, naming the job; a second close (during the job
 // or while the question is open) asks nothing more. "Stop and quit" stops the job and the window
-// closes once it has; "Wait" leaves the window open and the job whole. The job may also end
-// while the question is open.
-TEST_F(WindowTest, QuitWhileAJobRunsAsksToStopItAndClosesOnlyWhenChosen) {
+// closes once it has; "Wait" lets the job end whole and the window closes then. The job may also
+// end while the question is open.
+TEST_F(WindowTest, QuitWhileAJobRunsAsksToStopItOrWaitsForIt) {
     struct Case {
         const char* job;
         QString question;
@@ -127,17 +127,12 @@ TEST_F(WindowTest, QuitWhileAJobRunsAsksToStopItAndClosesOnlyWhenChosen) {
             release.set_value();
         waitForJobs();
         EXPECT_EQ(questions.join(QLatin1Char('|')).toStdString(), c.question.toStdString());
-        EXPECT_EQ(window->isVisible(), !c.stop);
+        // Stopped or waited for, the quit goes on once the job has ended.
+        EXPECT_FALSE(window->isVisible());
         if (std::string_view(c.job) == "load" && !c.endsDuringQuestion) {
             // Stopped, the load kept nothing; waited for, it is whole.
             const bool kept = dumpTable(window->workspace().npcModel.table()) == before;
             EXPECT_EQ(kept, c.stop);
-        }
-        if (!c.stop) { // a later quit with nothing running closes at once
-            questions.clear();
-            window->close();
-            EXPECT_FALSE(window->isVisible());
-            EXPECT_TRUE(questions.isEmpty()) << questions.join('\n').toStdString();
         }
     }
     seams().question = [](const QString&) { return true; };
