@@ -15,8 +15,7 @@ std::vector<Finding> recordsWithoutIdentity(const Table& table) {
         const std::string_view id = trimBlanks(table.text(r, kIdColumn));
         std::vector<std::string> missing;
         for (const auto& [col, part] : {std::pair{kNameColumn, "name"},
-                                        std::pair{kTypeColumn, "type"},
-                                        std::pair{kIdColumn, "ID"}})
+                                        std::pair{kTypeColumn, "type"}, std::pair{kIdColumn, "ID"}})
             if (trimBlanks(table.text(r, col)).empty())
                 missing.emplace_back(part);
         size_t repeats = 0;
@@ -33,8 +32,8 @@ std::vector<Finding> recordsWithoutIdentity(const Table& table) {
         f.id = std::string(id);
         std::string what;
         for (size_t i = 0; i < missing.size(); ++i)
-            what += (i == 0 ? "no " : (i + 1 == missing.size() ? " and no " : ", no ")) +
-                    missing[i];
+            what +=
+                (i == 0 ? "no " : (i + 1 == missing.size() ? " and no " : ", no ")) + missing[i];
         if (repeats != 0) {
             what += (what.empty() ? "" : "; ") + std::string("ID ") + std::string(id) +
                     " is also record " + std::to_string(repeats) + "'s";
@@ -43,8 +42,8 @@ std::vector<Finding> recordsWithoutIdentity(const Table& table) {
                 what += " (" + std::string(other) + ")";
         }
         const bool named = missing.empty() || missing[0] != "name";
-        f.message = "Record " + std::to_string(r) + (named ? " [" + f.record + "]" : "") + ": " +
-                    what;
+        f.message =
+            "Record " + std::to_string(r) + (named ? " [" + f.record + "]" : "") + ": " + what;
         f.values = std::move(missing);
         if (repeats != 0)
             f.values.push_back(std::to_string(repeats));

@@ -82,8 +82,7 @@ TableEdit planRecordLike(const Table& table, RecordFormat format, size_t afterRo
     }
     if (skipped)
         *skipped = left;
-    return insertAfter(table, "Insert record", {std::move(row)}, afterRow,
-                       CellWrites::WholeCells);
+    return insertAfter(table, "Insert record", {std::move(row)}, afterRow, CellWrites::WholeCells);
 }
 
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows) {

@@ -13,14 +13,13 @@ TEST(SaveIdentity, NamesEachRecordWithoutANameTypeOrIdOfItsOwn) {
     };
     const Case cases[] = {
         {{{"a", "npc", "1"}, {"b", "npc", "2"}}, {}},
-        {{{"a", "npc", "1"}, {"", "npc", ""}},
-         {"Record 2: no name and no ID"}},
+        {{{"a", "npc", "1"}, {"", "npc", ""}}, {"Record 2: no name and no ID"}},
         {{{" ", " ", " "}}, {"Record 1: no name, no type and no ID"}},
         {{{"a", "npc", "7"}, {"b", "", "7"}, {"c", "npc", " 7 "}},
          {"Record 2 [b]: no type; ID 7 is also record 1's (a)",
           "Record 3 [c]: ID 7 is also record 1's (a)"}},
-        {{{"", "npc", "3"}, {"d", "npc", "3"}}, {"Record 1: no name",
-                                                 "Record 2 [d]: ID 3 is also record 1's"}},
+        {{{"", "npc", "3"}, {"d", "npc", "3"}},
+         {"Record 1: no name", "Record 2 [d]: ID 3 is also record 1's"}},
     };
     for (const Case& c : cases) {
         Table t;

@@ -201,8 +201,9 @@ TEST(CellBlocks, ClearingLeavesEmptyCellsOutOfTheEdit) {
 // back after a save, so a cell the file brought in that the law refuses stays empty. Random cells
 // from the characters and words that break record lines and drop lists.
 TEST(RecordEdits, ANewRecordCopiesOnlyWhatTheCellLawAllows) {
-    const std::vector<std::string> pieces = {"a", "7", " ", "[", "]", "\t", "\n", "npc_begin",
-                                             "level=", "{", "}", ";", "{{[x];1;1;5}}", "="};
+    const std::vector<std::string> pieces = {
+        "a", "7", " ", "[", "]", "\t", "\n", "npc_begin", "level=", "{", "}", ";", "{{[x];1;1;5}}",
+        "="};
     std::mt19937 random(41);
     for (int round = 0; round < 300; ++round) {
         Table t;
