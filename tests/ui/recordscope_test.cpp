@@ -165,6 +165,9 @@ TEST_F(RecordScopeTest, ColumnCommandsNameTheirColumnAndScope) {
          QStringLiteral("Column acquire_exp_rate, 3 of 6 records shown by the filter")},
         {"N1", QStringLiteral("Column acquire_exp_rate, the cell of karik")},
     };
+    // Names from the file are shown as written: "<b>" is no markup.
+    EXPECT_EQ(scope->textFormat(), Qt::PlainText);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("AddDropScope"))->textFormat(), Qt::PlainText);
     for (const auto& c : changes) {
         triggerAndWait(actionNamed(QString::fromLatin1(c.command)));
         EXPECT_TRUE(dialog->isVisible());

@@ -83,6 +83,7 @@ AddDropDialog::AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
     buttons->addWidget(one);
     scope_ = new QLabel(this);
     scope_->setObjectName(QStringLiteral("AddDropScope"));
+    scope_->setTextFormat(Qt::PlainText); // names from the file are shown as written
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scope_);
     layout->addLayout(grid);

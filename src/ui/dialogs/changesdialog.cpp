@@ -32,6 +32,9 @@ ChangesDialog::ChangesDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
 
     scope_ = new QLabel(this);
     scope_->setObjectName(QStringLiteral("ChangesScope"));
+    // It names records and keys from the file, which may hold "<": shown as written, never as
+    // markup.
+    scope_->setTextFormat(Qt::PlainText);
     QFont bold = scope_->font();
     bold.setBold(true);
     scope_->setFont(bold);
