@@ -408,6 +408,18 @@ class Runner {
             f.id = recordId(rec->table, kind, cell.row);
             break;
         }
+        // A line of a side text: the error belongs to that file, which may be the check's other.
+        for (const auto& [kind, pane] : in_.panes) {
+            if (cell.table != &pane->lines || cell.column != kLineOfText)
+                continue;
+            f.kind = kind;
+            f.file = in_.files.at(kind);
+            f.at = cell.row - 1;
+            f.line = cell.row;
+            f.record = cell.record;
+            f.id = cell.id;
+            break;
+        }
         f.message += " " + cellPlaceLine(cell);
     }
 
