@@ -9,6 +9,8 @@
 //                                                  the Tuning recipe dock after recording a
 //                                                  filtered multiply, a typed cell and a removed
 //                                                  drop; then the preview of that recipe
+//   aethrian-screenshot --changes OUT.png NPCDATA  the Changes dialog over the editor filtered to
+//                                                  levels above 12, naming its column and scope
 #include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
@@ -25,6 +27,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -124,6 +127,40 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     return preview->grab().save(QString::fromLocal8Bit(previewOut)) ? 0 : 1;
 }
 
+// The Changes dialog opened on a column of the filtered NPC table, drawn where it opens over the
+// window: the scope it names is the point of the picture.
+int changesShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata) {
+    using namespace aethrian::ui;
+    window.resize(1000, 640);
+    window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
+    window.npcEditor()->loadButton()->click();
+    settle();
+    QTableView* view = window.npcEditor()->view();
+    window.npcEditor()->filterBar()->setOpen(true);
+    auto* test = window.findChild<QComboBox*>(QStringLiteral("JvStringGrid1FilterTest0"));
+    test->setCurrentIndex(test->findText(QStringLiteral(">")));
+    auto* column = window.findChild<QComboBox*>(QStringLiteral("JvStringGrid1FilterColumn0"));
+    column->setCurrentIndex(column->findData(4));
+    window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))
+        ->setText(QStringLiteral("12"));
+    window.npcEditor()->filterBar()->applyNow();
+    settle();
+    view->setCurrentIndex(view->model()->index(2, 5));
+    window.commands()->actionsOf("npc.change-column").front()->trigger();
+    settle();
+    auto* changes = window.findChild<QDialog*>(QStringLiteral("TForm2"));
+    if (!changes || !changes->isVisible())
+        return 1;
+    QPixmap shot = window.grab();
+    const QPixmap dialog = changes->grab();
+    QPainter painter(&shot);
+    const QPoint at((shot.width() - dialog.width()) / 2, (shot.height() - dialog.height()) / 2);
+    painter.fillRect(QRect(at - QPoint(1, 1), dialog.size() + QSize(2, 2)), Qt::darkGray);
+    painter.drawPixmap(at, dialog);
+    painter.end();
+    return shot.save(QString::fromLocal8Bit(out)) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +170,13 @@ int main(int argc, char** argv) {
         window.show();
         window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
         return recipeShot(window, argv[2], argv[3], argv[4]);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--changes") {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
+        return changesShot(window, argv[2], argv[3]);
     }
     if (argc == 4 && std::string(argv[1]) == "--filtered") {
         QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "checks/sidetext.h"
+#include "records/table/recordplace.h"
 #include "records/text/textfile.h"
 #include "records/text/textscan.h"
 
@@ -42,6 +43,33 @@ int readInt32(std::string_view text) {
     if (auto v = toInt32(text))
         return *v;
     throw OperationError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+// The place of line `i` (0-based) of a skill text, as a conversion error names it: the text by
+// its address, the line from 1, the skill's name and ID as the line gives them, the key read.
+CellPlace linePlace(const std::vector<std::string_view>& lines, size_t i, std::string_view key) {
+    CellPlace place;
+    place.table = &lines;
+    place.row = i + 1;
+    place.column = kLineOfText;
+    std::string_view name = skillNameText(lines[i]);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    place.record = std::string(name);
+    place.id = std::string(trimBlanks(skillIdText(lines[i])));
+    place.key = std::string(key);
+    return place;
+}
+
+// readInt32 of the `key` value of line `i`: a text that does not read names its line.
+int readOnLine(const std::vector<std::string_view>& lines, size_t i, std::string_view key,
+               std::string_view text) {
+    try {
+        return readInt32(text);
+    } catch (OperationError& e) {
+        e.cell = linePlace(lines, i, key);
+        throw;
+    }
 }
 
 std::string joined(std::string_view a, std::string_view b) {
@@ -118,7 +146,7 @@ std::vector<std::string> sortSkillLines(const std::vector<std::string_view>& lin
             const std::string_view id = skillIdText(lines[i]);
             if (boxes && id.empty())
                 out.message(i == 0 ? joined(lines[0], lines[1]) : joined(lines[0], lines[i]));
-            ids[i] = readInt32(id);
+            ids[i] = readOnLine(lines, i, "skill_id", id);
         }
         // Levels only where an identifier repeats, with the first line of that identifier.
         std::unordered_map<int, size_t> firstOf, countOf;
@@ -142,7 +170,7 @@ std::vector<std::string> sortSkillLines(const std::vector<std::string_view>& lin
                 out.message(i == first ? joined(lines[first], lines[secondOf[ids[i]]])
                                        : joined(lines[first], lines[i]));
             }
-            levels[i] = readInt32(level);
+            levels[i] = readOnLine(lines, i, "level", level);
         }
     }
     std::vector<size_t> order(n);
@@ -222,12 +250,12 @@ void findInSkillLines(const std::vector<std::string_view>& skilldata,
         const bool firstOtherEmpty = skillIdText(other[0]).empty();
         if (idText.empty() || firstOtherEmpty)
             out.message(joined(line, other[0]));
-        const int id = readInt32(idText);
+        const int id = readOnLine(skilldata, i, "skill_id", idText);
         bool found = false;
         if (auto it = byId.find(id); it != byId.end()) {
             for (size_t j : it->second) {
-                const int mine = readInt32(skillLevelText(line));
-                if (mine == readInt32(skillLevelText(other[j]))) {
+                const int mine = readOnLine(skilldata, i, "level", skillLevelText(line));
+                if (mine == readOnLine(other, j, "level", skillLevelText(other[j]))) {
                     found = true;
                     break;
                 }
@@ -237,7 +265,7 @@ void findInSkillLines(const std::vector<std::string_view>& skilldata,
             // The walk reaches the line whose identifier does not read.
             if (skillIdText(other[firstBad]).empty() && !(firstBad == 0 && firstOtherEmpty))
                 out.message(joined(line, other[firstBad]));
-            readInt32(skillIdText(other[firstBad]));
+            readOnLine(other, firstBad, "skill_id", skillIdText(other[firstBad]));
         }
         if (!found)
             emitResult(out, i, line, line);

@@ -1,6 +1,7 @@
 #include "editing/recordedits.h"
 
 #include "app/errors.h"
+#include "records/document/celllaw.h"
 
 #include <algorithm>
 
@@ -60,6 +61,28 @@ TableEdit insertAfter(const Table& table, std::string label, std::vector<Table::
 TableEdit planInsertRecord(const Table& table, size_t afterRow) {
     return insertAfter(table, "Insert record", {Table::Row(table.colCount())},
                        std::min(afterRow, table.recordCount()), CellWrites::WholeCells);
+}
+
+TableEdit planRecordLike(const Table& table, RecordFormat format, size_t afterRow,
+                         size_t* skipped) {
+    afterRow = std::min(afterRow, table.recordCount());
+    Table::Row row(table.colCount());
+    size_t left = 0;
+    if (afterRow >= 1) {
+        const Table::Row& like = table.row(afterRow);
+        // The margin is not saved, Name and ID tell records apart: those start empty.
+        for (size_t c = kTypeColumn; c < row.size() && c < like.size(); ++c) {
+            if (c == kIdColumn || like[c].empty())
+                continue;
+            if (cellProblem(table, format, c, {}, like[c], CellWrites::WholeCells).empty())
+                row[c] = like[c];
+            else
+                ++left;
+        }
+    }
+    if (skipped)
+        *skipped = left;
+    return insertAfter(table, "Insert record", {std::move(row)}, afterRow, CellWrites::WholeCells);
 }
 
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows) {

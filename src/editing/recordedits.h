@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/document/recordkind.h"
 #include "records/table/table.h"
 #include "records/table/tableedit.h"
 
@@ -16,6 +17,12 @@ namespace aethrian {
 
 // An empty record after `afterRow` (0: before the first record).
 TableEdit planInsertRecord(const Table& table, size_t afterRow);
+// A new record after `afterRow` shaped like it: its Type and fields, with Name and ID empty for
+// the user to give (a copied ID would make two records one). A cell the cell law would refuse
+// in a table of `format` (one the file brought in as it was) stays empty; `skipped` counts
+// them. After no record (0, or an empty table) the new record is empty.
+TableEdit planRecordLike(const Table& table, RecordFormat format, size_t afterRow,
+                         size_t* skipped = nullptr);
 // Copies of `rows`, in their order, right after the last of them; the IDs stay as they were, so
 // the copies are found by the duplicate checks until the user gives them their own.
 TableEdit planDuplicateRecords(const Table& table, const std::vector<size_t>& rows);

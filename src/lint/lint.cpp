@@ -13,6 +13,7 @@
 #include "records/document/recorddocument.h"
 #include "records/document/skilltable.h"
 #include "records/document/tableio.h"
+#include "records/table/recordplace.h"
 #include "records/text/filebatch.h"
 #include "records/text/textfile.h"
 
@@ -368,20 +369,60 @@ class Runner {
         out.found = located;
         try {
             body(log, out);
+        } catch (const OperationError& e) {
+            report_.push_back(ending(check, kind, ended, e.what()));
+            if (e.cell)
+                placeAtCell(report_.back(), *e.cell);
         } catch (const std::exception& e) {
-            // A value that does not read ends the check, as in the editor; the error is the
-            // finding, so a server with such a record does not pass.
-            Finding f;
-            f.check = check;
-            f.kind = kind;
-            f.file = in_.files.at(kind);
-            f.message = e.what();
-            f.severity = ended;
-            report_.push_back(std::move(f));
+            report_.push_back(ending(check, kind, ended, e.what()));
         }
     }
 
   private:
+    // A value that does not read ends the check, as in the editor; the error is the finding, so
+    // a server with such a record does not pass.
+    Finding ending(const char* check, const std::string& kind, Severity ended,
+                   const char* message) const {
+        Finding f;
+        f.check = check;
+        f.kind = kind;
+        f.file = in_.files.at(kind);
+        f.message = message;
+        f.severity = ended;
+        return f;
+    }
+
+    // An error that names the cell it could not read is about that record, in whichever of the
+    // check's files holds it: the finding leads there and names the record and the column, so
+    // the operator need not hunt the file for the value quoted.
+    void placeAtCell(Finding& f, const CellPlace& cell) const {
+        for (const auto& [kind, rec] : in_.records) {
+            if (cell.table != &rec->table)
+                continue;
+            f.kind = kind;
+            f.file = in_.files.at(kind);
+            f.at = cell.row;
+            if (cell.row >= 1 && cell.row <= rec->report.rowLines.size())
+                f.line = rec->report.rowLines[cell.row - 1] + 1;
+            f.record = cell.record;
+            f.id = recordId(rec->table, kind, cell.row);
+            break;
+        }
+        // A line of a side text: the error belongs to that file, which may be the check's other.
+        for (const auto& [kind, pane] : in_.panes) {
+            if (cell.table != &pane->lines || cell.column != kLineOfText)
+                continue;
+            f.kind = kind;
+            f.file = in_.files.at(kind);
+            f.at = cell.row - 1;
+            f.line = cell.row;
+            f.record = cell.record;
+            f.id = cell.id;
+            break;
+        }
+        f.message += " " + cellPlaceLine(cell);
+    }
+
     // Adds what the run knows to a check's finding: its check, its file, the file line of its
     // subject and, for a row, the record there.
     void locate(Finding& f, const char* check, const std::string& kind,

@@ -136,9 +136,27 @@ void EditCommands::insertRecord() {
     const QModelIndex current = t->view->currentIndex();
     const size_t after = current.isValid() ? static_cast<size_t>(current.row()) + 1
                                            : t->model->table().recordCount();
-    t->model->document().apply(planInsertRecord(t->model->table(), after));
-    selectRecords(*t, after + 1, after + 1, static_cast<int>(kNameColumn));
-    note(*t, QStringLiteral("Record inserted as record %1").arg(after + 1));
+    RecordDocument& doc = t->model->document();
+    size_t skipped = 0;
+    TableEdit edit = planRecordLike(doc.table(), doc.format(), after, &skipped);
+    QString like;
+    if (after > 0) {
+        const QString name = QString::fromUtf8(doc.table().text(after, kNameColumn));
+        like = QStringLiteral(" like %1")
+                   .arg(name.isEmpty() ? QStringLiteral("record %1").arg(after) : name);
+    }
+    doc.apply(std::move(edit));
+    // The ID cell alone is selected and current, so what the user types next is the ID: a
+    // record without one cannot be told apart.
+    selectTableCell(t->view, static_cast<int>(after), static_cast<int>(kIdColumn));
+    t->view->setFocus(Qt::OtherFocusReason);
+    QString line = QStringLiteral("Record inserted as record %1%2: give it its name and ID")
+                       .arg(after + 1)
+                       .arg(like);
+    if (skipped > 0)
+        line += QStringLiteral(" (%1 of its cells left empty: they could not be saved as they are)")
+                    .arg(skipped);
+    note(*t, line);
 }
 
 void EditCommands::duplicateRecords() {

@@ -81,13 +81,18 @@ std::optional<CommandPlan> TableCommands::planSort(const TableTarget& t) const {
 }
 
 std::optional<CommandPlan> TableCommands::planFill(const TableTarget& t) const {
+    const size_t column = selectedColumn(t);
+    const Table& table = t.model->table();
+    const RowSubset rows = t.shownRows(); // a filter that has not chosen them refuses first
+    // The prompt names the column and the records the text goes into, which under a filter are
+    // only those shown.
     const std::optional<QString> text =
-        askText(window_->qtWindow(), QStringLiteral("Fill with:"), QStringLiteral("String:"), {});
+        askText(window_->qtWindow(), QStringLiteral("Fill with:"),
+                columnReach(table, column, rows) + QStringLiteral("\nString:"), {});
     LogListSink log(t.log);
     if (!text)
         return std::nullopt;
-    const size_t column = selectedColumn(t);
-    const Table& table = t.model->table();
+    // Read again: the filter may have run while the prompt was open.
     return CommandPlan{fillColumn(table, column, text->toStdString(), t.shownRows(), log),
                        FillStep{recipeColumn(table, column), text->toStdString()}};
 }
@@ -96,7 +101,10 @@ std::optional<CommandPlan> TableCommands::planRound(const TableTarget& t) const 
     LogListSink log(t.log);
     const size_t column = selectedColumn(t);
     const Table& table = t.model->table();
-    return CommandPlan{roundColumn(table, column, window_->workspace().divider, log, t.shownRows()),
+    const RowSubset rows = t.shownRows();
+    // Round asks nothing: its log names what it reaches before its own lines.
+    log.add(columnReach(table, column, rows).toStdString() + ":");
+    return CommandPlan{roundColumn(table, column, window_->workspace().divider, log, rows),
                        RoundStep{recipeColumn(table, column)}};
 }
 

@@ -92,6 +92,9 @@ TableStatus::TableStatus(WindowParts* window)
         connect(m, &QAbstractItemModel::rowsRemoved, this, &TableStatus::schedule);
         connect(m, &QAbstractItemModel::dataChanged, this, &TableStatus::schedule);
     }
+    // A passing message ("Saved ...") takes the place of the labels that are not permanent;
+    // they come back when it goes.
+    connect(bar, &QStatusBar::messageChanged, this, &TableStatus::schedule);
     for (QTabWidget* tabs : window->qtWindow()->findChildren<QTabWidget*>())
         connect(tabs, &QTabWidget::currentChanged, this, &TableStatus::schedule);
     schedule();
@@ -136,16 +139,26 @@ QString TableStatus::cellText(const TableTarget& t) const {
 void TableStatus::refresh() {
     const TableTarget* t = currentTarget(targets_);
     watchSelection(t);
-    for (QLabel* l : {file_, records_, cell_, selection_, modified_})
+    // The bar draws a passing message over the place of the labels that are not permanent: they
+    // stay hidden while it shows, or the two are drawn one over the other.
+    const bool message = !window_->qtWindow()->statusBar()->currentMessage().isEmpty();
+    for (QLabel* l : {file_, records_, cell_})
+        l->setVisible(t != nullptr && !message);
+    for (QLabel* l : {selection_, modified_})
         l->setVisible(t != nullptr);
     if (!t)
         return;
     const QString path = QString::fromStdString(t->model->document().path());
-    file_->setText(path.isEmpty() ? QStringLiteral("(no file)") : QFileInfo(path).fileName());
+    file_->setText(path.isEmpty() ? QStringLiteral("no file") : QFileInfo(path).fileName());
     file_->setToolTip(path);
-    const size_t records = t->model->table().recordCount();
-    records_->setText(records == 1 ? QStringLiteral("1 record")
-                                   : QStringLiteral("%1 records").arg(records));
+    // A table that was never loaded shows one blank row, which is no record: it is not counted.
+    const bool blank = path.isEmpty() && !holdsRecords(t->model->table());
+    const size_t records = blank ? 0 : t->model->table().recordCount();
+    records_->setText(blank          ? QString()
+                      : records == 1 ? QStringLiteral("1 record")
+                                     : QStringLiteral("%1 records").arg(records));
+    if (blank)
+        records_->hide();
     cell_->setText(cellText(*t));
     modified_->setText(t->model->document().modified() ? QStringLiteral("Modified") : QString());
     const NumberSummary s = summarizeSelection(t->view, *t->model);

@@ -40,6 +40,16 @@ std::vector<TableTarget> tableTargets(WindowParts* window);
 // An editor that has not loaded anything shows one empty row, which holds nothing to act on.
 bool holdsRecords(const Table& table);
 
+// What a command over column `column` reaches, for its dialog or prompt to say:
+// "Column acquire_exp_rate, 3 of 6 records shown by the filter" or "..., all 6 records".
+QString columnReach(const Table& table, size_t column, const RowSubset& rows);
+// As columnReach over the records `filter` shows; while it has not chosen them (a run to come or
+// one that failed, which the command refuses), says so instead. For a dialog that stays open.
+QString shownReach(const Table& table, size_t column, const FilterBar& filter);
+// What a command on one cell reaches: "Column acquire_exp_rate, the cell of porta" (a record
+// without a name by its row).
+QString cellReach(const Table& table, size_t row, size_t column);
+
 // The target whose page is current, or null when the window shows another page.
 const TableTarget* currentTarget(const std::vector<TableTarget>& targets);
 

@@ -182,3 +182,51 @@ TEST(SkillTools, AFindingNamesItsSkillAndIdWhateverBlanksSurroundThem) {
                                               "2|s_c|9|[s_c] non è stato trovato",
                                               "3|||" + std::string(" non è stato trovato")}));
 }
+
+// A value a skill tool cannot read names the text and the line it is on, as a cell's error names
+// its cell: either text of a find, each key it reads.
+TEST(SkillTools, AValueThatDoesNotReadNamesItsTextAndLine) {
+    const std::string badId = "skill_begin skill_name = [s_x] skill_id = x3 level = 1 skill_end";
+    const std::string badLevel = "skill_begin skill_name = [s_y] skill_id = 1 level = y skill_end";
+    struct Case {
+        std::vector<std::string> data, other;
+        bool inOther; // else in data
+        size_t line;  // from 1
+        const char* key;
+    };
+    const Case cases[] = {
+        {{skill(1, 1), badId}, {skill(1, 1)}, false, 2, "skill_id"},
+        {{skill(5, 1)}, {skill(1, 1), badId}, true, 2, "skill_id"}, // the walk goes past 1
+        {{skill(2, 1), skill(1, 1)}, {badId, skill(1, 1)}, true, 1, "skill_id"},
+        {{badLevel}, {skill(1, 1)}, false, 1, "level"},
+        {{skill(1, 1)}, {badLevel}, true, 1, "level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " " + c.key);
+        const std::vector<std::string_view> data = views(c.data), other = views(c.other);
+        Recorder r;
+        try {
+            findInSkillLines(data, other, r.out);
+            ADD_FAILURE() << "no error";
+        } catch (const OperationError& e) {
+            ASSERT_TRUE(e.cell.has_value());
+            EXPECT_EQ(e.cell->table, c.inOther ? &other : &data);
+            EXPECT_EQ(e.cell->row, c.line);
+            EXPECT_EQ(e.cell->key, c.key);
+        }
+    }
+    // The sort reads every identifier, and the levels of those that repeat.
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{skill(1, 1), badId}, {badLevel, skill(1, 2)}}) {
+        const std::vector<std::string_view> text = views(lines);
+        Recorder r;
+        try {
+            sortSkillLines(text, SkillPane::Skilldata, r.out);
+            ADD_FAILURE() << "no error";
+        } catch (const OperationError& e) {
+            ASSERT_TRUE(e.cell.has_value());
+            EXPECT_EQ(e.cell->table, &text);
+            EXPECT_EQ(e.cell->row, lines[0] == badLevel ? 1u : 2u);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "editing/recordedits.h"
+#include "records/document/celllaw.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,44 @@ TEST(CellBlocks, ClearingLeavesEmptyCellsOutOfTheEdit) {
     EXPECT_EQ(edit.cells.size(), 3u);
     applyEdit(t, edit);
     EXPECT_EQ(blockAsTsv(t, {1, 2, 3}, {3, 4}), "\t\n\t\n3\t30");
+}
+
+// Insert record copies the Type and fields of the record it follows; whatever it copies must read
+// back after a save, so a cell the file brought in that the law refuses stays empty. Random cells
+// from the characters and words that break record lines and drop lists.
+TEST(RecordEdits, ANewRecordCopiesOnlyWhatTheCellLawAllows) {
+    const std::vector<std::string> pieces = {
+        "a", "7", " ", "[", "]", "\t", "\n", "npc_begin", "level=", "{", "}", ";", "{{[x];1;1;5}}",
+        "="};
+    std::mt19937 random(41);
+    for (int round = 0; round < 300; ++round) {
+        Table t;
+        t.setColCount(24);
+        t.setRowCount(1);
+        Table::Row like(24);
+        for (size_t c = 1; c < like.size(); ++c)
+            for (int k = static_cast<int>(random() % 3); k > 0; --k)
+                like[c] += pieces[random() % pieces.size()];
+        t.appendRow(like);
+        size_t skipped = 0;
+        const TableEdit edit = planRecordLike(t, RecordFormat::Npc, 1, &skipped);
+        ASSERT_EQ(edit.appended.size(), 1u);
+        EXPECT_NO_THROW(requireLawfulEdit(t, RecordFormat::Npc, edit));
+        const Table::Row& made = edit.appended[0];
+        size_t left = 0;
+        for (size_t c = 0; c < made.size(); ++c) {
+            if (c == 0 || c == kNameColumn || c == kIdColumn) {
+                EXPECT_EQ(made[c], "") << c;
+                continue;
+            }
+            const bool lawful =
+                cellProblem(t, RecordFormat::Npc, c, {}, like[c], CellWrites::WholeCells).empty();
+            EXPECT_EQ(made[c], lawful ? like[c] : "") << c << ": " << like[c];
+            left += !lawful && !like[c].empty();
+        }
+        EXPECT_EQ(skipped, left);
+    }
+    const Table none = records(0);
+    EXPECT_EQ(planRecordLike(none, RecordFormat::Npc, 0).appended,
+              std::vector<Table::Row>{Table::Row(5)});
 }

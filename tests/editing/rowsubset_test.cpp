@@ -50,6 +50,9 @@ TEST(RowSubset, RowsAreAscendingUniqueAndInsideTheTable) {
     EXPECT_TRUE(log.lines.empty());
     RowSubset::shown({2, 4}).logScope(t, log);
     EXPECT_EQ(log.lines, Lines{"applied to 2 of 5 records shown by the filter"});
+    // What a dialog says a command will reach is what it then reaches.
+    EXPECT_EQ(RowSubset().reach(t), "all 5 records");
+    EXPECT_EQ(RowSubset::shown({4, 0, 2, 4, 9}).reach(t), "2 of 5 records shown by the filter");
 }
 
 TEST(RowSubset, ValueChangeOverTheShownRowsOnly) {

@@ -139,3 +139,65 @@ TEST(CheckRegistry, FindDuplicatesHandsItsIdSortToAFrontEndThatAsks) {
     run.edit = nullptr; // the lint's run: nothing planned, nothing written
     check.run(check, run);
 }
+
+// A value a check cannot read as a number ends it; the error must name the record and the cell,
+// or the operator is left with "'' is not a valid floating point value" and a file of thousands
+// of records. Every check of the registry, every cell of a record of each table it reads, empty,
+// a word, and drop lists holding one.
+TEST(CheckRegistry, AValueACheckCannotReadNamesItsRecordAndCell) {
+    std::map<std::string, Table, std::less<>> tables;
+    std::map<std::string, SideText, std::less<>> panes;
+    for (const char* kind : {"npcdata", "itemdata"})
+        tables[kind] =
+            RecordDocument::read(std::string_view(kind) == "npcdata" ? RecordFormat::Npc
+                                                                     : RecordFormat::Item,
+                                 kExamples + "/" + kind + ".txt")
+                .table;
+    for (const std::string& kind : serverFileKinds())
+        if (kind != "npcdata" && kind != "itemdata")
+            panes.emplace(kind, readSideText(kExamples + "/" + kind + ".txt"));
+    const std::vector<std::string> bad = {"", "x", "{{[adena];x;1;5}}", "{{[adena];1;1;}}",
+                                          "{{{{[adena];1;1;100}};x}}"};
+    const size_t row = 2;
+    size_t ended = 0;
+    for (const CheckEntry& c : checkRegistry()) {
+        if (!c.run)
+            continue;
+        for (const char* kind : c.inputs) {
+            if (!tables.count(kind))
+                continue;
+            for (size_t col = 1; col < tables[kind].colCount(); ++col)
+                for (const std::string& text : bad) {
+                    std::map<std::string, Table, std::less<>> changed = tables;
+                    changed[kind].setCell(row, col, text);
+                    VectorLog log;
+                    SkillToolOutput out;
+                    out.message = [](const std::string&) {};
+                    out.result = [](const std::string&) {};
+                    CheckRun run;
+                    run.table = [&](std::string_view k) -> const Table& {
+                        return changed.find(k)->second;
+                    };
+                    run.pane = [&](std::string_view k) -> const PaneLines& {
+                        return panes.find(k)->second.lines;
+                    };
+                    run.name = [](std::string_view k) { return std::string(k); };
+                    run.log = &log;
+                    run.out = &out;
+                    try {
+                        c.run(c, run);
+                    } catch (const OperationError& e) {
+                        ++ended;
+                        SCOPED_TRACE(std::string(c.name) + " " + kind + " column " +
+                                     std::to_string(col) + " \"" + text + "\": " + e.what());
+                        ASSERT_TRUE(e.cell.has_value());
+                        EXPECT_EQ(e.cell->table, &changed[kind]);
+                        EXPECT_EQ(e.cell->row, row);
+                        EXPECT_EQ(e.cell->column, col);
+                        EXPECT_EQ(e.cell->id, changed[kind].cell(row, kIdColumn));
+                    }
+                }
+        }
+    }
+    EXPECT_GT(ended, 0u) << "no check read a number";
+}

@@ -270,8 +270,12 @@ TEST_F(LintFolder, ACheckEndedByAValueThatDoesNotReadIsAFindingAndTheOthersGoOn)
     const LintReport r = lintServer(findServerFiles(dir.string()), {}, ',');
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(r.findings[0].check, "item-duplicates");
-    EXPECT_EQ(r.findings[0].line, 0u);
-    EXPECT_NE(r.findings[0].message.find("'x1'"), std::string::npos);
+    // It names the record and the cell it could not read, and leads to its line.
+    EXPECT_EQ(r.findings[0].line, 1u);
+    EXPECT_EQ(r.findings[0].record, "a");
+    EXPECT_EQ(r.findings[0].id, "x1");
+    EXPECT_EQ(r.findings[0].message,
+              "'x1' is not a valid floating point value at row 1, record \"a\", ID x1, column ID");
     EXPECT_EQ(r.checksRun.size(), 2u);
 }
 

@@ -4,10 +4,10 @@
 #include "editing/valuechange.h"
 #include "records/document/tableio.h"
 #include "records/table/tablesort.h"
+#include "ui/busybutton.h"
 #include "ui/models/rowfilter.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
-#include "ui/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 

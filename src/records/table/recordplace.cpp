@@ -46,6 +46,10 @@ CellPlace cellPlace(const Table& table, size_t row, size_t column) {
 }
 
 std::string cellPlaceLine(const CellPlace& place) {
+    if (place.column == kLineOfText)
+        return "at line " + std::to_string(place.row) +
+               (place.record.empty() ? std::string() : ", record \"" + place.record + "\"") +
+               (place.id.empty() ? std::string() : ", ID " + place.id) + ", key " + place.key;
     // The margin's header is a blank: the column goes by its position there.
     const bool keyed = place.key.find_first_not_of(' ') != std::string::npos;
     return "at row " + std::to_string(place.row) + ", record \"" + place.record + "\", ID " +

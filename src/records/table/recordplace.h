@@ -9,11 +9,16 @@
 
 namespace aethrian {
 
+// The column of a place that is a line of a text (a skill file held whole) rather than a cell:
+// its `table` is the text's lines, its `row` the line from 1, its `key` the key read there.
+inline constexpr size_t kLineOfText = static_cast<size_t>(-1);
+
 // The place of cell (row, column) of `table`: the row's Name and ID and the column's header.
 CellPlace cellPlace(const Table& table, size_t row, size_t column);
 
 // The second line a conversion error on a cell adds for a reader:
-// `at row 12, record "gremlin", ID 20001, column exp`.
+// `at row 12, record "gremlin", ID 20001, column exp`; for a line of a text
+// `at line 3, record "s_one", ID 12, key level`.
 std::string cellPlaceLine(const CellPlace& place);
 
 // Runs `read`, which reads cell (row, column) of `table`: an OperationError it throws leaves

@@ -29,6 +29,15 @@ std::vector<size_t> RowSubset::rowsOf(const Table& table) const {
     return out;
 }
 
+std::string RowSubset::reach(const Table& table) const {
+    const size_t all = table.recordCount();
+    const std::string records = all == 1 ? " record" : " records";
+    if (!filtered_)
+        return (all == 1 ? "the one" : "all " + std::to_string(all)) + records;
+    return std::to_string(rowsOf(table).size()) + " of " + std::to_string(all) + records +
+           (scope_.empty() ? std::string() : " " + scope_);
+}
+
 void RowSubset::logScope(const Table& table, Log& log) const {
     if (!filtered_ || scope_.empty())
         return;

@@ -26,6 +26,9 @@ class RowSubset {
     // "applied to N of M records shown by the filter" (or the subset's own scope). Nothing for
     // every record.
     void logScope(const Table& table, Log& log) const;
+    // What a command over a column of `table` will reach, for the dialog that asks for it:
+    // "3 of 6 records shown by the filter" (the subset's scope), or "all 6 records".
+    std::string reach(const Table& table) const;
 
   private:
     bool filtered_ = false;

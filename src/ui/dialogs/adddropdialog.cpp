@@ -3,9 +3,11 @@
 #include "app/errors.h"
 #include "app/numbers.h"
 #include "recipes/recipeprint.h"
+#include "records/table/npccolumns.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/tabletarget.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
@@ -13,9 +15,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <random>
@@ -77,12 +81,40 @@ AddDropDialog::AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(all);
     buttons->addWidget(one);
+    scope_ = new QLabel(this);
+    scope_->setObjectName(QStringLiteral("AddDropScope"));
+    scope_->setTextFormat(Qt::PlainText); // names from the file are shown as written
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scope_);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    // The dialog stays open beside the table: what it names follows the filter and the selection.
+    connect(npcPage_->filterBar(), &FilterBar::filterApplied, this, [this] {
+        if (isVisible())
+            showScope();
+    });
+    connect(npcPage_->view()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (isVisible())
+            showScope();
+    });
     connect(test, &QPushButton::clicked, this, &AddDropDialog::Button1Click);
     connect(all, &QPushButton::clicked, this, &AddDropDialog::Button2Click);
     connect(one, &QPushButton::clicked, this, &AddDropDialog::Button3Click);
+}
+
+void AddDropDialog::showEvent(QShowEvent* event) {
+    showScope();
+    QDialog::showEvent(event);
+}
+
+void AddDropDialog::showScope() {
+    const Table& table = workspace_->npcModel.table();
+    const size_t row = selectedCell(npcPage_).first;
+    scope_->setText(QStringLiteral("Add it to the Database: %1, those that pass the tests below\n"
+                                   "only this cell: %2")
+                        .arg(shownReach(table, kGroupedDropColumn, *npcPage_->filterBar()),
+                             row == 0 ? QStringLiteral("no cell is selected")
+                                      : cellReach(table, row, kGroupedDropColumn)));
 }
 
 QLineEdit* AddDropDialog::box(const char* name) const {

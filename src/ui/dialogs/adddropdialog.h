@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -22,10 +23,17 @@ class AddDropDialog : public QDialog {
     void Button2Click();
     void Button3Click();
     AddDropSettings settings() const;
+    // Says which column and records each button would reach, as the filter and the selection
+    // are now.
+    void showScope();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     QLineEdit* box(const char* name) const;
     QHash<QString, QLineEdit*> boxes_;
+    QLabel* scope_;
 
     Workspace* workspace_;
     TablePage* npcPage_;

@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
+#include "ui/tabletarget.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
@@ -28,6 +29,15 @@ ChangesDialog::ChangesDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
     setObjectName(QStringLiteral("TForm2"));
     setWindowTitle(QStringLiteral("Changes"));
     setModal(true);
+
+    scope_ = new QLabel(this);
+    scope_->setObjectName(QStringLiteral("ChangesScope"));
+    // It names records and keys from the file, which may hold "<": shown as written, never as
+    // markup.
+    scope_->setTextFormat(Qt::PlainText);
+    QFont bold = scope_->font();
+    bold.setBold(true);
+    scope_->setFont(bold);
 
     auto* group = new QGroupBox(QStringLiteral("Options"), this);
     group->setObjectName(QStringLiteral("RadioGroup1"));
@@ -104,6 +114,7 @@ ChangesDialog::ChangesDialog(Workspace* workspace, TablePage* npcPage, QWidget* 
     buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scope_);
     layout->addWidget(group);
     layout->addWidget(panel1_);
     layout->addWidget(panel3_);
@@ -123,8 +134,21 @@ void ChangesDialog::openFor(bool cellScope) {
     for (QLineEdit* box : {by_, from_, to_, low_, high_})
         box->setText(
             QString::fromStdString(dotRem(box->text().toStdString(), workspace_->divider)));
+    // What Execute would change, named before the user types: a column reaches only the records
+    // the filter shows, which may be few of the file's.
+    const auto [row, col] = selectedCell(npcPage_);
+    const Table& table = workspace_->npcModel.table();
+    scope_->setText(row == 0    ? QStringLiteral("No cell is selected: Execute changes nothing")
+                    : cellScope ? cellReach(table, row, col)
+                                : shownReach(table, col, *npcPage_->filterBar()));
+    // Fixed in size as before, to the width the text now needs.
+    setFixedSize(sizeHint());
     show();
     raise();
+    activateWindow();
+    QLineEdit* value = options_->checkedId() == 4 ? to_ : by_;
+    value->setFocus(Qt::PopupFocusReason);
+    value->selectAll();
 }
 
 void ChangesDialog::RadioGroup1Click() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QCheckBox;
 class QRadioButton;
@@ -21,6 +22,8 @@ class ChangesDialog : public QDialog {
     Q_OBJECT
   public:
     ChangesDialog(Workspace* workspace, TablePage* npcPage, QWidget* parent);
+    // Shows the dialog for the selected cell of the NPC table or its whole column (the records
+    // the filter shows), saying which, with the focus in the value box.
     void openFor(bool cellScope);
     void Button1Click();
     void RadioGroup1Click();
@@ -32,6 +35,7 @@ class ChangesDialog : public QDialog {
     Workspace* workspace_;
     TablePage* npcPage_;
     bool cellScope_ = false;
+    QLabel* scope_; // the column and the records an Execute would change
     QButtonGroup* options_;
     QWidget* panel1_;
     QWidget* panel3_;

@@ -2,9 +2,12 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "checks/recordidentity.h"
 #include "records/document/tableio.h"
+#include "records/table/recordplace.h"
 #include "records/text/textfile.h"
 #include "ui/messages.h"
+#include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QFileInfo>
@@ -166,7 +169,8 @@ bool DocumentFile::confirm() {
                                  "record (see the log). Saving writes their values under the first "
                                  "record's keys. Save anyway?")))
         return false;
-    return confirmDroppingOtherLines(parts_.page, parts_.document->otherLinesUnsaved());
+    return confirmDroppingOtherLines(parts_.page, parts_.document->otherLinesUnsaved()) &&
+           confirmRecordsWithoutIdentity(parts_.page, *parts_.document, parts_.log);
 }
 
 void DocumentFile::writeTo(const QString& file, Then then) {
@@ -220,6 +224,49 @@ bool confirmDroppingOtherLines(QWidget* parent, size_t count) {
     return askYesNo(parent, lines + QStringLiteral(" (see the log). The table cannot hold them, "
                                                    "so the saved file will not have them. Save "
                                                    "anyway?"));
+}
+
+bool isSameFile(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+bool confirmRecordsWithoutIdentity(QWidget* parent, const RecordDocument& document, LogList* log) {
+    const RecordFormat format = document.format();
+    if (format != RecordFormat::Npc && format != RecordFormat::Item && format != RecordFormat::Pet)
+        return true;
+    const std::vector<Finding> found = recordsWithoutIdentity(document.table());
+    if (found.empty())
+        return true;
+    // The question stays a screenful; the log names every record and leads to it.
+    constexpr size_t kListed = 10;
+    QStringList lines;
+    std::vector<RecordPlace> places;
+    for (const Finding& f : found) {
+        lines << QString::fromStdString(f.message);
+        places.push_back(recordPlace(document.table(), f.at));
+    }
+    QString text =
+        found.size() == 1
+            ? QStringLiteral("1 record has no name, type or ID of its own")
+            : QStringLiteral("%1 records have no name, type or ID of their own").arg(found.size());
+    text += log ? QStringLiteral(" (see the log):") : QStringLiteral(":");
+    for (size_t i = 0; i < found.size() && i < kListed; ++i)
+        text += QStringLiteral("\n") + lines[static_cast<qsizetype>(i)];
+    if (found.size() > kListed)
+        text += QStringLiteral("\n... and %1 more").arg(found.size() - kListed);
+    text += QStringLiteral("\nThe server tells records apart by these. Save anyway?");
+    if (log)
+        log->appendLines(lines, places);
+    if (askYesNo(parent, text))
+        return true;
+    if (log)
+        log->append(QStringLiteral("Not saved: nothing was written"));
+    return false;
 }
 
 } // namespace aethrian::ui

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace aethrian::ui {
 
+class LogList;
 class PathBox;
 
 // What a page that edits a record file needs to load and save it.
@@ -27,6 +28,7 @@ struct DocumentFileParts {
     // Whether a save asks before writing records whose fields were out of order in the file.
     bool askFieldOrder = false;
     QLabel* sizeLabel = nullptr; // follows the size of the file saved to, where the page has one
+    LogList* log = nullptr; // where a save lists the records it asked about, where the page has one
 };
 
 // What a page does around a load of its document, each on the window's thread.
@@ -39,7 +41,8 @@ struct LoadSteps {
 
 // The load and save of a page's document, the same on the editor pages and the pet page: the path
 // box names the file to load and follows the file saved to, and a save asks before it drops
-// unsaved edits, lines that are not records or a record's own field order. A load reads on a
+// unsaved edits, lines that are not records, a record's own field order or records without a
+// name, type or ID of their own. A load reads on a
 // worker and puts the table in place whole; a save encodes and writes on a worker while the
 // document is held. Both are jobs owned by the document, so one runs at a time; what follows
 // one (the load after the save the operator chose first) is its continuation `then`, run on the
@@ -86,5 +89,13 @@ class DocumentFile {
 // Before a save writes a table whose file held `count` lines that are not records (none: no
 // question): asks whether to write the file without them. True when the save may go on.
 bool confirmDroppingOtherLines(QWidget* parent, size_t count);
+
+// Whether two paths name the same file (through links, or both none).
+bool isSameFile(const QString& a, const QString& b);
+
+// Before a save writes records that a server cannot tell apart (no name, type or ID, or an ID
+// another record holds): names each of them in `log` (when given), and in the question up to a
+// screenful, and asks whether to write them as they are. True when the save may go on.
+bool confirmRecordsWithoutIdentity(QWidget* parent, const RecordDocument& document, LogList* log);
 
 } // namespace aethrian::ui

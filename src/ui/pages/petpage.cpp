@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace aethrian::ui {
 
@@ -69,10 +73,20 @@ PetPage::PetPage(TableModel* model, QWidget* parent, const char* divider)
 
 void PetPage::loadClick() {
     runGuarded(this, [this] {
+        auto shownFile = std::make_shared<QString>();
         LoadSteps steps;
-        steps.loaded = [this](const LoadReport&) {
+        steps.starting = [this, shownFile](const std::string&) {
+            *shownFile = QString::fromStdString(file_.document().path());
+        };
+        steps.loaded = [this, shownFile](const LoadReport&) {
             setFirstColumnWidths(view_, {35});
             fitColumnWidths(view_);
+            // As on the editor pages: a filter chosen for another file does not carry over.
+            if (!isSameFile(*shownFile, QString::fromStdString(file_.document().path())) &&
+                filterBar_->closeForAnotherFile())
+                if (auto* window = qobject_cast<QMainWindow*>(this->window()))
+                    window->statusBar()->showMessage(
+                        QStringLiteral("Filter turned off: it was chosen for another file"), 10000);
         };
         file_.load({.button = loadBtn_, .idleCaption = QStringLiteral("Load")}, std::move(steps));
     });

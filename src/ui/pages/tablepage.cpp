@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -163,14 +164,6 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     saveHereBtn->setToolTip(
         QStringLiteral("Writes the table back to the file it came from (Ctrl+S)"));
     saveBtn_ = button(names.save, QStringLiteral("Save as"), lower);
-    file_ = DocumentFile({.page = this,
-                          .document = &model_->document(),
-                          .pathBox = pathBox_,
-                          .saveButton = saveBtn_,
-                          .saveCaption = QStringLiteral("Save as"),
-                          .divider = setup_.divider,
-                          .askFieldOrder = true,
-                          .sizeLabel = sizeLabel_});
     auto* lastBar = new QHBoxLayout;
     lastBar->addWidget(lastReadCaption);
     lastBar->addWidget(lastRead_);
@@ -183,6 +176,15 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     lastBar->addWidget(saveBtn_);
     auto* logGroup = new QGroupBox(QStringLiteral("Log"), lower);
     log_ = new LogList(names.log, names.subject + QStringLiteral(" log"), logGroup);
+    file_ = DocumentFile({.page = this,
+                          .document = &model_->document(),
+                          .pathBox = pathBox_,
+                          .saveButton = saveBtn_,
+                          .saveCaption = QStringLiteral("Save as"),
+                          .divider = setup_.divider,
+                          .askFieldOrder = true,
+                          .sizeLabel = sizeLabel_,
+                          .log = log_});
     auto* logLayout = new QVBoxLayout(logGroup);
     logLayout->addWidget(log_);
     auto* lowerLayout = new QVBoxLayout(lower);
@@ -259,8 +261,10 @@ void TablePage::LoadbtnClick() {
     runGuarded(this, [this] {
         // The log and the size belong to this load from its start, also when the read fails.
         auto before = std::make_shared<std::pair<QString, QString>>();
+        auto shownFile = std::make_shared<QString>();
         LoadSteps steps;
-        steps.starting = [this, before](const std::string& path) {
+        steps.starting = [this, before, shownFile](const std::string& path) {
+            *shownFile = filePath();
             emit loadStarted();
             haltBtn_->setToolTip(QStringLiteral("Stop the load"));
             *before = {sizeLabel_->text(), lastRead_->text()};
@@ -273,7 +277,16 @@ void TablePage::LoadbtnClick() {
             lastRead_->setText(before->second);
             log_->appendLines({QString::fromStdString(loadHaltedText(halt))});
         };
-        steps.loaded = [this](const LoadReport& report) { showLoaded(report); };
+        steps.loaded = [this, shownFile](const LoadReport& report) {
+            showLoaded(report);
+            // A filter chosen for another file would make the whole-column commands act on
+            // records the user never picked in this one; a reload of the same file keeps it.
+            if (!isSameFile(*shownFile, filePath()) && filterBar_->closeForAnotherFile())
+                log_->append(QStringLiteral("Filter turned off: it was chosen for %1 "
+                                            "(Ctrl+Shift+F brings it back)")
+                                 .arg(shownFile->isEmpty() ? QStringLiteral("another table")
+                                                           : QFileInfo(*shownFile).fileName()));
+        };
         steps.ended = [this] {
             haltBtn_->setToolTip(QStringLiteral("Close the file"));
             emit loadFinished();

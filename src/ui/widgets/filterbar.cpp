@@ -293,6 +293,15 @@ void FilterBar::setOpen(bool open) {
     apply();
 }
 
+bool FilterBar::closeForAnotherFile() {
+    const std::vector<FilterCondition> all = conditions();
+    const bool inForce = open_ && std::any_of(all.begin(), all.end(), [](const FilterCondition& c) {
+                             return RowFilter::inForce(c);
+                         });
+    setOpen(false);
+    return inForce;
+}
+
 void FilterBar::applyNow() {
     typing_->stop();
     apply();

@@ -54,6 +54,10 @@ class FilterBar : public QWidget {
     // The same records as a recipe step's `where`: the conditions in force as their texts, none
     // while the bar is not filtering.
     std::vector<std::string> whereTexts() const;
+    // For a table loaded from another file than the one the conditions were chosen for: closes
+    // the bar, so the whole-column commands reach every record of the new file; the conditions
+    // stay for Ctrl+Shift+F. True when a condition was in force.
+    bool closeForAnotherFile();
     // Applies what the boxes hold now instead of when typing pauses.
     void applyNow();
     // Why the last run could not choose the records ("" when it could); the bar shows it and the
