@@ -6,11 +6,11 @@
 #include "generators/clientdump.h"
 #include "records/document/recordkind.h"
 #include "records/document/tableio.h"
+#include "ui/busybutton.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/tablepage.h"
-#include "ui/busybutton.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/pathbox.h"
@@ -36,6 +36,7 @@ AiObjPage::AiObjPage(QWidget* parent) : QWidget(parent) {
     auto* x = button(QStringLiteral("JvMultilineButton6"), QStringLiteral("X"), group);
     x->setFixedWidth(24);
     x->setToolTip(QStringLiteral("Close the file"));
+    x->setAccessibleName(QStringLiteral("Close the file"));
     pane_ =
         makePane(QStringLiteral("TntMemo10"), QStringLiteral("AI.obj Editor text"), group, true);
     auto* bar = new QHBoxLayout;

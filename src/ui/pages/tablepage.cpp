@@ -133,7 +133,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);
     haltBtn_ = button(names.halt, QStringLiteral("X"), group);
     haltBtn_->setFixedWidth(24);
-    haltBtn_->setToolTip(QStringLiteral("Close the file"));
+    nameHaltButton(QStringLiteral("Close the file"));
     TableView* tableView = makeTableView(names.grid, names.table, model_, group);
     view_ = tableView;
     setFirstColumnWidths(view_, {35, 136, 99, 101});
@@ -211,11 +211,15 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     addAction(nextPart);
     connect(nextPart, &QAction::triggered, this, [this] {
         QWidget* const parts[] = {view_, log_, pathBox_};
-        int at = 0;
+        int at = -1; // from elsewhere (the page's tab bar, a button): the table first
         for (int i = 0; i < 3; ++i)
             if (parts[i]->hasFocus() || parts[i]->isAncestorOf(focusWidget()))
                 at = i;
-        parts[(at + 1) % 3]->setFocus(Qt::ShortcutFocusReason);
+        QWidget* next = parts[(at + 1) % 3];
+        next->setFocus(Qt::ShortcutFocusReason);
+        // A table without a current cell shows no focus at all: the keys would act unseen.
+        if (next == view_ && !view_->currentIndex().isValid())
+            selectTableCell(view_, 0, static_cast<int>(kNameColumn));
     });
     addAction(saveAction);
     connect(saveAction, &QAction::triggered, this, &TablePage::save);
@@ -255,6 +259,12 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     connect(pathBox_, &PathBox::loadRequested, this, &TablePage::LoadbtnClick);
 }
 
+void TablePage::nameHaltButton(const QString& what) {
+    haltBtn_->setToolTip(what);
+    // A screen reader would otherwise read the letter on it.
+    haltBtn_->setAccessibleName(what);
+}
+
 void TablePage::LoadbtnClick() {
     runGuarded(this, [this] {
         // The log and the size belong to this load from its start, also when the read fails.
@@ -262,7 +272,7 @@ void TablePage::LoadbtnClick() {
         LoadSteps steps;
         steps.starting = [this, before](const std::string& path) {
             emit loadStarted();
-            haltBtn_->setToolTip(QStringLiteral("Stop the load"));
+            nameHaltButton(QStringLiteral("Stop the load"));
             *before = {sizeLabel_->text(), lastRead_->text()};
             log_->clear();
             sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
@@ -275,7 +285,7 @@ void TablePage::LoadbtnClick() {
         };
         steps.loaded = [this](const LoadReport& report) { showLoaded(report); };
         steps.ended = [this] {
-            haltBtn_->setToolTip(QStringLiteral("Close the file"));
+            nameHaltButton(QStringLiteral("Close the file"));
             emit loadFinished();
         };
         file_.load({.button = loadBtn_, .idleCaption = QStringLiteral("Load"), .label = lastRead_},
