@@ -197,7 +197,7 @@ TEST_F(WindowTest, CheckEverythingShowsSeveritiesAndFiltersByCheck) {
         std::filesystem::copy_file(std::filesystem::path(kExamples) / file, server / file);
     std::ofstream(server / "aethrian-lint.toml", std::ios::binary)
         << "select = [\"npc-duplicates\"]\n[severity]\nnpc-duplicates = \"info\"\n"
-           "[[rule]]\nname = \"exp-typo\"\nseverity = \"error\"\nfile = \"npcdata\"\n"
+           "[[rule]]\nname = \"<i>exp</i>\"\nseverity = \"error\"\nfile = \"npcdata\"\n"
            "where = [\"acquire_exp_rate > 4\"]\nmessage = \"{name} gives <b>{acquire_exp_rate}\"\n";
     seams().folderDialog = [&](const QString&) { return QString::fromStdString(server.string()); };
     clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
@@ -213,9 +213,11 @@ TEST_F(WindowTest, CheckEverythingShowsSeveritiesAndFiltersByCheck) {
     for (int r = 0; r < model->rowCount(); ++r)
         graded[model->index(r, 0).data().toString()] =
             model->index(r, FindingsModel::kSeverityColumn).data().toString();
-    EXPECT_EQ(graded[QStringLiteral("exp-typo")], QStringLiteral("error"));
+    EXPECT_EQ(graded[QStringLiteral("<i>exp</i>")], QStringLiteral("error"));
     EXPECT_EQ(graded[QStringLiteral("npc-duplicates")], QStringLiteral("info"));
-    // The count line shows a rule's name as it is written.
+    // The count line shows a rule's name as it is written, never as markup.
+    EXPECT_TRUE(counts->text().contains(QStringLiteral("<i>exp</i> 1")))
+        << counts->text().toStdString();
     EXPECT_EQ(counts->textFormat(), Qt::PlainText);
     for (int r = 0; r < model->rowCount(); ++r)
         EXPECT_EQ(view->rowHeight(r), find<QTableView>(QStringLiteral("JvStringGrid1"))
@@ -223,10 +225,10 @@ TEST_F(WindowTest, CheckEverythingShowsSeveritiesAndFiltersByCheck) {
                                           ->defaultSectionSize());
 
     auto* filter = find<QComboBox>(QStringLiteral("CheckEverythingFilter"));
-    ASSERT_EQ(filter->count(), 3); // all, exp-typo, npc-duplicates
-    filter->setCurrentIndex(filter->findText(QStringLiteral("exp-typo")));
+    ASSERT_EQ(filter->count(), 3); // all, the rule, npc-duplicates
+    filter->setCurrentIndex(filter->findText(QStringLiteral("<i>exp</i>")));
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->findings()[0].check, "exp-typo");
+    EXPECT_EQ(model->findings()[0].check, "<i>exp</i>");
     // The choice holds over the next run, whose count line is gone while it runs.
     QString whileRunning = QStringLiteral("unseen");
     ASSERT_TRUE(
