@@ -36,7 +36,6 @@ PathBox::PathBox(const QString& objectName, const QString& accessibleName, QWidg
     recentAction_ =
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     recentAction_->setObjectName(objectName + QStringLiteral("Recent"));
-    recentAction_->setText(QStringLiteral("Recent files"));
     recentAction_->setToolTip(QStringLiteral("Recent files (Alt+Down)"));
     // The arrow is a button of its own to a screen reader, which reads its name, not its tip.
     for (QToolButton* arrow : findChildren<QToolButton*>())
