@@ -18,8 +18,9 @@ QString q(const std::string& s) {
 
 } // namespace
 
-void FindingsModel::setFindings(std::vector<Finding> findings) {
+void FindingsModel::setFindings(std::vector<Finding> findings, const std::string& check) {
     beginResetModel();
+    check_ = check;
     all_ = std::move(findings);
     findings_.clear();
     for (const Finding& f : all_)
@@ -29,20 +30,10 @@ void FindingsModel::setFindings(std::vector<Finding> findings) {
 }
 
 void FindingsModel::showCheck(const std::string& check) {
-    check_ = check;
     std::vector<Finding> all = std::move(all_);
-    setFindings(std::move(all));
+    setFindings(std::move(all), check);
     if (sortColumn_ >= 0)
         sort(sortColumn_, sortOrder_);
-}
-
-std::vector<std::string> FindingsModel::checks() const {
-    std::vector<std::string> out;
-    for (const Finding& f : all_)
-        out.push_back(f.check);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
 }
 
 int FindingsModel::rowCount(const QModelIndex& parent) const {

@@ -15,13 +15,12 @@ class FindingsModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setFindings(std::vector<Finding> findings);
+    // The findings of a run, those of `check` shown ("": all of them).
+    void setFindings(std::vector<Finding> findings, const std::string& check = {});
     const std::vector<Finding>& findings() const { return findings_; }
     // Shows only the findings of `check`; "" shows them all. The rows keep the column order of
     // the last sort.
     void showCheck(const std::string& check);
-    // The checks that found something, each once, in name order.
-    std::vector<std::string> checks() const;
 
     static constexpr int kSeverityColumn = 5;
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 namespace aethrian::ui {
 
@@ -139,18 +140,22 @@ void CheckEverythingPage::showReport(LintReport report, const LintConfig& config
                          .arg(fileCount)
                          .arg(report.halted ? QStringLiteral(" (halted)") : QString())
                          .arg(q(text)));
-    model_->setFindings(std::move(report.findings));
-    // The checks of this run; the one chosen stays chosen while it still finds something.
+    // The checks of this run to choose from; the one chosen stays chosen while it still finds
+    // something.
+    std::set<std::string> checks;
+    for (const Finding& f : report.findings)
+        checks.insert(f.check);
     const QString chosen = checkFilter_->currentData().toString();
     {
         const QSignalBlocker quiet(checkFilter_);
         checkFilter_->clear();
         checkFilter_->addItem(QStringLiteral("All checks"), QString());
-        for (const std::string& check : model_->checks())
+        for (const std::string& check : checks)
             checkFilter_->addItem(q(check), q(check));
         checkFilter_->setCurrentIndex(std::max(0, checkFilter_->findData(chosen)));
     }
-    model_->showCheck(checkFilter_->currentData().toString().toStdString());
+    model_->setFindings(std::move(report.findings),
+                        checkFilter_->currentData().toString().toStdString());
     view_->resizeColumnsToContents();
     const QHeaderView* header = view_->horizontalHeader();
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
