@@ -21,16 +21,21 @@ QString q(const std::string& s) {
 void FindingsModel::setFindings(std::vector<Finding> findings, const std::string& check) {
     beginResetModel();
     check_ = check;
-    all_ = std::move(findings);
     findings_.clear();
+    all_.clear();
+    // Every finding shown: one list, no copy (a large server finds tens of thousands).
+    if (check_.empty())
+        findings_ = std::move(findings);
+    else
+        all_ = std::move(findings);
     for (const Finding& f : all_)
-        if (check_.empty() || f.check == check_)
+        if (f.check == check_)
             findings_.push_back(f);
     endResetModel();
 }
 
 void FindingsModel::showCheck(const std::string& check) {
-    std::vector<Finding> all = std::move(all_);
+    std::vector<Finding> all = check_.empty() ? std::move(findings_) : std::move(all_);
     setFindings(std::move(all), check);
     if (sortColumn_ >= 0)
         sort(sortColumn_, sortOrder_);

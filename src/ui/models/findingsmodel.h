@@ -33,7 +33,7 @@ class FindingsModel : public QAbstractTableModel {
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   private:
-    std::vector<Finding> all_;
+    std::vector<Finding> all_; // every finding while one check is shown, else empty
     std::vector<Finding> findings_;
     std::string check_;
     int sortColumn_ = -1;

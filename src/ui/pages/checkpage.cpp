@@ -143,8 +143,12 @@ void CheckEverythingPage::showReport(LintReport report, const LintConfig& config
     // The checks of this run to choose from; the one chosen stays chosen while it still finds
     // something.
     std::set<std::string> checks;
+    const std::string* last = nullptr; // a check's findings come together: one look each
     for (const Finding& f : report.findings)
-        checks.insert(f.check);
+        if (!last || *last != f.check) {
+            checks.insert(f.check);
+            last = &f.check;
+        }
     const QString chosen = checkFilter_->currentData().toString();
     {
         const QSignalBlocker quiet(checkFilter_);
