@@ -11,6 +11,13 @@
 //                                                  drop; then the preview of that recipe
 //   aethrian-screenshot --changes OUT.png NPCDATA  the Changes dialog over the editor filtered to
 //                                                  levels above 12, naming its column and scope
+//   aethrian-screenshot --table-menu OUT.png NPCDATA
+//                                                  the screen with the menu bar's Table menu
+//                                                  open over the loaded NPCData Editor (needs a
+//                                                  real X server: a menu is a window of its own)
+//   aethrian-screenshot --check-everything OUT.png FOLDER
+//                                                  Check everything on a server folder, with
+//                                                  the findings' severities
 #include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
@@ -27,8 +34,11 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -161,6 +171,45 @@ int changesShot(aethrian::ui::MainWindow& window, const char* out, const char* n
     return shot.save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
+// The Table menu open on the NPC table, as the screen shows it.
+int tableMenuShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata) {
+    window.resize(1000, 700);
+    window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
+    window.npcEditor()->loadButton()->click();
+    settle();
+    QTableView* view = window.npcEditor()->view();
+    view->setCurrentIndex(view->model()->index(1, 5));
+    auto* menu = window.menuBar()->findChild<QMenu*>(QStringLiteral("TableMenu"));
+    if (!menu)
+        return 1;
+    window.menuBar()->setActiveAction(menu->menuAction());
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    const QRect area = window.frameGeometry().united(menu->geometry());
+    return window.screen()
+                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                   .save(QString::fromLocal8Bit(out))
+               ? 0
+               : 1;
+}
+
+// Check everything on `folder`, opened as the Settings page's button does.
+int checkEverythingShot(aethrian::ui::MainWindow& window, const char* out, const char* folder) {
+    using namespace aethrian::ui;
+    window.resize(1000, 640);
+    seams().folderDialog = [folder](const QString&) { return QString::fromLocal8Bit(folder); };
+    window.findChild<QPushButton*>(QStringLiteral("OpenServerFolder"))->click();
+    settle();
+    auto* page = window.findChild<QWidget*>(QStringLiteral("CheckeverythingPage"));
+    if (!page)
+        return 1;
+    window.showPage(page);
+    window.findChild<QPushButton*>(QStringLiteral("CheckEverythingRun"))->click();
+    settle();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +226,16 @@ int main(int argc, char** argv) {
         window.show();
         window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
         return changesShot(window, argv[2], argv[3]);
+    }
+    if (argc == 4 &&
+        (std::string(argv[1]) == "--table-menu" || std::string(argv[1]) == "--check-everything")) {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
+        return std::string(argv[1]) == "--table-menu"
+                   ? tableMenuShot(window, argv[2], argv[3])
+                   : checkEverythingShot(window, argv[2], argv[3]);
     }
     if (argc == 4 && std::string(argv[1]) == "--filtered") {
         QApplication app(argc, argv);

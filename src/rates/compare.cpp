@@ -179,6 +179,7 @@ class Run {
             return;
         }
         const bool differs = compareRow(a, (*second)[p.second], row_);
+        r_.differing += differs;
         if (differs || !o_.onlyDifferences)
             addRow(std::move(row_), differs ? "<>" : "");
     }
@@ -272,6 +273,7 @@ void compareInBlocks(Run& run, const std::vector<Pairing>& pairings, const TextL
     const size_t kept = error ? failed / kPerBlock + 1 : parts.size();
     for (size_t b = 0; b < kept; ++b) {
         CompareResult& part = parts[b];
+        result.differing += part.differing;
         for (size_t r = 1; r < part.grid.rowCount(); ++r)
             result.grid.appendRow(std::move(part.grid.row(r)));
         for (std::vector<bool>& d : part.differs)
@@ -296,6 +298,8 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
     // `nextSame`, and the first of them the NPC member has not paired yet.
     struct SameName {
         size_t first, last, unpaired;
+        size_t count = 1;     // the name's records
+        bool matched = false; // a record of the first file has the name
     };
     ViewIndex nameIndex(second ? second->size() : 0);
     std::vector<SameName> names;
@@ -313,6 +317,7 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
                 SameName& same = names[at];
                 nextSame[same.last] = i;
                 same.last = i;
+                ++same.count;
             }
         }
     }
@@ -344,6 +349,7 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
         std::optional<size_t> match;
         if (const size_t* at = nameIndex.find(name)) {
             SameName& same = names[*at];
+            same.matched = true;
             if (!member.consumeMatches) {
                 match = same.first;
             } else if (same.unpaired != npos) {
@@ -359,7 +365,29 @@ void compareRecords(const CompareMember& member, const TextLines& first, const T
                 take({i, 0, Pairing::Missing});
         }
     }
+    // The NPC member pairs a record once, so its unpaired records are those left over; the
+    // others pair every record of a name with the first of that name in the second file.
+    if (second && !result.halted)
+        for (const SameName& same : names) {
+            if (!member.consumeMatches) {
+                result.notInFirst += same.matched ? 0 : same.count;
+                continue;
+            }
+            for (size_t i = same.unpaired; i != npos; i = nextSame[i])
+                ++result.notInFirst;
+        }
     compareInBlocks(run, pairings, first, second, member, options, result);
+}
+
+std::string compareSummary(const CompareResult& result, bool paired) {
+    if (!paired)
+        return withThousands(result.compared) + " records listed, none compared: no second file";
+    std::string text = withThousands(result.differing) + " differ, " +
+                       withThousands(result.notFound.size()) + " missing from the second file";
+    if (result.halted)
+        return text + " (of the " + withThousands(result.compared) + " of " +
+               withThousands(result.records) + " records compared before the halt)";
+    return text + ", " + withThousands(result.notInFirst) + " not in the first";
 }
 
 CompareRun compareFiles(const CompareMember& member, const std::string& first,

@@ -51,6 +51,10 @@ struct CompareResult {
     size_t records = 0;
     size_t compared = 0;
     bool halted = false;
+    // Paired records whose rows differ (shown or not), and the second file's records no record of
+    // the first pairs with (counted once every record was paired: 0 after a halt).
+    size_t differing = 0;
+    size_t notInFirst = 0;
     bool cellDiffers(size_t row, size_t col) const {
         return row < differs.size() && col < differs[row].size() && differs[row][col];
     }
@@ -69,6 +73,10 @@ struct CompareRun {
     std::exception_ptr error; // what ended the comparison part-way (a halt is no error), or null
     bool paired = false;      // a second file was read (not a Watch run)
 };
+
+// One line for what a run found: "1,204 differ, 17 missing from the second file, 3 not in the
+// first"; a halted run counts the records it came to; a Watch run says none was compared.
+std::string compareSummary(const CompareResult& result, bool paired);
 
 // The whole job of a compare page: reads `first` and, when it exists, `second` (a second file that
 // is not there makes a Watch run, as an empty second box does) and compares them. A missing first

@@ -105,6 +105,49 @@ template <class Node> std::string tomlText(const Node& node) {
     return out.str();
 }
 
+// The library writes a fraction with seventeen digits (0.00025000000000000001); a recipe is read
+// and edited by people, so a number is written in the shortest form that reads back as the same
+// double, which std::to_chars gives exactly and alike on every standard library. A form without
+// a point or an exponent would read back as a whole number, so it gets ".0".
+std::string shortestFloat(double value) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    std::string text(buf, end);
+    if (text.find_first_of(".eEn") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::string valueText(const toml::node& node) {
+    if (const auto* f = node.as_floating_point())
+        return shortestFloat(f->get());
+    if (const auto* a = node.as_array()) {
+        if (a->empty())
+            return "[]";
+        std::string out = "[ ";
+        for (size_t i = 0; i < a->size(); ++i)
+            out += (i ? ", " : "") + valueText(*a->get(i));
+        return out + " ]";
+    }
+    std::string out;
+    node.visit([&out](const auto& v) { out = tomlText(v); });
+    return out;
+}
+
+// The inline table as the library lays it out (keys in its order, all of them bare words the
+// operations name), with the numbers in their shortest form.
+std::string inlineTableText(const toml::table& table) {
+    if (table.empty())
+        return "{}";
+    std::string out = "{ ";
+    bool first = true;
+    for (const auto& [key, value] : table) {
+        out += (first ? "" : ", ") + std::string(key.str()) + " = " + valueText(value);
+        first = false;
+    }
+    return out + " }";
+}
+
 } // namespace
 
 std::string printRecipe(const Recipe& recipe) {
@@ -126,7 +169,8 @@ std::string printRecipe(const Recipe& recipe) {
 }
 
 std::string printOperation(const RecipeOperation& operation) {
-    return std::string(operationName(operation)) + " = " + tomlText(operationTable(operation));
+    return std::string(operationName(operation)) + " = " +
+           inlineTableText(operationTable(operation));
 }
 
 std::string recipeNumber(std::string_view text, char divider, std::string_view what) {
@@ -134,7 +178,12 @@ std::string recipeNumber(std::string_view text, char divider, std::string_view w
     if (!value || *value != *value || *value - *value != 0)
         throw ExpectedProblem(std::string(what) + " is not a number: " + std::string(text));
     const double v = static_cast<double>(*value);
-    if (v == static_cast<double>(static_cast<std::int64_t>(v)) && v > -9e18 && v < 9e18)
+    // Past a double's range the number would be written as inf, or 0 for a tiny one, which is
+    // not the number given (and inf does not read back).
+    if (v - v != 0 || (v == 0 && *value != 0))
+        throw ExpectedProblem(std::string(what) + " is out of range: " + std::string(text));
+    // In range before the cast: a double past int64's range does not convert.
+    if (v > -9e18 && v < 9e18 && v == static_cast<double>(static_cast<std::int64_t>(v)))
         return std::to_string(static_cast<std::int64_t>(v));
     char buf[64];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;

@@ -1,6 +1,7 @@
 #include "recipes/reciperecorder.h"
 
 #include "app/numbers.h"
+#include "recipes/recipeprint.h"
 #include "records/conditions/condition.h"
 
 #include <algorithm>
@@ -169,6 +170,17 @@ std::vector<std::optional<size_t>> RecipeRecorder::changedRecords() const {
         if (e->inForce)
             out.push_back(e->changed);
     return out;
+}
+
+void RecipeRecorder::setAppliedCounts(const Recipe& applied,
+                                      const std::vector<std::optional<size_t>>& counts) {
+    if (counts.size() != applied.steps.size() || printRecipe(recipe()) != printRecipe(applied))
+        return;
+    size_t i = 0;
+    for (const auto& e : entries_)
+        if (e->inForce)
+            e->changed = counts[i++];
+    announce();
 }
 
 size_t RecipeRecorder::size() const {

@@ -49,6 +49,11 @@ class RecipeRecorder {
     // How many records each step in force changed when it ran; nullopt for an opened step.
     std::vector<std::optional<size_t>> changedRecords() const;
     size_t size() const;
+    // After `applied` ran on the tables (Apply recipe), each step's count becomes the records that
+    // run changed (`counts`, one per step; nullopt for a skipped step). Nothing changes when the
+    // list in force is no longer `applied` (edited while the preview was open): the counts would
+    // land on other steps.
+    void setAppliedCounts(const Recipe& applied, const std::vector<std::optional<size_t>>& counts);
     // Puts a recipe in place of the list (an opened one): its steps belong to no edit.
     void setRecipe(const Recipe& recipe);
     void clear() { setRecipe({}); }

@@ -31,6 +31,7 @@
 #include "ui/widgets/pathbox.h"
 #include "ui/worker.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -50,6 +51,37 @@ QString pageObjectName(const QString& caption) {
         if (c.isLetterOrNumber())
             name += c;
     return name + QStringLiteral("Page");
+}
+
+// F6 on a page control's tab bar enters the page in front: its own F6 (a table page's, which
+// goes to the table first) where it has one, else its first control. The page's own key does
+// not reach a tab bar, which sits outside the page.
+void holdF6OnTabBars(QWidget* window) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        auto* enter = new QAction(QStringLiteral("Enter the page"), tabs->tabBar());
+        enter->setObjectName(tabs->objectName() + QStringLiteral("EnterPage"));
+        enter->setShortcut(QKeySequence(Qt::Key_F6));
+        enter->setShortcutContext(Qt::WidgetShortcut);
+        tabs->tabBar()->addAction(enter);
+        QObject::connect(enter, &QAction::triggered, tabs, [tabs] {
+            QWidget* page = tabs->currentWidget();
+            while (auto* inner = qobject_cast<QTabWidget*>(page))
+                page = inner->currentWidget();
+            if (!page)
+                return;
+            for (QAction* own : page->actions())
+                if (own->shortcut() == QKeySequence(Qt::Key_F6)) {
+                    own->trigger();
+                    return;
+                }
+            for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+                if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                    (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::ShortcutFocusReason);
+                    return;
+                }
+        });
+    }
 }
 
 } // namespace
@@ -139,6 +171,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     commands_ = new CommandManager(std::move(tools));
     new MenuBar(this, commands_, serverFolder_);
     new TableStatus(this);
+    holdF6OnTabBars(this);
     // Last, over the usual start pages and size: the pages and geometry of the last run.
     restoreWindowState(*this);
 }

@@ -58,6 +58,9 @@ SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QStr
     QMessageBox box(QMessageBox::Warning, kAppTitle, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(detail);
+    // Alt+S and Alt+D answer it from the keyboard, as Esc cancels.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -9,6 +9,7 @@
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/tabletarget.h"
+#include "ui/widgets/loglist.h"
 #include "ui/windowparts.h"
 #include "ui/worker.h"
 #include "ui/workspace.h"
@@ -22,7 +23,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace aethrian::ui {
@@ -224,17 +228,52 @@ void RecipePanel::applyRecipe() {
         jobs().run<RecipePlan>(
             spec,
             [recipe, loaded, divider](JobProgress&) { return planRecipe(recipe, loaded, divider); },
-            [this, models](RecipePlan plan) {
+            [this, models, recipe](RecipePlan plan) {
                 auto* preview = new RecipePreview(
                     std::move(plan), models,
                     [this](TableModel* model, size_t row, size_t column) {
                         showCell(model, row, column);
                     },
                     window_->qtWindow());
+                preview->applied = [this, recipe](const RecipePlan& applied) {
+                    reportApplied(recipe, applied);
+                };
                 preview->setAttribute(Qt::WA_DeleteOnClose);
                 preview->show();
             });
     });
+}
+
+void RecipePanel::reportApplied(const Recipe& recipe, const RecipePlan& plan) {
+    // The Changed column says what this run did to these tables; the recording's counts were
+    // about the tables it was recorded on.
+    std::vector<std::optional<size_t>> counts;
+    QStringList lines;
+    const std::vector<TableTarget> targets = tableTargets(window_);
+    const std::map<std::string, TableModel*> models{
+        {"npcdata", &window_->workspace().npcModel},
+        {"itemdata", &window_->workspace().itemModel},
+        {"petdata", &window_->workspace().petModel},
+        {"skilldata", &window_->workspace().skillModel}};
+    for (const RecipePlanStep& step : plan.steps) {
+        std::set<size_t> rows;
+        for (const CellChange& c : step.cells)
+            rows.insert(c.row);
+        counts.push_back(step.skipped ? std::nullopt : std::optional<size_t>(rows.size()));
+        const QString line =
+            QStringLiteral("Recipe ") +
+            QString::fromStdString(step.skipped ? step.report.title + ": " + step.file +
+                                                      " is not loaded, skipped"
+                                                : step.report.line());
+        lines << line;
+        const auto model = models.find(step.file);
+        for (const TableTarget& t : targets)
+            if (t.log && model != models.end() && t.model == model->second)
+                t.log->append(line);
+    }
+    window_->workspace().recorder.setAppliedCounts(recipe, counts);
+    // The pet page has no log: the panel says every step too.
+    status_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void RecipePanel::showCell(TableModel* model, size_t row, size_t column) {

@@ -9,6 +9,11 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 
+namespace aethrian {
+struct Recipe;
+struct RecipePlan;
+} // namespace aethrian
+
 namespace aethrian::ui {
 
 class WindowParts;
@@ -29,6 +34,7 @@ class RecipePanel : public QDockWidget {
 
   private:
     void refresh();
+    void reportApplied(const Recipe& recipe, const RecipePlan& plan);
     void showCell(TableModel* model, size_t row, size_t column);
     void setRecording(bool on);
     int currentStep() const;

@@ -334,7 +334,8 @@ TEST(Compare, BlocksOnEveryCoreGiveTheRecordByRecordResult) {
                 } catch (const std::exception& e) {
                     error = e.what();
                 }
-                return std::make_tuple(rows(r), r.differs, r.notFound, error);
+                return std::make_tuple(rows(r), r.differs, r.notFound, error, r.differing,
+                                       r.notInFirst);
             };
             Quiet quiet;
             const auto expected = run(&quiet);
@@ -345,6 +346,58 @@ TEST(Compare, BlocksOnEveryCoreGiveTheRecordByRecordResult) {
             ::unsetenv("AETHRIAN_THREADS");
         }
     }
+}
+
+// The line under the grid: rows that differ (also those only-differences hides), records of
+// the first file the second lacks, and records of the second that nothing of the first paired
+// with: left over for the NPC member, of a name the first file lacks for the others.
+TEST(Compare, SummaryCountsDifferingMissingAndUnpairedRecords) {
+    const auto npc = [](const char* name, const char* v) {
+        return rec(name, std::string("v=") + v + "\t");
+    };
+    const auto item = [](const char* name, const char* v) {
+        return rec(name, std::string("v=") + v + "\t", "item");
+    };
+    CompareOptions only;
+    only.onlyDifferences = true;
+    const std::string a = npc("m", "1") + npc("m", "2") + npc("x", "1");
+    const std::string b =
+        npc("m", "1") + npc("m", "3") + npc("m", "4") + npc("y", "1") + npc("y", "2");
+    const std::string ia = item("m", "1") + item("m", "2") + item("x", "1");
+    const std::string ib = item("m", "1") + item("m", "5") + item("y", "1");
+    struct Case {
+        std::string first;
+        const std::string* second;
+        CompareOptions options;
+        const CompareMember* member;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {a, &b, {}, &kNpcCompare, "1 differ, 1 missing from the second file, 3 not in the first"},
+        {a, &b, only, &kNpcCompare, "1 differ, 1 missing from the second file, 3 not in the first"},
+        {ia,
+         &ib,
+         {},
+         &kItemCompare,
+         "1 differ, 1 missing from the second file, 1 not in the first"},
+        {a, &a, {}, &kNpcCompare, "0 differ, 0 missing from the second file, 0 not in the first"},
+        {a, nullptr, {}, &kNpcCompare, "3 records listed, none compared: no second file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(compareSummary(compare(c.first, c.second, c.options, *c.member), c.second),
+                  c.summary)
+            << c.first;
+    std::string many;
+    for (int i = 0; i < 1500; ++i)
+        many += npc("n", "1");
+    EXPECT_EQ(compareSummary(compare(many, &b), true),
+              "0 differ, 1,500 missing from the second file, 5 not in the first");
+    StepRecorder steps(3);
+    CompareResult halted;
+    const TextLines la = splitRecordLines(a), lb = splitRecordLines(b);
+    compareRecords(kNpcCompare, la, &lb, {}, halted, &steps);
+    EXPECT_EQ(compareSummary(halted, true), "1 differ, 0 missing from the second file (of the 2 "
+                                            "of 3 records compared before the halt)");
 }
 
 // Before each record of the first file: how many were paired of how many there are.

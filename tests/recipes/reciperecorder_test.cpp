@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 using namespace aethrian;
 
 namespace {
@@ -105,6 +111,64 @@ TEST(RecipePrint, NumbersAndComments) {
     EXPECT_TRUE(recipeHasComments("recipe = 1 # the first\n"));
     EXPECT_TRUE(recipeHasComments("# head\nrecipe = 1\n"));
     EXPECT_FALSE(recipeHasComments("note = \"a # b\"\nnote2 = 'c # d'\n"));
+}
+
+// A recorded number is written in the shortest text that reads back as the same double, alike
+// on every run and library; a number no double holds (inf, past the range, below its least
+// fraction) is refused rather than written as another.
+TEST(RecipePrint, NumbersTakeTheirShortestExactForm) {
+    const auto printed = [](const std::string& box) {
+        ChangeStep c{"level", {}};
+        c.dialog.by = recipeNumber(box, '.', "by");
+        return printOperation(c);
+    };
+    const std::pair<const char*, const char*> forms[] = {
+        {"0.00025", "multiply = 0.00025 }"},
+        {"0.1", "multiply = 0.1 }"},
+        {"1e-05", "multiply = 1e-05 }"},
+        {"-0", "multiply = 0 }"},
+        {"-0.0", "multiply = 0 }"},
+        {"-2.5", "multiply = -2.5 }"},
+        {"1e300", "multiply = 1e+300 }"},
+        {"4.9e-324", "multiply = 5e-324 }"},
+        // Past int64: written whole (its exact value is the shortest form), still a float.
+        {"12345678901234567890", "multiply = 12345678901234567168.0 }"},
+    };
+    for (const auto& [box, tail] : forms)
+        EXPECT_TRUE(printed(box).ends_with(tail)) << box << ": " << printed(box);
+    for (const char* bad : {"nan", "inf", "-inf", "1e400", "-1e400", "1e-400"})
+        EXPECT_THROW(recipeNumber(bad, '.', "by"), ExpectedProblem) << bad;
+
+    // Any finite double, given with seventeen digits, reads back from the recipe as itself and
+    // is written no longer than its shortest form.
+    std::mt19937_64 bits(41);
+    for (int i = 0; i < 3000; ++i) {
+        const double v = std::bit_cast<double>(bits());
+        if (!std::isfinite(v))
+            continue;
+        char box[64];
+        const auto end = std::to_chars(box, box + sizeof box, v, std::chars_format::general, 17);
+        AddDropStep d;
+        d.settings.item = "x";
+        d.settings.min = {"1", "0", "0"};
+        d.settings.max = {"1", "0", "0"};
+        d.settings.chance = {recipeNumber(std::string(box, end.ptr), '.', "chance"), "0", "0"};
+        d.settings.minLevel = "0";
+        d.settings.percent = "100";
+        Recipe r;
+        r.steps = {stepOf("npcdata", {}, d)};
+        const std::string text = printRecipe(r);
+        const std::string back =
+            std::get<AddDropStep>(parseRecipe(text, "r.toml").steps[0].operation).settings.chance.v;
+        double read = 0;
+        std::from_chars(back.data(), back.data() + back.size(), read);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read),
+                  std::bit_cast<std::uint64_t>(v == 0 ? 0.0 : v))
+            << box << " -> " << text;
+        char shortest[64];
+        const auto s = std::to_chars(shortest, shortest + sizeof shortest, v);
+        EXPECT_LE(back.size(), static_cast<size_t>(s.ptr - shortest) + 2) << text;
+    }
 }
 
 class Recorder : public ::testing::Test {

@@ -9,10 +9,15 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -125,10 +130,58 @@ TEST_F(WindowTest, ControlsWithoutTextOfTheirOwnAreNamedForWhatTheyHold) {
         {"Edit1", "1x reference Orc Grunt Exp"},
         {"Edit27", "Karik Spoil rate"},
         {"divid", "Float divider"},
+        {"JvMultilineButton4", "Close the file"},
+        {"JvMultilineButton6", "Close the file"},
     };
     for (const auto& [object, name] : named) {
         QWidget* w = find<QWidget>(QString::fromLatin1(object));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(announcedName(w).toStdString(), name) << object;
     }
+}
+
+// The keyboard reaches what the mouse does: the recent-files arrow is named, the filter offers
+// only columns that hold fields, F6 enters a table from the page's tab bar with a current cell
+// shown, and the unsaved-changes question answers to Alt+S and Alt+D.
+TEST_F(WindowTest, TheKeyboardAndScreenReadersReachEachPartOfATablePage) {
+    auto* box = find<PathBox>(QStringLiteral("Edit32"));
+    QStringList arrows;
+    for (QToolButton* b : box->findChildren<QToolButton*>())
+        arrows << announcedName(b);
+    EXPECT_TRUE(arrows.contains(QStringLiteral("Recent files"))) << arrows.join(',').toStdString();
+
+    loadNpcExample();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* columns = find<QComboBox>(QStringLiteral("JvStringGrid1FilterColumn0"));
+    for (int i = 0; i < columns->count(); ++i)
+        EXPECT_FALSE(columns->itemText(i).startsWith(QLatin1String("(column")))
+            << columns->itemText(i).toStdString();
+    EXPECT_EQ(columns->itemText(1), QStringLiteral("Name"));
+
+    auto* tabs = find<QTabWidget>(QStringLiteral("JvPageControl2"));
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    view->setCurrentIndex({});
+    tabs->tabBar()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    QTest::keyClick(tabs->tabBar(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(view->currentIndex().isValid());
+
+    // The question itself, not its seam: its buttons as the user meets them.
+    seams().saveChoice = nullptr;
+    view->model()->setData(view->model()->index(0, 1), QStringLiteral("renamed"));
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!asked)
+            return;
+        for (QAbstractButton* b : asked->buttons())
+            buttons << b->text();
+        asked->button(QMessageBox::Cancel)->click();
+    });
+    triggerAndWait(find<QAction>(QStringLiteral("FileClose")));
+    buttons.sort();
+    EXPECT_EQ(buttons.join(','), QStringLiteral("&Discard,&Save,Cancel"));
 }

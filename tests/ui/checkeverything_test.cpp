@@ -5,6 +5,8 @@
 #include "ui/pages/checkpage.h"
 #include "ui/widgets/loglist.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -181,4 +184,58 @@ TEST_F(WindowTest, CheckEverythingRunsOnAWorkerAndHALTReachesIt) {
     // A whole run afterwards finds everything again.
     clickAndWait(run);
     EXPECT_FALSE(counts->text().contains(QStringLiteral("(halted)")));
+}
+
+// The findings as the configuration grades them: a severity column read first, a choice of one
+// check, single-height rows whatever a message holds, and no count line of the last run while a
+// run goes.
+TEST_F(WindowTest, CheckEverythingShowsSeveritiesAndFiltersByCheck) {
+    const std::filesystem::path server = std::filesystem::path(testing::TempDir()) / "graded";
+    std::filesystem::remove_all(server);
+    std::filesystem::create_directories(server);
+    for (const char* file : {"npcdata.txt", "itemdata.txt"})
+        std::filesystem::copy_file(std::filesystem::path(kExamples) / file, server / file);
+    std::ofstream(server / "aethrian-lint.toml", std::ios::binary)
+        << "select = [\"npc-duplicates\"]\n[severity]\nnpc-duplicates = \"info\"\n"
+           "[[rule]]\nname = \"<i>exp</i>\"\nseverity = \"error\"\nfile = \"npcdata\"\n"
+           "where = [\"acquire_exp_rate > 4\"]\nmessage = \"{name} gives <b>{acquire_exp_rate}\"\n";
+    seams().folderDialog = [&](const QString&) { return QString::fromStdString(server.string()); };
+    clickAndWait(find<QPushButton>(QStringLiteral("OpenServerFolder")));
+    auto* run = find<QPushButton>(QStringLiteral("CheckEverythingRun"));
+    auto* counts = find<QLabel>(QStringLiteral("CheckEverythingCounts"));
+    clickAndWait(run);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    auto* view = find<QTableView>(QStringLiteral("CheckEverythingResults"));
+    auto* model = qobject_cast<FindingsModel*>(view->model());
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(view->horizontalHeader()->logicalIndex(0), FindingsModel::kSeverityColumn);
+    std::map<QString, QString> graded;
+    for (int r = 0; r < model->rowCount(); ++r)
+        graded[model->index(r, 0).data().toString()] =
+            model->index(r, FindingsModel::kSeverityColumn).data().toString();
+    EXPECT_EQ(graded[QStringLiteral("<i>exp</i>")], QStringLiteral("error"));
+    EXPECT_EQ(graded[QStringLiteral("npc-duplicates")], QStringLiteral("info"));
+    // The count line shows a rule's name as it is written, never as markup.
+    EXPECT_TRUE(counts->text().contains(QStringLiteral("<i>exp</i> 1")))
+        << counts->text().toStdString();
+    EXPECT_EQ(counts->textFormat(), Qt::PlainText);
+    for (int r = 0; r < model->rowCount(); ++r)
+        EXPECT_EQ(view->rowHeight(r), find<QTableView>(QStringLiteral("JvStringGrid1"))
+                                          ->verticalHeader()
+                                          ->defaultSectionSize());
+
+    auto* filter = find<QComboBox>(QStringLiteral("CheckEverythingFilter"));
+    ASSERT_EQ(filter->count(), 3); // all, the rule, npc-duplicates
+    filter->setCurrentIndex(filter->findText(QStringLiteral("<i>exp</i>")));
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->findings()[0].check, "<i>exp</i>");
+    // The choice holds over the next run, whose count line is gone while it runs.
+    QString whileRunning = QStringLiteral("unseen");
+    ASSERT_TRUE(
+        lookWhileTheWorkerWaits([&] { run->click(); }, [&] { whileRunning = counts->text(); }));
+    EXPECT_EQ(whileRunning, QString());
+    EXPECT_FALSE(counts->text().isEmpty());
+    EXPECT_EQ(model->rowCount(), 1);
+    filter->setCurrentIndex(0);
+    EXPECT_EQ(model->rowCount(), 2);
 }

@@ -21,8 +21,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWindow>
+
+#include <map>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -52,7 +55,7 @@ TEST_F(MenuBarTest, TheMenusAreThereInTheirOrder) {
     QStringList titles;
     for (QAction* a : window->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles.join(','), QStringLiteral("&File,&Edit,&View,&Tools,&Help"));
+    EXPECT_EQ(titles.join(','), QStringLiteral("&File,&Edit,&View,T&able,&Tools,&Help"));
     EXPECT_EQ(entry("FileOpen")->shortcut(), QKeySequence(QKeySequence::Open));
     EXPECT_EQ(entry("FileQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(entry("CopyAction")->shortcut(), QKeySequence(QKeySequence::Copy));
@@ -253,4 +256,62 @@ TEST_F(MenuBarTest, AFileNameIsTitledAndListedAsItIsNamed) {
     EXPECT_TRUE(
         shown.contains(QString::fromStdString(dir.string()) + QStringLiteral("/R&&D\\x09[*].txt")))
         << shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// Alt and a letter reach every item of the bar: each menu title and each item has a mnemonic of
+// its own within its menu (the Table menu's column commands and checks included).
+TEST_F(MenuBarTest, EveryMenuAndItemOfTheBarHasAMnemonicOfItsOwn) {
+    const auto letter = [](const QAction* a) {
+        return QKeySequence::mnemonic(a->text().section(QLatin1Char('\t'), 0, 0));
+    };
+    std::vector<const QMenu*> menus;
+    std::map<QKeySequence, QString> titles;
+    for (QAction* a : window->menuBar()->actions()) {
+        EXPECT_FALSE(letter(a).isEmpty()) << a->text().toStdString();
+        const auto [at, added] = titles.emplace(letter(a), a->text());
+        EXPECT_TRUE(added) << a->text().toStdString() << " and " << at->second.toStdString();
+        menus.push_back(a->menu());
+    }
+    size_t items = 0;
+    for (size_t m = 0; m < menus.size(); ++m) {
+        std::map<QKeySequence, QString> taken;
+        for (QAction* a : menus[m]->actions()) {
+            if (a->isSeparator())
+                continue;
+            // The recent files are named by their paths, not lettered.
+            if (a->menu() && a->menu()->objectName() != QStringLiteral("FileRecentMenu"))
+                menus.push_back(a->menu());
+            ++items;
+            EXPECT_FALSE(letter(a).isEmpty())
+                << menus[m]->objectName().toStdString() << ": " << a->text().toStdString();
+            const auto [at, added] = taken.emplace(letter(a), a->text());
+            EXPECT_TRUE(added) << menus[m]->objectName().toStdString() << ": "
+                               << a->text().toStdString() << " and " << at->second.toStdString();
+        }
+    }
+    EXPECT_GT(items, 50u);
+    // The Table menu holds the column commands the NPC table's pop-up menu offers.
+    const auto* table = window->menuBar()->findChild<QMenu*>(QStringLiteral("TableMenu"));
+    ASSERT_TRUE(table);
+    for (const char* name :
+         {"TableChangeCell", "TableChangeColumn", "TableAddDrop", "TableFill", "TableRound",
+          "TableSort", "TableCheckDropNumbers", "TableCheckItemDuplicates"})
+        EXPECT_TRUE(table->actions().contains(entry(name))) << name;
+}
+
+// Shift+F10 opens a table's pop-up menu as the Menu key does, at its current cell.
+TEST_F(MenuBarTest, ShiftF10OpensTheTablesPopupMenu) {
+    openNpc();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* view = window->npcEditor()->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(2, 3));
+    QMenu* popup = window->popupMenu(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(popup);
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->property("sourceWidget").value<QObject*>(), view);
+    popup->close();
 }

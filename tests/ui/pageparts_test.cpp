@@ -66,7 +66,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "PathBox:Edit37 PathBox:Edit36 QLabel:Label31 QLabel:Label30 QPushButton:ITEMcomp "
          "QPushButton:JvMultilineButton5 QCheckBox:CheckBox4 QCheckBox:CheckBox5 "
          "QLabel:JvStringGrid4Status QListWidget:ListBox5 TableView:JvStringGrid4 "
-         "QTableView:JvStringGrid4Frozen"},
+         "QTableView:JvStringGrid4Frozen QLabel:JvStringGrid4Summary"},
         {"ITEMDataEditorPage",
          "ElidedLabel:Label28 QPushButton:JvStringGrid3Undo QPushButton:JvStringGrid3Redo "
          "QPushButton:JvStringGrid3Save QPushButton:SaveITEMbtn LogList:Listbox3 "
@@ -93,7 +93,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QPushButton:JvMultilineButton1 QCheckBox:CheckBox1 QCheckBox:CheckBox2 "
          "QCheckBox:CheckBox3 QPushButton:JvStringGrid2RatesByLevel QLabel:JvStringGrid2Status "
          "QListWidget:ListBox2 "
-         "TableView:JvStringGrid2 QTableView:JvStringGrid2Frozen"},
+         "TableView:JvStringGrid2 QTableView:JvStringGrid2Frozen QLabel:JvStringGrid2Summary"},
         {"NPCDataEditorPage",
          "ElidedLabel:Label24 QPushButton:JvStringGrid1Undo QPushButton:JvStringGrid1Redo "
          "QPushButton:JvStringGrid1Save QPushButton:saveBTN LogList:ListBox1 QMenu:ListBox1Menu "
@@ -124,7 +124,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "PathBox:Edit40 PathBox:Edit39 QLabel:Label40 QLabel:Label39 "
          "QPushButton:JvMultilineButton8 QPushButton:JvMultilineButton9 "
          "QCheckBox:CheckBox6 QCheckBox:CheckBox7 QLabel:JvStringGrid5Status QListWidget:ListBox8 "
-         "TableView:JvStringGrid5 QTableView:JvStringGrid5Frozen"},
+         "TableView:JvStringGrid5 QTableView:JvStringGrid5Frozen QLabel:JvStringGrid5Summary"},
         {"SKILLDataEditorPage",
          "ElidedLabel:Label43 QPushButton:JvStringGrid6Undo QPushButton:JvStringGrid6Redo "
          "QPushButton:JvStringGrid6Save QPushButton:JvMultilineButton10 LogList:JvListBox1 "
@@ -139,7 +139,8 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
         {"SettingsPageControl",
          "CheckEverythingPage:CheckeverythingPage QPushButton:CheckEverythingRun "
          "QPushButton:CheckEverythingHalt QLabel:CheckEverythingCounts "
-         "QTableView:CheckEverythingResults SettingsPage:SettingsandInfoPage QLineEdit:divid "
+         "QComboBox:CheckEverythingFilter QTableView:CheckEverythingResults "
+         "SettingsPage:SettingsandInfoPage QLineEdit:divid "
          "QPushButton:LoadSettings QPushButton:SaveSettings QPushButton:OpenServerFolder "
          "QPushButton:ForgetRecentFiles QGroupBox:InfoPanel QLabel:InfoTitle QLabel:InfoText "
          "QLabel:InfoVersion QToolButton:ScrollLeftButton QToolButton:ScrollRightButton"},

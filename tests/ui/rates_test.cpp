@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,6 +63,14 @@ TEST_F(WindowTest, CompareShowsRatesHighlightsDifferencesAndHandsOff) {
     EXPECT_TRUE(grid.row(6) == Table::Row(grid.colCount()));
     EXPECT_EQ(find<QListWidget>(QStringLiteral("ListBox2"))->count(),
               0); // cave_bat is only in the 2nd
+    // Under the grid, the counts of the run; the page's words, not the table's marks, say them.
+    int differing = 0;
+    for (size_t r = 1; r < grid.rowCount(); ++r)
+        differing += grid.cell(r, 0) == "<>";
+    EXPECT_GT(differing, 0);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("JvStringGrid2Summary"))->text(),
+              QStringLiteral("%1 differ, 0 missing from the second file, 1 not in the first")
+                  .arg(differing));
 
     // The duplicate blue_wolf records differ in their ID: F8 walks every differing cell, then
     // stops.

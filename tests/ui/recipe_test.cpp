@@ -6,6 +6,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
+#include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
 #include <QAction>
@@ -197,6 +198,21 @@ TEST_F(RecipeTest, PreviewThenCancelChangesNothingAndApplyIsOneUndoStepPerTable)
     click("RecipeApply");
     clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Changed counts the records this Apply changed (an opened recipe recorded none), and each
+    // step's line is in the log of its file's page.
+    auto* steps = find<QTableWidget>(QStringLiteral("RecipeSteps"));
+    QStringList changed;
+    for (int r = 0; r < steps->rowCount(); ++r)
+        changed << steps->item(r, 5)->text();
+    EXPECT_EQ(changed.join(','), QStringLiteral("4,0,13,0"));
+    const QStringList npcLog = find<LogList>(QStringLiteral("ListBox1"))->lines();
+    EXPECT_EQ(npcLog.filter(QStringLiteral("Recipe step ")).size(), 3)
+        << npcLog.join('\n').toStdString();
+    EXPECT_TRUE(
+        npcLog.filter(QStringLiteral("Recipe step 1: npcdata.txt, 4 of 6 records")).size() == 1);
+    const QStringList itemLog = find<LogList>(QStringLiteral("Listbox3"))->lines();
+    EXPECT_EQ(itemLog.filter(QStringLiteral("Recipe step 3: itemdata.txt")).size(), 1)
+        << itemLog.join('\n').toStdString();
     EXPECT_NE(npcDump(), npcBefore);
     EXPECT_NE(dumpTable(window->workspace().item.table()), itemBefore);
     EXPECT_TRUE(window->workspace().npc.undo());

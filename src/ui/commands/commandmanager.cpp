@@ -13,6 +13,7 @@
 #include "ui/widgets/filterbar.h"
 #include "ui/workspace.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -184,6 +185,25 @@ void CommandManager::attachPopup(QWidget* widget, QMenu* menu) {
         if (!action->shortcut().isEmpty())
             widget->addAction(action);
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Shift+F10 opens the menu as the Menu key does (keyboards without that key have it): at the
+    // current cell, where the menu's commands act, else at the middle of the view.
+    auto* menuKey = new QAction(widget);
+    menuKey->setObjectName(widget->objectName() + QStringLiteral("MenuKey"));
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    widget->addAction(menuKey);
+    connect(menuKey, &QAction::triggered, widget, [widget] {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        QWidget* surface = area ? area->viewport() : widget;
+        QPoint at = surface->rect().center();
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+            view && view->currentIndex().isValid()) {
+            const QRect cell = view->visualRect(view->currentIndex());
+            if (surface->rect().intersects(cell))
+                at = cell.center();
+        }
+        emit widget->customContextMenuRequested(at);
+    });
     connect(widget, &QWidget::customContextMenuRequested, menu, [widget, menu](const QPoint& pos) {
         menu->setProperty("sourceWidget", QVariant::fromValue<QObject*>(widget));
         auto* area = qobject_cast<QAbstractScrollArea*>(widget);

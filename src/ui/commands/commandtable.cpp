@@ -56,6 +56,29 @@ Place placeOfKind(std::string_view kind) {
     return Place::None;
 }
 
+// The menu bar's captions of the checks its Table menu lists: the pop-up menus' titles with a
+// mnemonic each, unique in that menu; the two "Find duplicates" say which table they read.
+const char* checkBarCaption(std::string_view name) {
+    static constexpr std::pair<std::string_view, const char*> kCaptions[] = {
+        {"items-exist", "Check if all &items exists in ITEMData"},
+        {"drop-numbers", "Find drop &number errors"},
+        {"npc-pch", "Check presence inside NPC_&PCH"},
+        {"npcpos-npcs", "Find if all npcs inside NPCPOS e&xists"},
+        {"npcgrp", "Check presence inside Client:npc&grp"},
+        {"npcname", "Check presence inside Client:npcna&me"},
+        {"npc-duplicates", "Find d&uplicates (NPC table)"},
+        {"items-not-dropped", "Show items not dropped/spoi&led (check on NPCData)"},
+        {"item-pch", "Check presence inside ITEM_PC&H"},
+        {"itemname", "Check presence inside Client:itemn&ame"},
+        {"grp", "Check presence inside Client:&WeaponGrp|ArmorGrp|EtcItemGrp (merged)"},
+        {"item-duplicates", "Find duplicates (ITEM &table)"},
+    };
+    for (const auto& [check, caption] : kCaptions)
+        if (check == name)
+            return caption;
+    return nullptr;
+}
+
 // A check of the registry with a menu item: named, captioned and run by its entry. A check names
 // the file it lacks in its message, so it is offered even before its files are loaded.
 Command checkCommand(const CheckEntry& check) {
@@ -64,6 +87,7 @@ Command checkCommand(const CheckEntry& check) {
         reads = reads | placeOfKind(kind);
     return {.id = std::string("check.") + check.name,
             .caption = QString::fromLatin1(check.title),
+            .barCaption = QString::fromLatin1(checkBarCaption(check.name)),
             .objectName = QString::fromLatin1(check.action),
             .serves = reads,
             .needs = Needs::Nothing,
@@ -163,7 +187,7 @@ std::vector<Command> windowCommands() {
          .run = [](Ctx c) { c.tools.navigator->back(); }},
         {.id = "nav.forward",
          .caption = "Forward",
-         .barCaption = "Go &forward",
+         .barCaption = "Go for&ward",
          .objectName = "NavigateForward",
          .keys = QKeySequence(Qt::ALT | Qt::Key_Right),
          .keyScope = KeyScope::Window,
@@ -183,10 +207,12 @@ std::vector<Command> tableCommands() {
     };
     // The clipboard and record commands hold their keys on the tables only: the path box, the
     // log and a cell being typed keep their own Copy and Paste.
-    const auto edit = [](const char* id, const char* caption, const char* name, QKeySequence keys,
-                         void (EditCommands::*run)(), Needs needs = Needs::Records) {
+    const auto edit = [](const char* id, const char* caption, const char* barCaption,
+                         const char* name, QKeySequence keys, void (EditCommands::*run)(),
+                         Needs needs = Needs::Records) {
         return Command{.id = id,
                        .caption = caption,
+                       .barCaption = barCaption,
                        .objectName = name,
                        .keys = keys,
                        .keyScope = KeyScope::Views,
@@ -194,8 +220,8 @@ std::vector<Command> tableCommands() {
                        .needs = needs,
                        .run = [run](Ctx c) { (c.tools.edit->*run)(); }};
     };
-    Command paste =
-        edit("edit.paste", "Paste", "PasteAction", QKeySequence::Paste, &EditCommands::paste);
+    Command paste = edit("edit.paste", "Paste", "&Paste", "PasteAction", QKeySequence::Paste,
+                         &EditCommands::paste);
     paste.also = [](Ctx) { return !QGuiApplication::clipboard()->text().isEmpty(); };
     return {
         // On every editor page, the pet page too, wherever the focus is on it.
@@ -227,18 +253,20 @@ std::vector<Command> tableCommands() {
                  c.model->document().refuseWhileHeld();
                  c.model->document().redo();
              }},
-        edit("edit.cut", "Cut", "CutAction", QKeySequence::Cut, &EditCommands::cut),
-        edit("edit.copy", "Copy", "CopyAction", QKeySequence::Copy, &EditCommands::copy),
+        edit("edit.cut", "Cut", "Cu&t", "CutAction", QKeySequence::Cut, &EditCommands::cut),
+        edit("edit.copy", "Copy", "&Copy", "CopyAction", QKeySequence::Copy, &EditCommands::copy),
         paste,
-        edit("edit.delete-cells", "Delete", "DeleteCellsAction", QKeySequence::Delete,
+        edit("edit.delete-cells", "Delete", "&Delete", "DeleteCellsAction", QKeySequence::Delete,
              &EditCommands::clearCells),
         // An empty editor takes a new record.
-        edit("edit.insert-record", "Insert record", "InsertRecordAction",
+        edit("edit.insert-record", "Insert record", "&Insert record", "InsertRecordAction",
              QKeySequence(Qt::CTRL | Qt::Key_I), &EditCommands::insertRecord, Needs::Table),
-        edit("edit.duplicate-records", "Duplicate record(s)", "DuplicateRecordsAction",
-             QKeySequence(Qt::CTRL | Qt::Key_D), &EditCommands::duplicateRecords),
-        edit("edit.delete-records", "Delete record(s)...", "DeleteRecordsAction",
-             QKeySequence(Qt::CTRL | Qt::Key_Delete), &EditCommands::deleteRecords),
+        edit("edit.duplicate-records", "Duplicate record(s)", "Dup&licate record(s)",
+             "DuplicateRecordsAction", QKeySequence(Qt::CTRL | Qt::Key_D),
+             &EditCommands::duplicateRecords),
+        edit("edit.delete-records", "Delete record(s)...", "Delete rec&ord(s)...",
+             "DeleteRecordsAction", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+             &EditCommands::deleteRecords),
         {.id = "table.search",
          .caption = "New Search...",
          .barCaption = "&Find...",
@@ -257,7 +285,7 @@ std::vector<Command> tableCommands() {
          .run = [](Ctx c) { c.tools.tableCommands->findNext(*c.table); }},
         {.id = "table.find-replace",
          .caption = "Find and replace...",
-         .barCaption = "Find and &replace...",
+         .barCaption = "Find and r&eplace...",
          .keys = QKeySequence(Qt::CTRL | Qt::Key_H),
          .keyScope = KeyScope::Pages,
          .serves = kEditorTables,
@@ -274,6 +302,7 @@ std::vector<Command> tableCommands() {
          .run = [](Ctx c) { c.tools.find->goToId(*c.table); }},
         {.id = "table.sort",
          .caption = "Sort by this column",
+         .barCaption = "&Sort by this column",
          .serves = kEditorTables,
          .needs = Needs::Records,
          .plan = [](Ctx c) { return c.tools.tableCommands->planSort(*c.table); }},
@@ -313,10 +342,11 @@ std::vector<Command> tableCommands() {
 // The commands of one table: the NPC table's value changes and clean-up, the ITEM table's
 // generators, the comparisons' hand-offs and the client dumps' exports.
 std::vector<Command> oneTableCommands() {
-    const auto dialog = [](const char* id, const char* caption, const char* name,
-                           void (*open)(const CommandTools&)) {
+    const auto dialog = [](const char* id, const char* caption, const char* barCaption,
+                           const char* name, void (*open)(const CommandTools&)) {
         return Command{.id = id,
                        .caption = caption,
+                       .barCaption = barCaption,
                        .objectName = name,
                        .serves = Place::NpcTable,
                        .needs = Needs::Records,
@@ -341,15 +371,17 @@ std::vector<Command> oneTableCommands() {
         return Command{.id = id, .caption = caption, .objectName = name, .serves = place};
     };
     return {
-        dialog("npc.change-cell", "Change values of this CELL...", "N1",
-               [](const CommandTools& t) { t.changes->openFor(true); }),
-        dialog("npc.change-column", "Change values of the entire COLUMN...", "Changevalue1",
+        dialog("npc.change-cell", "Change values of this CELL...", "Change values of this &CELL...",
+               "N1", [](const CommandTools& t) { t.changes->openFor(true); }),
+        dialog("npc.change-column", "Change values of the entire COLUMN...",
+               "Change values of the entire C&OLUMN...", "Changevalue1",
                [](const CommandTools& t) { t.changes->openFor(false); }),
-        dialog("npc.add-drop", "Add drop...", "Adddrop1",
+        dialog("npc.add-drop", "Add drop...", "Add &drop...", "Adddrop1",
                [](const CommandTools& t) { showDialog(t.addDrop); }),
         idle("npc.add-spoil", "Add spoil...", "Addspoil1", Place::NpcTable),
         {.id = "npc.fill",
          .caption = "Fill with...",
+         .barCaption = "&Fill with...",
          .objectName = "Fillwith1",
          .serves = Place::NpcTable,
          .needs = Needs::Records,
@@ -372,6 +404,7 @@ std::vector<Command> oneTableCommands() {
         idle("npc.correct-drop-lists", "Correct list drops", "Correctlistdrops1", Place::NpcTable),
         {.id = "npc.round",
          .caption = "Round column to INTEGER",
+         .barCaption = "&Round column to INTEGER",
          .objectName = "RoundcolumntoINTEGER1",
          .serves = Place::NpcTable,
          .needs = Needs::Records,
@@ -607,6 +640,33 @@ const std::vector<MenuLayout>& menuBarLayouts() {
              item("view.freeze", "ViewFreeze"),
              item("view.log"),
              item("view.rates-by-level"),
+         }},
+        // The column commands and the checks of the tables' pop-up menus, for those who look in the
+        // menu bar first.
+        {"TableMenu",
+         "T&able",
+         {},
+         {
+             item("npc.change-cell", "TableChangeCell"),
+             item("npc.change-column", "TableChangeColumn"),
+             item("npc.add-drop", "TableAddDrop"),
+             item("npc.fill", "TableFill"),
+             item("npc.round", "TableRound"),
+             item("table.sort", "TableSort"),
+             kSeparator,
+             item("check.items-exist", "TableCheckItemsExist"),
+             item("check.drop-numbers", "TableCheckDropNumbers"),
+             item("check.npc-pch", "TableCheckNpcPch"),
+             item("check.npcpos-npcs", "TableCheckNpcposNpcs"),
+             item("check.npcgrp", "TableCheckNpcgrp"),
+             item("check.npcname", "TableCheckNpcname"),
+             item("check.npc-duplicates", "TableCheckNpcDuplicates"),
+             kSeparator,
+             item("check.items-not-dropped", "TableCheckItemsNotDropped"),
+             item("check.item-pch", "TableCheckItemPch"),
+             item("check.itemname", "TableCheckItemname"),
+             item("check.grp", "TableCheckGrp"),
+             item("check.item-duplicates", "TableCheckItemDuplicates"),
          }},
         {"ToolsMenu",
          "&Tools",

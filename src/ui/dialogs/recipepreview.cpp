@@ -126,6 +126,8 @@ void RecipePreview::applyPlan() {
         for (auto& [kind, edit] : plan_.edits)
             models_.at(kind)->document().apply(std::move(edit));
         plan_.edits.clear();
+        if (applied)
+            applied(plan_);
     });
     accept();
 }

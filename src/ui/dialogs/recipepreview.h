@@ -30,6 +30,9 @@ class RecipePreview : public QDialog {
     RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models, ShowCell showCell,
                   QWidget* parent);
 
+    // Called once the plan's edits are applied, with the plan (its steps' reports and cells).
+    std::function<void(const RecipePlan&)> applied;
+
     void applyPlan();
     // F8: the next changed cell, in the order of the steps, shown in its table.
     void nextChange();

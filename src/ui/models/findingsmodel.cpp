@@ -1,5 +1,6 @@
 #include "ui/models/findingsmodel.h"
 
+#include "lint/lintformats.h"
 #include "lint/lintreport.h"
 
 #include <algorithm>
@@ -8,7 +9,8 @@ namespace aethrian::ui {
 
 namespace {
 
-enum Column { Check, File, Line, Record, Message, ColumnCount };
+enum Column { Check, File, Line, Record, Message, SeverityColumn, ColumnCount };
+static_assert(SeverityColumn == FindingsModel::kSeverityColumn);
 
 QString q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -16,10 +18,27 @@ QString q(const std::string& s) {
 
 } // namespace
 
-void FindingsModel::setFindings(std::vector<Finding> findings) {
+void FindingsModel::setFindings(std::vector<Finding> findings, const std::string& check) {
     beginResetModel();
-    findings_ = std::move(findings);
+    check_ = check;
+    findings_.clear();
+    all_.clear();
+    // Every finding shown: one list, no copy (a large server finds tens of thousands).
+    if (check_.empty())
+        findings_ = std::move(findings);
+    else
+        all_ = std::move(findings);
+    for (const Finding& f : all_)
+        if (f.check == check_)
+            findings_.push_back(f);
     endResetModel();
+}
+
+void FindingsModel::showCheck(const std::string& check) {
+    std::vector<Finding> all = check_.empty() ? std::move(findings_) : std::move(all_);
+    setFindings(std::move(all), check);
+    if (sortColumn_ >= 0)
+        sort(sortColumn_, sortOrder_);
 }
 
 int FindingsModel::rowCount(const QModelIndex& parent) const {
@@ -46,6 +65,8 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
         return q(f.record);
     case Message:
         return q(f.message);
+    case SeverityColumn:
+        return QString::fromLatin1(severityName(f.severity));
     default:
         return {};
     }
@@ -54,6 +75,8 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const {
 void FindingsModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount)
         return;
+    sortColumn_ = column;
+    sortOrder_ = order;
     const auto key = [column](const Finding& f) -> const std::string& {
         switch (column) {
         case Check:
@@ -67,6 +90,8 @@ void FindingsModel::sort(int column, Qt::SortOrder order) {
         }
     };
     const auto less = [&](const Finding& a, const Finding& b) {
+        if (column == SeverityColumn) // by weight, not by name
+            return a.severity < b.severity;
         return column == Line ? a.line < b.line : key(a) < key(b);
     };
     emit layoutAboutToBeChanged();
@@ -83,7 +108,7 @@ QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    static const char* names[] = {"Check", "File", "Line", "Record", "Message"};
+    static const char* names[] = {"Check", "File", "Line", "Record", "Message", "Severity"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
 }
 

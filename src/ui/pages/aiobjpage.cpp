@@ -36,6 +36,7 @@ AiObjPage::AiObjPage(QWidget* parent) : QWidget(parent) {
     auto* x = button(QStringLiteral("JvMultilineButton6"), QStringLiteral("X"), group);
     x->setFixedWidth(24);
     x->setToolTip(QStringLiteral("Close the file"));
+    x->setAccessibleName(QStringLiteral("Close the file"));
     pane_ =
         makePane(QStringLiteral("TntMemo10"), QStringLiteral("AI.obj Editor text"), group, true);
     auto* bar = new QHBoxLayout;

@@ -4,15 +4,20 @@
 #include "lint/lintreport.h"
 #include "ui/messages.h"
 #include "ui/models/findingsmodel.h"
+#include "ui/pages/tablepage.h"
 #include "ui/worker.h"
 #include "ui/workspace.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
 
 namespace aethrian::ui {
 
@@ -43,6 +48,13 @@ CheckEverythingPage::CheckEverythingPage(Workspace& workspace, const ServerSourc
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("CheckEverythingCounts"));
     counts_->setWordWrap(true);
+    // Check names come from the folder's configuration: shown as they are, never as markup.
+    counts_->setTextFormat(Qt::PlainText);
+    checkFilter_ = new QComboBox(this);
+    checkFilter_->setObjectName(QStringLiteral("CheckEverythingFilter"));
+    checkFilter_->setAccessibleName(QStringLiteral("Show the findings of"));
+    checkFilter_->addItem(QStringLiteral("All checks"), QString());
+    checkFilter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     model_ = new FindingsModel(this);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("CheckEverythingResults"));
@@ -58,10 +70,18 @@ CheckEverythingPage::CheckEverythingPage(Workspace& workspace, const ServerSourc
     view_->horizontalHeader()->setResizeContentsPrecision(200);
     view_->verticalHeader()->setResizeContentsPrecision(200);
     view_->setSortingEnabled(true);
+    // One line a finding, as in the editors' tables: a long message is elided, its tip is the
+    // row itself.
+    view_->setWordWrap(false);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(tableRowHeight(view_->font()));
+    // The severity reads first, beside the check that gave it.
+    view_->horizontalHeader()->moveSection(FindingsModel::kSeverityColumn, 0);
     auto* bar = new QHBoxLayout;
     bar->addWidget(runBtn_);
     bar->addWidget(haltBtn_);
     bar->addStretch(1);
+    bar->addWidget(checkFilter_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(hint);
@@ -70,6 +90,8 @@ CheckEverythingPage::CheckEverythingPage(Workspace& workspace, const ServerSourc
     connect(runBtn_, &QPushButton::clicked, this, &CheckEverythingPage::run);
     connect(haltBtn_, &QPushButton::clicked, this, [this] { jobs().halt(this); });
     connect(view_, &QTableView::doubleClicked, this, &CheckEverythingPage::chooseFinding);
+    connect(checkFilter_, &QComboBox::currentIndexChanged, this,
+            [this] { model_->showCheck(checkFilter_->currentData().toString().toStdString()); });
 }
 
 void CheckEverythingPage::run() {
@@ -82,6 +104,8 @@ void CheckEverythingPage::run() {
         // The opened folder's configuration, as the command line's lint of that folder reads it.
         const LintConfig config = server_.lintConfig();
         const char divider = workspace_.divider;
+        // The last run's counts would read as this run's while it runs.
+        counts_->clear();
         // The checks read the files themselves, so they run on a worker and the findings
         // replace the list once complete.
         jobs().run<LintReport>(
@@ -117,7 +141,26 @@ void CheckEverythingPage::showReport(LintReport report, const LintConfig& config
                          .arg(fileCount)
                          .arg(report.halted ? QStringLiteral(" (halted)") : QString())
                          .arg(q(text)));
-    model_->setFindings(std::move(report.findings));
+    // The checks of this run to choose from; the one chosen stays chosen while it still finds
+    // something.
+    std::set<std::string> checks;
+    const std::string* last = nullptr; // a check's findings come together: one look each
+    for (const Finding& f : report.findings)
+        if (!last || *last != f.check) {
+            checks.insert(f.check);
+            last = &f.check;
+        }
+    const QString chosen = checkFilter_->currentData().toString();
+    {
+        const QSignalBlocker quiet(checkFilter_);
+        checkFilter_->clear();
+        checkFilter_->addItem(QStringLiteral("All checks"), QString());
+        for (const std::string& check : checks)
+            checkFilter_->addItem(q(check), q(check));
+        checkFilter_->setCurrentIndex(std::max(0, checkFilter_->findData(chosen)));
+    }
+    model_->setFindings(std::move(report.findings),
+                        checkFilter_->currentData().toString().toStdString());
     view_->resizeColumnsToContents();
     const QHeaderView* header = view_->horizontalHeader();
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -53,6 +54,7 @@ class CheckEverythingPage : public QWidget {
     QPushButton* runBtn_;
     QPushButton* haltBtn_;
     QLabel* counts_;
+    QComboBox* checkFilter_;
     QTableView* view_;
     FindingsModel* model_;
 };

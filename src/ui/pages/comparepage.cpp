@@ -97,8 +97,12 @@ ComparePage::ComparePage(const CompareMember& member, const ComparePageNames& na
     view_ = tableView;
     setFirstColumnWidths(view_, {38, 149, 86, 81});
     tableView->setFreezeEnabled(true);
+    summary_ = new QLabel(results);
+    summary_->setObjectName(names.grid + QStringLiteral("Summary"));
+    summary_->setTextFormat(Qt::PlainText);
     auto* resultsLayout = new QVBoxLayout(results);
     resultsLayout->addWidget(view_);
+    resultsLayout->addWidget(summary_);
     auto* missing = new QGroupBox(QString::fromLatin1(member.notFoundCaption), this);
     notFound_ =
         withAccessibleName(new QListWidget(missing), QString::fromLatin1(member.notFoundCaption));
@@ -154,6 +158,7 @@ void ComparePage::runClick() {
             .haltsOnClose = true};
         jobs().refuseIfBlocked(spec);
         notFound_->clear();
+        summary_->clear();
         // The grid is cleared before the files are read (a run over no lines gives the bare
         // header), so a read that fails shows no old rows.
         CompareResult empty;
@@ -208,6 +213,7 @@ void ComparePage::showRun(CompareRun run, bool xRate) {
                                     QString::fromStdString(withThousands(run.result.records)))
                          : QString());
     const bool ratios = xRate && run.paired;
+    summary_->setText(QString::fromStdString(compareSummary(run.result, run.paired)));
     showResult(std::move(run.result));
     if (ratesButton_) {
         ratesButton_->setEnabled(ratios && model_->rowCount() > 1);

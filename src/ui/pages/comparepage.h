@@ -72,7 +72,8 @@ class ComparePage : public QWidget {
     QCheckBox* xRate_ = nullptr;
     QTableView* view_;
     QListWidget* notFound_;
-    QLabel* status_; // says when a halt left the results partial
+    QLabel* summary_ = nullptr; // under the grid: how many differ and are missing
+    QLabel* status_;            // says when a halt left the results partial
     QPushButton* ratesButton_ = nullptr;
     RatesChart* ratesChart_ = nullptr;
 };

@@ -134,7 +134,7 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     loadBtn_ = button(names.load, QStringLiteral("Load"), group);
     haltBtn_ = button(names.halt, QStringLiteral("X"), group);
     haltBtn_->setFixedWidth(24);
-    haltBtn_->setToolTip(QStringLiteral("Close the file"));
+    nameHaltButton(QStringLiteral("Close the file"));
     TableView* tableView = makeTableView(names.grid, names.table, model_, group);
     view_ = tableView;
     setFirstColumnWidths(view_, {35, 136, 99, 101});
@@ -213,11 +213,15 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     addAction(nextPart);
     connect(nextPart, &QAction::triggered, this, [this] {
         QWidget* const parts[] = {view_, log_, pathBox_};
-        int at = 0;
+        int at = -1; // from elsewhere (the page's tab bar, a button): the table first
         for (int i = 0; i < 3; ++i)
             if (parts[i]->hasFocus() || parts[i]->isAncestorOf(focusWidget()))
                 at = i;
-        parts[(at + 1) % 3]->setFocus(Qt::ShortcutFocusReason);
+        QWidget* next = parts[(at + 1) % 3];
+        next->setFocus(Qt::ShortcutFocusReason);
+        // A table without a current cell shows no focus at all: the keys would act unseen.
+        if (next == view_ && !view_->currentIndex().isValid())
+            selectTableCell(view_, 0, static_cast<int>(kNameColumn));
     });
     addAction(saveAction);
     connect(saveAction, &QAction::triggered, this, &TablePage::save);
@@ -257,6 +261,12 @@ TablePage::TablePage(const TablePageNames& names, TablePageSetup setup, TableMod
     connect(pathBox_, &PathBox::loadRequested, this, &TablePage::LoadbtnClick);
 }
 
+void TablePage::nameHaltButton(const QString& what) {
+    haltBtn_->setToolTip(what);
+    // A screen reader would otherwise read the letter on it.
+    haltBtn_->setAccessibleName(what);
+}
+
 void TablePage::LoadbtnClick() {
     runGuarded(this, [this] {
         // The log and the size belong to this load from its start, also when the read fails.
@@ -266,7 +276,7 @@ void TablePage::LoadbtnClick() {
         steps.starting = [this, before, shownFile](const std::string& path) {
             *shownFile = filePath();
             emit loadStarted();
-            haltBtn_->setToolTip(QStringLiteral("Stop the load"));
+            nameHaltButton(QStringLiteral("Stop the load"));
             *before = {sizeLabel_->text(), lastRead_->text()};
             log_->clear();
             sizeLabel_->setText(QString::fromStdString(sizeText(fileSize(path))));
@@ -288,7 +298,7 @@ void TablePage::LoadbtnClick() {
                                                            : QFileInfo(*shownFile).fileName()));
         };
         steps.ended = [this] {
-            haltBtn_->setToolTip(QStringLiteral("Close the file"));
+            nameHaltButton(QStringLiteral("Close the file"));
             emit loadFinished();
         };
         file_.load({.button = loadBtn_, .idleCaption = QStringLiteral("Load"), .label = lastRead_},

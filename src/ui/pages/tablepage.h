@@ -108,6 +108,9 @@ class TablePage : public QWidget {
     void loadFinished();
 
   private:
+    // The X button says what it does now (close the file, or stop the load), to a screen reader
+    // too.
+    void nameHaltButton(const QString& what);
     void showLoaded(const LoadReport& report); // the columns, the last name read and the log
 
     TablePageSetup setup_;

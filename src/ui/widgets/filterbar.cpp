@@ -258,6 +258,9 @@ void FilterBar::fillColumnChoices(QComboBox* box) {
     const int columns = model_->columnCount();
     for (int c = 0; c < columns; ++c) {
         const QString header = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        // The margin before Name holds no field: nothing to filter by.
+        if (c == 0 && header.trimmed().isEmpty())
+            continue;
         box->addItem(header.trimmed().isEmpty() ? QStringLiteral("(column %1)").arg(c) : header, c);
     }
     const int at = kept.isValid() ? box->findData(kept) : 0;

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 #include <QStyle>
+#include <QToolButton>
 #include <QUrl>
 
 namespace aethrian::ui {
@@ -36,6 +37,10 @@ PathBox::PathBox(const QString& objectName, const QString& accessibleName, QWidg
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     recentAction_->setObjectName(objectName + QStringLiteral("Recent"));
     recentAction_->setToolTip(QStringLiteral("Recent files (Alt+Down)"));
+    // The arrow is a button of its own to a screen reader, which reads its name, not its tip.
+    for (QToolButton* arrow : findChildren<QToolButton*>())
+        if (arrow->defaultAction() == recentAction_)
+            arrow->setAccessibleName(QStringLiteral("Recent files"));
     recentAction_->setEnabled(recent_->rowCount() > 0);
     connect(recentAction_, &QAction::triggered, this, &PathBox::showRecent);
 }
