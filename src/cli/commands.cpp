@@ -171,6 +171,16 @@ const std::vector<Command>& commands() {
              "every --where: Name, Type, ID and every field, or the fields --columns names; as "
              "tab-separated lines under a header line (tsv, the default), as one JSON object a "
              "line (json), or only their number (count)."},
+            {"drops",
+             runDrops,
+             "NPCDATA",
+             {where(), may("--item", "NAME"), may("--format", "tsv|json|count")},
+             "Prints one line per drop entry of the NPCs of NPCDATA that pass every --where (only "
+             "the entries naming the item NAME with --item): id, name, level, the list (drop, "
+             "spoil, extra or multi), the group and its chance (none in the flat spoil list), the "
+             "item, min, max, its chance or share as written and the chance per kill in percent "
+             "(group chance x share / 100). A list that does not read as a drop list is named on "
+             "stderr and the exit status is 1."},
             {"check duplicates",
              runCheckDuplicates,
              "npc|item FILE",

@@ -1,10 +1,13 @@
 #include "app/errors.h"
+#include "app/numbers.h"
+#include "checks/droprows.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/where.h"
 #include "records/conditions/condition.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/recorddocument.h"
+#include "records/table/npccolumns.h"
 #include "records/text/terminaltext.h"
 #include "records/text/textfile.h"
 
@@ -138,6 +141,74 @@ int runSelect(Context& ctx, const std::vector<std::string>& argv) {
     for (size_t r : rows)
         printRow([&](size_t i) -> const std::string& { return table.cell(r, columns[i]); });
     return 0;
+}
+
+int runDrops(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(ctx, argv);
+    args.expectPositional(1, 1, ctx.usage);
+    const std::string format = args.value("--format", "tsv");
+    if (format != "tsv" && format != "json" && format != "count")
+        throw usageProblem(ctx.usage);
+    const Table table = RecordDocument::read(RecordFormat::Npc, args.positional()[0]).table;
+    const std::vector<size_t> rows =
+        rowsPassing(table, whereConditions(table, args), "").rowsOf(table);
+    std::optional<std::string> item;
+    if (args.has("--item"))
+        item = args.value("--item");
+    std::vector<UnreadList> unread;
+    const std::vector<DropRow> drops = dropRows(table, rows, item, ctx.divider, unread);
+    // The file's own decimal point: per_kill reads back as the lists' numbers do.
+    const auto perKill = [](const DropRow& d) {
+        return d.perKill ? formatGeneral(*d.perKill, 15, '.') : std::string();
+    };
+    if (format == "count") {
+        ctx.out << drops.size() << '\n';
+    } else if (format == "json") {
+        for (const DropRow& d : drops) {
+            nlohmann::ordered_json line = nlohmann::ordered_json::object();
+            line["id"] = table.cell(d.row, kIdColumn);
+            line["name"] = table.cell(d.row, kNameColumn);
+            line["level"] = table.cell(d.row, kLevelColumn);
+            line["list"] = d.list->word;
+            line["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
+            line["group_chance"] = d.group ? nlohmann::ordered_json(d.groupChance) : nullptr;
+            line["item"] = d.entry.item;
+            line["min"] = d.entry.min;
+            line["max"] = d.entry.max;
+            line["share"] = d.entry.chance;
+            line["per_kill"] =
+                d.perKill ? nlohmann::ordered_json(static_cast<double>(*d.perKill)) : nullptr;
+            ctx.out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        }
+    } else {
+        std::string line = "id\tname\tlevel\tlist\tgroup_no\tgroup_chance\titem\tmin\tmax\tshare\t"
+                           "per_kill\n";
+        ctx.out << line;
+        for (const DropRow& d : drops) {
+            line.clear();
+            const std::string group = d.group ? std::to_string(d.group) : std::string();
+            for (const std::string* field :
+                 {&table.cell(d.row, kIdColumn), &table.cell(d.row, kNameColumn),
+                  &table.cell(d.row, kLevelColumn)}) {
+                appendShown(line, *field);
+                line += '\t';
+            }
+            line += d.list->word;
+            for (const std::string& field : {group, d.groupChance, d.entry.item, d.entry.min,
+                                             d.entry.max, d.entry.chance, perKill(d)}) {
+                line += '\t';
+                appendShown(line, field);
+            }
+            line += '\n';
+            ctx.out << line;
+        }
+    }
+    for (const UnreadList& u : unread)
+        ctx.err << shownOnTerminal(table.cell(u.row, kNameColumn)) << " ("
+                << shownOnTerminal(table.cell(u.row, kIdColumn))
+                << "): " << fieldName(static_cast<int>(u.list->column), table)
+                << " does not read as a drop list; its drops are not listed\n";
+    return unread.empty() ? 0 : 1;
 }
 
 } // namespace aethrian::cli

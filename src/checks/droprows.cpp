@@ -1,0 +1,52 @@
+#include "checks/droprows.h"
+
+#include "records/table/npccolumns.h"
+
+namespace aethrian {
+
+const std::vector<DropListColumn>& dropListColumns() {
+    // additional_make_list, corpse_make_list (the spoil, flat), ex_item_drop_list and
+    // additional_make_multi_list, which Add drop appends to.
+    static const std::vector<DropListColumn> columns = {{18, "drop", true},
+                                                        {kFlatDropColumn, "spoil", false},
+                                                        {20, "extra", true},
+                                                        {kGroupedDropColumn, "multi", true}};
+    return columns;
+}
+
+std::vector<DropRow> dropRows(const Table& npc, const std::vector<size_t>& rows,
+                              std::optional<std::string_view> item, char divider,
+                              std::vector<UnreadList>& unread) {
+    std::vector<DropRow> out;
+    const auto add = [&](size_t row, const DropListColumn& list, size_t group,
+                         const std::string& groupChance, const DropItem& entry) {
+        if (item && entry.item != *item)
+            return;
+        out.push_back({row, &list, group, groupChance, entry,
+                       perKillChance(groupChance, entry.chance, group != 0, divider)});
+    };
+    for (size_t row : rows) {
+        for (const DropListColumn& list : dropListColumns()) {
+            if (list.column >= npc.colCount())
+                continue;
+            // A mention of the item is looked for before the list is taken apart: most lists do
+            // not name it.
+            const std::string& cell = npc.cell(row, list.column);
+            if (item && cell.find(*item) == std::string::npos)
+                continue;
+            const std::optional<DropList> parts = readDropList(cell, list.grouped);
+            if (!parts) {
+                unread.push_back({row, &list});
+                continue;
+            }
+            for (const DropItem& entry : parts->entries)
+                add(row, list, 0, std::string(), entry);
+            for (size_t g = 0; g < parts->groups.size(); ++g)
+                for (const DropItem& entry : parts->groups[g].entries)
+                    add(row, list, g + 1, parts->groups[g].chance, entry);
+        }
+    }
+    return out;
+}
+
+} // namespace aethrian
