@@ -1,18 +1,6 @@
 #include "checks/droprows.h"
 
-#include "records/table/npccolumns.h"
-
 namespace aethrian {
-
-const std::vector<DropListColumn>& dropListColumns() {
-    // additional_make_list, corpse_make_list (the spoil, flat), ex_item_drop_list and
-    // additional_make_multi_list, which Add drop appends to.
-    static const std::vector<DropListColumn> columns = {{18, "drop", true},
-                                                        {kFlatDropColumn, "spoil", false},
-                                                        {20, "extra", true},
-                                                        {kGroupedDropColumn, "multi", true}};
-    return columns;
-}
 
 std::vector<DropRow> dropRows(const Table& npc, const std::vector<size_t>& rows,
                               std::optional<std::string_view> item, char divider,

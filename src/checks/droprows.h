@@ -10,14 +10,6 @@
 
 namespace aethrian {
 
-// The NPC table's drop lists by position: what `drops` calls each, and its shape.
-struct DropListColumn {
-    size_t column;
-    const char* word; // "drop", "spoil", "extra", "multi"
-    bool grouped;
-};
-const std::vector<DropListColumn>& dropListColumns();
-
 // One drop entry of one NPC as a row: where it stands (the record's row, the list, its group
 // counted from 1, 0 in a flat list), the texts as written and the chance a kill gives it.
 struct DropRow {

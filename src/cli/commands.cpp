@@ -153,6 +153,14 @@ const std::vector<Command>& commands() {
              {may("--kind", "npc|item|pet|skill"), need("--column", "X"), where(), out()},
              "Rounds the numbers of column X of the npcdata FILE (or the file --kind names) to "
              "whole numbers (only in the records that pass every --where) and writes it to OUT."},
+            {"correct-drops",
+             runCorrectDrops,
+             "NPCDATA",
+             {where(), out()},
+             "Scales the shares of every drop group of NPCDATA whose shares sum over 100 (the "
+             "groups \"check drop-group-shares\" lists) to sum exactly 100, with at most four "
+             "decimals, the rounding rest on the group's largest share; logs each group changed "
+             "and writes the file to OUT. Only the records that pass every --where."},
             {"fill",
              runFill,
              "FILE",

@@ -1,6 +1,7 @@
 #include "records/table/droplist.h"
 
 #include "app/numbers.h"
+#include "records/table/npccolumns.h"
 
 namespace aethrian {
 
@@ -183,6 +184,16 @@ std::optional<long double> perKillChance(std::string_view groupChance, std::stri
     if (!g)
         return std::nullopt;
     return *g * *s / 100;
+}
+
+const std::vector<DropListColumn>& dropListColumns() {
+    // additional_make_list, corpse_make_list (the spoil, flat), ex_item_drop_list and
+    // additional_make_multi_list, which Add drop appends to.
+    static const std::vector<DropListColumn> columns = {{18, "drop", true},
+                                                        {kFlatDropColumn, "spoil", false},
+                                                        {20, "extra", true},
+                                                        {kGroupedDropColumn, "multi", true}};
+    return columns;
 }
 
 std::optional<DropListShape> dropListShape(std::string_view list) {

@@ -69,6 +69,14 @@ std::string dropListText(const DropList& list);
 std::optional<long double> perKillChance(std::string_view groupChance, std::string_view share,
                                          bool grouped, char divider);
 
+// The NPC table's drop lists by position: what `drops` calls each, and its shape.
+struct DropListColumn {
+    size_t column;
+    const char* word; // "drop", "spoil", "extra", "multi"
+    bool grouped;
+};
+const std::vector<DropListColumn>& dropListColumns();
+
 // Small text helpers shared by the list rewriters.
 namespace droptext {
 // The text before the first `c`, or "" when there is none.

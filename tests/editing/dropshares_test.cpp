@@ -1,0 +1,83 @@
+#include "editing/dropshares.h"
+
+#include <gtest/gtest.h>
+
+using namespace aethrian;
+
+namespace {
+
+Table oneNpc(const std::string& list21, const std::string& list18 = "{}") {
+    std::vector<std::string> header(23, "k");
+    header[0] = " ";
+    header[18] = "additional_make_list";
+    header[21] = "additional_make_multi_list";
+    Table::Row row(23, "0");
+    row[kNameColumn] = "orc";
+    row[kIdColumn] = "7";
+    row[18] = list18;
+    row[19] = "{{[spoil];1;1;300}}"; // a flat list has no shares: never judged
+    row[21] = list21;
+    Table table;
+    table.adoptRows({header, row}, 23);
+    return table;
+}
+
+struct Case {
+    const char* list;
+    const char* corrected; // "" when the check finds nothing and nothing changes
+    const char* sum;
+};
+
+} // namespace
+
+// A group over 100 is found with its sum and scaled to exactly 100, four decimals at most, the
+// rounding rest on its largest share; every other byte of the list stays as written.
+TEST(DropGroupShares, OverfullGroupsAreFoundAndScaledToExactlyAHundred) {
+    const Case cases[] = {
+        {"{{{{[a];1;1;70};{[b];1;1;50}};10}}", "{{{{[a];1;1;58.3333};{[b];1;1;41.6667}};10}}",
+         "120"},
+        {"{{{{[a];1;1;60};{[b];1;1;60}};10}}", "{{{{[a];1;1;50};{[b];1;1;50}};10}}", "120"},
+        // thirds: 33.3333 three times is 99.9999, the rest goes to the first largest
+        {"{{{{[a];1;1;50};{[b];1;1;50};{[c];1;1;50}};1,5}}",
+         "{{{{[a];1;1;33.3334};{[b];1;1;33.3333};{[c];1;1;33.3333}};1,5}}", "150"},
+        {"{{{{[a];1;1;40};{[b];1;1;40}};5}}", "", ""},           // 80: allowed, untouched
+        {"{{{{[a];1;1;58.8121};{[b];1;1;41.1879}};5}}", "", ""}, // exactly 100
+        {"{{{{[a];1;1;58,8121};{[b];1;1;41,1880}};5}}",          // 100.0001 in commas
+         "{{{{[a];1;1;58.812};{[b];1;1;41.188}};5}}", "100.0001"},
+        {"{{{{[a];1;1;x};{[b];1;1;140}};5}}", "", ""}, // a share that does not read: not judged
+        {"{{{{[a];1;1;100}};70};{{{[b];1;1;70};{[c];1;1;70}};10};{{{[d];1;1;101}};2}}",
+         "{{{{[a];1;1;100}};70};{{{[b];1;1;50};{[c];1;1;50}};10};{{{[d];1;1;100}};2}}", "140"},
+        {"{{{{[a];1;1;70}};10}", "", ""}, // off the syntax: left as it is
+    };
+    for (const Case& c : cases) {
+        const Table table = oneNpc(c.list);
+        VectorLog found;
+        checkDropGroupShares(table, ',', found);
+        VectorLog changes;
+        const TableEdit edit = correctDropShares(table, ',', changes);
+        if (*c.corrected == 0) {
+            EXPECT_EQ(found.lines.size(), 2u) << c.list; // the start and end lines only
+            EXPECT_TRUE(edit.empty()) << c.list;
+            continue;
+        }
+        ASSERT_EQ(edit.cells.size(), 1u) << c.list;
+        EXPECT_EQ(edit.cells[0].after, c.corrected);
+        EXPECT_EQ(edit.cells[0].row, 1u);
+        EXPECT_EQ(edit.cells[0].col, 21u);
+        ASSERT_GE(found.lines.size(), 3u) << c.list;
+        EXPECT_NE(found.lines[1].find("its shares sum to " + std::string(c.sum)), std::string::npos)
+            << found.lines[1];
+        // Corrected once, a list has nothing left to correct.
+        Table after = table;
+        after.setCell(1, 21, edit.cells[0].after);
+        EXPECT_TRUE(correctDropShares(after, ',', changes).empty()) << c.list;
+    }
+    // Every grouped list is read; a cell with two groups to correct is one change.
+    const Table two = oneNpc("{{{{[a];1;1;70};{[b];1;1;70}};10}}", "{{{{[c];1;1;200}};1}}");
+    VectorLog log;
+    const TableEdit edit = correctDropShares(two, '.', log);
+    ASSERT_EQ(edit.cells.size(), 2u);
+    EXPECT_EQ(edit.cells[0].col, 18u);
+    EXPECT_EQ(edit.cells[0].after, "{{{{[c];1;1;100}};1}}");
+    EXPECT_EQ(log.lines[0], "  NPC ID: 7 additional_make_list group 1: shares 200 became 100");
+}
