@@ -134,6 +134,16 @@ const std::vector<Command>& commands() {
              "a draw of P percent (--seed makes the draw repeatable). Each of --min, --max and "
              "--chance is V + A x level + B x level squared. With --where a record must also pass "
              "every condition."},
+            {"add-spoil",
+             runAddSpoil,
+             "FILE",
+             {need("--item", "NAME"), may("--min", "V A B", ValueKind::Number),
+              may("--max", "V A B", ValueKind::Number), may("--chance", "V A B", ValueKind::Number),
+              may("--min-level", "N", ValueKind::Whole), may("--kind", "K"), may("--clan", "C"),
+              may("--percent", "P", ValueKind::Whole), may("--seed", "S", ValueKind::Whole),
+              alternative(1, may("--row", "R")), where(1), out()},
+             "As add-drop, but the entry {[NAME];min;max;chance} goes into the flat spoil list "
+             "(corpse_make_list) instead of a new group of the grouped list."},
             {"remove-drop",
              runRemoveDrop,
              "FILE",

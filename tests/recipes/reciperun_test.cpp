@@ -161,6 +161,11 @@ const std::vector<SameAsCommand>& operationCases() {
           "5",        "0",           "0.001",     "--percent", "50",        "--seed",
           "7",        "--min-level", "3",         "--where",   "level >= 5"}},
         {"npcdata",
+         "where = [\"level >= 5\"]\nadd-spoil = { item = \"snowflake\", min = [1, 0.1], chance = "
+         "[5, 0, 0.001], percent = 50, seed = 7 }",
+         {"add-spoil", "--item", "snowflake", "--min", "1", "0.1", "0", "--chance", "5", "0",
+          "0.001", "--percent", "50", "--seed", "7", "--where", "level >= 5"}},
+        {"npcdata",
          "add-drop = { item = \"gift\", kind = \"warrior\", clan = \"orc\" }",
          {"add-drop", "--item", "gift", "--kind", "warrior", "--clan", "orc"}},
         {"npcdata",
