@@ -1,7 +1,9 @@
 #include "editing/dropshares.h"
 
+#include "app/errors.h"
 #include "app/finding.h"
 #include "app/numbers.h"
+#include "records/table/recordplace.h"
 
 #include <cmath>
 #include <cstdint>
@@ -144,6 +146,54 @@ TableEdit correctDropShares(const Table& npc, char divider, Log& log, const RowS
         if (text != npc.cell(r, c))
             edit.cells.push_back({r, c, npc.cell(r, c), std::move(text)});
     }
+    return edit;
+}
+
+TableEdit setDropEntries(const Table& npc, const DropEntryChange& change, Log& log,
+                         const RowSubset& rows) {
+    TableEdit edit;
+    edit.label = "Set drop";
+    edit.writes = CellWrites::WholeCells;
+    size_t entries = 0;
+    for (size_t r : rows.rowsOf(npc))
+        for (const DropListColumn& list : dropListColumns()) {
+            if (list.column >= npc.colCount())
+                continue;
+            const std::string& cell = npc.cell(r, list.column);
+            if (cell.find(change.item) == std::string::npos)
+                continue; // no mention: nothing to read
+            std::optional<DropList> parts = readingCell(npc, r, list.column, [&] {
+                auto read = readDropList(cell, list.grouped);
+                if (!read)
+                    throw OperationError("The drop list does not read as a drop list: " + cell);
+                return read;
+            });
+            size_t here = 0;
+            const auto set = [&](DropItem& e) {
+                if (e.item != change.item)
+                    return;
+                if (change.min)
+                    e.min = *change.min;
+                if (change.max)
+                    e.max = *change.max;
+                if (change.chance)
+                    e.chance = *change.chance;
+                ++here;
+            };
+            if (change.group == 0)
+                for (DropItem& e : parts->entries)
+                    set(e);
+            for (size_t g = 0; g < parts->groups.size(); ++g)
+                if (change.group == 0 || change.group == g + 1)
+                    for (DropItem& e : parts->groups[g].entries)
+                        set(e);
+            entries += here;
+            std::string text = dropListText(*parts);
+            if (text != cell)
+                edit.cells.push_back({r, list.column, cell, std::move(text)});
+        }
+    log.add("Set drop " + change.item + ": " + std::to_string(entries) + " entries in " +
+            std::to_string(edit.cells.size()) + " lists changed");
     return edit;
 }
 

@@ -6,6 +6,9 @@
 #include "records/table/table.h"
 #include "records/table/tableedit.h"
 
+#include <optional>
+#include <string>
+
 namespace aethrian {
 
 // The groups of the NPC table's grouped lists whose entries' shares sum over 100: a draw that
@@ -19,5 +22,19 @@ void checkDropGroupShares(const Table& npc, char divider, Log& log);
 // byte of the list stays. One finding (info) per changed group at its record. The records of
 // `rows` only (all when empty).
 TableEdit correctDropShares(const Table& npc, char divider, Log& log, const RowSubset& rows = {});
+
+// Set drop: the entries naming `item` get the amounts and chance given (each only when given),
+// texts as the files write numbers.
+struct DropEntryChange {
+    std::string item;
+    std::optional<std::string> min, max, chance;
+    size_t group = 0; // only the entries of this group of the grouped lists (from 1); 0: every one
+};
+
+// Every drop list of the records of `rows` (all when empty): each entry naming the item, in the
+// group asked for, takes the new texts; every other byte stays. A list naming the item that does
+// not read as a drop list is refused (OperationError naming its cell): nothing changes.
+TableEdit setDropEntries(const Table& npc, const DropEntryChange& change, Log& log,
+                         const RowSubset& rows = {});
 
 } // namespace aethrian

@@ -60,8 +60,9 @@ class Fields {
 const std::vector<std::string_view>& operationKeys() {
     // In the order of RecipeOperation's alternatives; add-spoil, an add-drop into the spoil list,
     // comes last.
-    static const std::vector<std::string_view> keys{"change", "add-drop", "remove-drop", "fill",
-                                                    "round",  "replace",  "add-spoil"};
+    static const std::vector<std::string_view> keys{"change",   "add-drop",      "remove-drop",
+                                                    "fill",     "round",         "replace",
+                                                    "set-drop", "correct-drops", "add-spoil"};
     return keys;
 }
 
@@ -339,8 +340,9 @@ std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
                                      " must be a table: " + std::string(found[0]) + " = { ... }");
         return std::nullopt;
     }
-    const bool npcOnly =
-        found[0] == "add-drop" || found[0] == "add-spoil" || found[0] == "remove-drop";
+    const bool npcOnly = found[0] == "add-drop" || found[0] == "add-spoil" ||
+                         found[0] == "remove-drop" || found[0] == "set-drop" ||
+                         found[0] == "correct-drops";
     if (npcOnly && !step.file.empty() && step.file != "npcdata")
         mistake(opNode.source(), std::string(found[0]) + " works on npcdata only");
     const Fields op(*opTable);
@@ -349,6 +351,21 @@ std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
         operation = change(op);
     } else if (found[0] == "add-drop" || found[0] == "add-spoil") {
         operation = addDrop(op, found[0]);
+    } else if (found[0] == "set-drop") {
+        onlyKeys(op, {"item", "min", "max", "chance", "group"}, "set-drop");
+        SetDropStep set;
+        set.change.item = requiredText(op, "item", "set-drop").value_or("");
+        set.change.min = this->number(op.get("min"), "min");
+        set.change.max = this->number(op.get("max"), "max");
+        set.change.chance = this->number(op.get("chance"), "chance");
+        set.change.group =
+            static_cast<size_t>(whole(op.get("group"), "group", 1, 1'000'000).value_or(0));
+        if (!op.get("min") && !op.get("max") && !op.get("chance"))
+            mistake(opNode.source(), "set-drop needs min, max or chance");
+        operation = set;
+    } else if (found[0] == "correct-drops") {
+        onlyKeys(op, {}, "correct-drops");
+        operation = CorrectDropsStep{};
     } else if (found[0] == "remove-drop") {
         onlyKeys(op, {"item"}, "remove-drop");
         operation = RemoveDropStep{requiredText(op, "item", "remove-drop").value_or("")};

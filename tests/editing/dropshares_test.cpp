@@ -1,3 +1,4 @@
+#include "app/errors.h"
 #include "editing/dropshares.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +81,43 @@ TEST(DropGroupShares, OverfullGroupsAreFoundAndScaledToExactlyAHundred) {
     EXPECT_EQ(edit.cells[0].col, 18u);
     EXPECT_EQ(edit.cells[0].after, "{{{{[c];1;1;100}};1}}");
     EXPECT_EQ(log.lines[0], "  NPC ID: 7 additional_make_list group 1: shares 200 became 100");
+}
+
+// Set drop changes the entries naming the item, in the group asked for, and nothing else.
+TEST(SetDrop, TheEntriesNamingTheItemTakeTheTextsGiven) {
+    struct Set {
+        DropEntryChange change;
+        const char* after21;
+        const char* after19;
+    };
+    const Set cases[] = {
+        {{"b", "2", std::nullopt, "9.5", 0},
+         "{{{{[a];1;1;70};{[b];2;1;9.5}};10};{{{[b];2;3;9.5}};5}}",
+         "{{[b];2;1;9.5}}"},
+        {{"b", std::nullopt, std::nullopt, "1", 2},
+         "{{{{[a];1;1;70};{[b];1;1;50}};10};{{{[b];1;3;1}};5}}",
+         "{{[b];1;1;2}}"},
+        {{"zz", "5", std::nullopt, std::nullopt, 0},
+         "{{{{[a];1;1;70};{[b];1;1;50}};10};{{{[b];1;3;100}};5}}",
+         "{{[b];1;1;2}}"},
+    };
+    for (const Set& c : cases) {
+        Table table = oneNpc("{{{{[a];1;1;70};{[b];1;1;50}};10};{{{[b];1;3;100}};5}}");
+        table.setCell(1, 19, "{{[b];1;1;2}}");
+        VectorLog log;
+        const TableEdit edit = setDropEntries(table, c.change, log);
+        for (const CellChange& cell : edit.cells)
+            table.setCell(cell.row, cell.col, cell.after);
+        EXPECT_EQ(table.cell(1, 21), c.after21) << c.change.item;
+        EXPECT_EQ(table.cell(1, 19), c.after19) << c.change.item;
+    }
+    Table broken = oneNpc("{{{{[b];1;1;70}};10}");
+    VectorLog log;
+    try {
+        setDropEntries(broken, {"b", "2", std::nullopt, std::nullopt, 0}, log);
+        FAIL() << "a list that does not read was changed";
+    } catch (const OperationError& e) {
+        ASSERT_TRUE(e.cell.has_value());
+        EXPECT_EQ(e.cell->column, 21u);
+    }
 }
