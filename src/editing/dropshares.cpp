@@ -5,6 +5,7 @@
 #include "app/numbers.h"
 #include "records/table/recordplace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -194,6 +195,60 @@ TableEdit setDropEntries(const Table& npc, const DropEntryChange& change, Log& l
         }
     log.add("Set drop " + change.item + ": " + std::to_string(entries) + " entries in " +
             std::to_string(edit.cells.size()) + " lists changed");
+    return edit;
+}
+
+std::optional<ShareSum> dropGroupShareSum(const DropGroup& group, char divider) {
+    const auto shares = sharesOf(group, divider);
+    if (!shares)
+        return std::nullopt;
+    return ShareSum{unitsText(sum(*shares)), sum(*shares) > kHundred};
+}
+
+TableEdit setDropValue(const Table& npc, size_t row, const DropPlace& place, DropField field,
+                       const std::string& text) {
+    const auto at = std::find_if(dropListColumns().begin(), dropListColumns().end(),
+                                 [&](const DropListColumn& c) { return c.column == place.column; });
+    if (at == dropListColumns().end() || row == 0 || row >= npc.rowCount() ||
+        place.column >= npc.colCount())
+        throw ExpectedProblem("Not a drop list of an NPC");
+    const std::string& cell = npc.cell(row, place.column);
+    std::optional<DropList> list = readDropList(cell, at->grouped);
+    if (!list)
+        throw ExpectedProblem("The drop list does not read as a drop list: " + cell);
+    std::vector<DropItem>* entries = &list->entries;
+    DropGroup* group = nullptr;
+    if (at->grouped) {
+        if (place.group == 0 || place.group > list->groups.size())
+            throw ExpectedProblem("The list has no such group");
+        group = &list->groups[place.group - 1];
+        entries = &group->entries;
+    }
+    std::string* value = nullptr;
+    if (field == DropField::GroupChance) {
+        if (!group)
+            throw ExpectedProblem("A flat list has no groups");
+        value = &group->chance;
+    } else {
+        if (place.entry == 0 || place.entry > entries->size())
+            throw ExpectedProblem("The list has no such entry");
+        DropItem& e = (*entries)[place.entry - 1];
+        value = field == DropField::Item  ? &e.item
+                : field == DropField::Min ? &e.min
+                : field == DropField::Max ? &e.max
+                                          : &e.chance;
+    }
+    *value = text;
+    std::string after = dropListText(*list);
+    // Read back, the list must be the one meant: a text that splits an entry or a group, or ends
+    // a name early, would make another list than the one the user edited.
+    if (readDropList(after, at->grouped) != list)
+        throw ExpectedProblem("\"" + text + "\" would break the drop list");
+    TableEdit edit;
+    edit.label = "Edit drop";
+    edit.writes = CellWrites::WholeCells;
+    if (after != cell)
+        edit.cells.push_back({row, place.column, cell, std::move(after)});
     return edit;
 }
 

@@ -37,4 +37,28 @@ struct DropEntryChange {
 TableEdit setDropEntries(const Table& npc, const DropEntryChange& change, Log& log,
                          const RowSubset& rows = {});
 
+// A group's shares summed as the check sums them (ten-thousandths, so 58.8121 + 41.1879 is 100):
+// the sum as the files write numbers and whether it is over 100; nullopt when a share does not
+// read.
+struct ShareSum {
+    std::string text;
+    bool over = false;
+};
+std::optional<ShareSum> dropGroupShareSum(const DropGroup& group, char divider);
+
+// One value of one record's drop list: an entry's item, min, max or chance, or a group's chance.
+enum class DropField { Item, Min, Max, Chance, GroupChance };
+struct DropPlace {
+    size_t column = 0; // a column of dropListColumns()
+    size_t group = 0;  // from 1 in a grouped list; 0 in a flat one
+    size_t entry = 0;  // from 1; 0 for the group itself (GroupChance)
+};
+
+// The edit that gives that one value the text `text`, every other byte of the cell kept; empty
+// when the text is already there. Refused (ExpectedProblem, nothing changed) when the cell does not
+// read as a drop list, the place is not in it, or the text would not read back as that same value
+// (a "]" in a name, a ";" or a brace in a number: the list would be split or broken).
+TableEdit setDropValue(const Table& npc, size_t row, const DropPlace& place, DropField field,
+                       const std::string& text);
+
 } // namespace aethrian

@@ -121,3 +121,59 @@ TEST(SetDrop, TheEntriesNamingTheItemTakeTheTextsGiven) {
         EXPECT_EQ(e.cell->column, 21u);
     }
 }
+
+// One value of one list takes a text, every other byte kept, while the list reads back as the one
+// edited; a text that would split an entry or a group, or end a name early, is refused.
+TEST(SetDropValue, OneValueChangesOrTheEditIsRefused) {
+    struct Edit {
+        DropPlace place;
+        DropField field;
+        const char* text;
+        const char* after; // nullptr: refused
+    };
+    const char* list = "{{{{[a];1;1;70};{[b];1,5;2;50}};10};{{{[c];1;3;0.10}};5}}";
+    const Edit cases[] = {
+        {{21, 1, 2},
+         DropField::Chance,
+         "30",
+         "{{{{[a];1;1;70};{[b];1,5;2;30}};10};{{{[c];1;3;0.10}};5}}"},
+        {{21, 2, 1},
+         DropField::Max,
+         "4",
+         "{{{{[a];1;1;70};{[b];1,5;2;50}};10};{{{[c];1;4;0.10}};5}}"},
+        {{21, 2, 0},
+         DropField::GroupChance,
+         "7,5",
+         "{{{{[a];1;1;70};{[b];1,5;2;50}};10};{{{[c];1;3;0.10}};7,5}}"},
+        {{21, 1, 1},
+         DropField::Item,
+         "sword",
+         "{{{{[sword];1;1;70};{[b];1,5;2;50}};10};{{{[c];1;3;0.10}};5}}"},
+        {{21, 1, 2}, DropField::Min, "1,5", ""}, // unchanged: no edit
+        {{19, 0, 1}, DropField::Chance, "0.5", "{{[spoil];1;1;0.5}}"},
+        {{21, 1, 2}, DropField::Chance, "5};{[x];1;1;5", nullptr},
+        {{21, 1, 1}, DropField::Item, "a];1;1;1};{[b", nullptr},
+        {{21, 1, 1}, DropField::Item, "a]", nullptr},
+        {{21, 1, 3}, DropField::Min, "1", nullptr}, // no third entry
+        {{21, 3, 1}, DropField::Min, "1", nullptr}, // no third group
+        {{19, 0, 1}, DropField::GroupChance, "1", nullptr},
+        {{20, 0, 1}, DropField::Min, "1", nullptr}, // an empty list
+        {{5, 0, 1}, DropField::Min, "1", nullptr},  // not a drop list
+    };
+    for (const Edit& c : cases) {
+        const Table table = oneNpc(list);
+        const std::string what = std::to_string(c.place.column) + "/" + c.text;
+        if (!c.after) {
+            EXPECT_THROW(setDropValue(table, 1, c.place, c.field, c.text), ExpectedProblem) << what;
+            continue;
+        }
+        const TableEdit edit = setDropValue(table, 1, c.place, c.field, c.text);
+        if (*c.after == '\0') {
+            EXPECT_TRUE(edit.empty()) << what;
+            continue;
+        }
+        ASSERT_EQ(edit.cells.size(), 1u) << what;
+        EXPECT_EQ(edit.cells[0].col, c.place.column) << what;
+        EXPECT_EQ(edit.cells[0].after, c.after) << what;
+    }
+}
