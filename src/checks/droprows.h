@@ -3,6 +3,7 @@
 #include "records/table/droplist.h"
 #include "records/table/table.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ struct UnreadList {
 
 // The drop entries of the NPC rows `rows`, in row, list and entry order; only those naming `item`
 // when it is given. Lists that do not read go to `unread`.
+// The same entries handed to `visit` one by one as they are read (the row it is given is reused
+// for the next entry), so a file's hundreds of thousands of drops are never all held at once.
+void forEachDropRow(const Table& npc, const std::vector<size_t>& rows,
+                    std::optional<std::string_view> item, char divider,
+                    std::vector<UnreadList>& unread,
+                    const std::function<void(const DropRow&)>& visit);
 std::vector<DropRow> dropRows(const Table& npc, const std::vector<size_t>& rows,
                               std::optional<std::string_view> item, char divider,
                               std::vector<UnreadList>& unread);

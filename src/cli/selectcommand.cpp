@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -156,35 +157,37 @@ int runDrops(Context& ctx, const std::vector<std::string>& argv) {
     if (args.has("--item"))
         item = args.value("--item");
     std::vector<UnreadList> unread;
-    const std::vector<DropRow> drops = dropRows(table, rows, item, ctx.divider, unread);
     // The file's own decimal point: per_kill reads back as the lists' numbers do.
     const auto perKill = [](const DropRow& d) {
         return d.perKill ? formatGeneral(*d.perKill, 15, '.') : std::string();
     };
+    // Each entry is written as it is read: the rows are never all held at once.
+    size_t count = 0;
+    std::string line;
+    std::function<void(const DropRow&)> write;
     if (format == "count") {
-        ctx.out << drops.size() << '\n';
+        write = [&](const DropRow&) { ++count; };
     } else if (format == "json") {
-        for (const DropRow& d : drops) {
-            nlohmann::ordered_json line = nlohmann::ordered_json::object();
-            line["id"] = table.cell(d.row, kIdColumn);
-            line["name"] = table.cell(d.row, kNameColumn);
-            line["level"] = table.cell(d.row, kLevelColumn);
-            line["list"] = d.list->word;
-            line["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
-            line["group_chance"] = d.group ? nlohmann::ordered_json(d.groupChance) : nullptr;
-            line["item"] = d.entry.item;
-            line["min"] = d.entry.min;
-            line["max"] = d.entry.max;
-            line["share"] = d.entry.chance;
-            line["per_kill"] =
+        write = [&](const DropRow& d) {
+            nlohmann::ordered_json json = nlohmann::ordered_json::object();
+            json["id"] = table.cell(d.row, kIdColumn);
+            json["name"] = table.cell(d.row, kNameColumn);
+            json["level"] = table.cell(d.row, kLevelColumn);
+            json["list"] = d.list->word;
+            json["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
+            json["group_chance"] = d.group ? nlohmann::ordered_json(d.groupChance) : nullptr;
+            json["item"] = d.entry.item;
+            json["min"] = d.entry.min;
+            json["max"] = d.entry.max;
+            json["share"] = d.entry.chance;
+            json["per_kill"] =
                 d.perKill ? nlohmann::ordered_json(static_cast<double>(*d.perKill)) : nullptr;
-            ctx.out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        }
+            ctx.out << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        };
     } else {
-        std::string line = "id\tname\tlevel\tlist\tgroup_no\tgroup_chance\titem\tmin\tmax\tshare\t"
-                           "per_kill\n";
-        ctx.out << line;
-        for (const DropRow& d : drops) {
+        ctx.out << "id\tname\tlevel\tlist\tgroup_no\tgroup_chance\titem\tmin\tmax\tshare\t"
+                   "per_kill\n";
+        write = [&](const DropRow& d) {
             line.clear();
             const std::string group = d.group ? std::to_string(d.group) : std::string();
             for (const std::string* field :
@@ -201,8 +204,11 @@ int runDrops(Context& ctx, const std::vector<std::string>& argv) {
             }
             line += '\n';
             ctx.out << line;
-        }
+        };
     }
+    forEachDropRow(table, rows, item, ctx.divider, unread, write);
+    if (format == "count")
+        ctx.out << count << '\n';
     for (const UnreadList& u : unread)
         ctx.err << shownOnTerminal(table.cell(u.row, kNameColumn)) << " ("
                 << shownOnTerminal(table.cell(u.row, kIdColumn))
