@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "editing/dropshares.h"
+#include "records/document/celllaw.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,16 @@ TEST(SetDropValue, OneValueChangesOrTheEditIsRefused) {
             continue;
         }
         ASSERT_EQ(edit.cells.size(), 1u) << what;
+        EXPECT_NO_THROW(requireLawfulEdit(table, RecordFormat::Npc, edit)) << what;
         EXPECT_EQ(edit.cells[0].col, c.place.column) << what;
         EXPECT_EQ(edit.cells[0].after, c.after) << what;
+    }
+    // A line break or TAB reads back inside a name, yet no cell may hold one: the document refuses
+    // the edit as it refuses any writer's.
+    for (const char* text : {"a\tb", "a\nb", "a\rb"}) {
+        const Table table = oneNpc("{{{{[a];1;1;70}};10}}");
+        EXPECT_ANY_THROW(requireLawfulEdit(
+            table, RecordFormat::Npc, setDropValue(table, 1, {21, 1, 1}, DropField::Item, text)))
+            << text;
     }
 }

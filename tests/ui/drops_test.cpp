@@ -250,4 +250,10 @@ TEST_F(DropsTest, ThePanelFollowsTheRecordAndEditsThroughTheDocument) {
     view->setCurrentIndex(view->model()->index(1, 1));
     waitForJobs();
     EXPECT_EQ(dropItem("multi", 2, 1)->text(DropPanel::Item), "brigandine_temper");
+    // A name from the file is shown as text, never as markup.
+    ASSERT_TRUE(view->model()->setData(view->model()->index(1, 1), QStringLiteral("<b>porta</b>")));
+    waitForJobs();
+    auto* title = find<QLabel>(QStringLiteral("DropRecord"));
+    EXPECT_EQ(title->text(), "NPC ID: 20002 <b>porta</b>");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
 }

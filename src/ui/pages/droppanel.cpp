@@ -55,6 +55,8 @@ DropPanel::DropPanel(WindowParts* window, TablePage* npcPage)
     auto* body = new QWidget(this);
     title_ = new QLabel(body);
     title_->setObjectName(QStringLiteral("DropRecord"));
+    // A record's name is the file's text, never markup.
+    title_->setTextFormat(Qt::PlainText);
     tree_ = new QTreeWidget(body);
     tree_->setObjectName(QStringLiteral("DropTree"));
     tree_->setAccessibleName(QStringLiteral("Drop lists of the current NPC"));
@@ -191,8 +193,9 @@ void DropPanel::refresh() {
         const std::optional<DropList> parts = readDropList(cell, list.grouped);
         if (!parts) {
             top->setForeground(ListColumn, kMarked);
-            top->setToolTip(ListColumn,
-                            QStringLiteral("Does not read as a drop list: ") + text(cell));
+            // A tooltip takes markup: the cell's text is shown as the text it is.
+            top->setToolTip(ListColumn, QStringLiteral("<qt>Does not read as a drop list: %1</qt>")
+                                            .arg(text(cell).toHtmlEscaped()));
             continue;
         }
         for (size_t i = 0; i < parts->entries.size(); ++i)
