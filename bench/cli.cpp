@@ -210,6 +210,10 @@ void commandsAt(const std::string& dir, size_t n) {
     time("fill", {"fill", npc, "--column", "level", "--text", "1", "-o", out}, {npc});
     time("check duplicates npc", {"check", "duplicates", "npc", npc}, {npc});
     time("check drop-numbers", {"check", "drop-numbers", npc}, {npc});
+    // One line per drop entry: within 3x of reading the file; the correction within 3x of reading
+    // and writing it.
+    time("drops", {"drops", npc}, {npc});
+    time("correct-drops", {"correct-drops", npc, "-o", out}, {npc});
     time("check items-exist", {"check", "items-exist", npc, item}, {npc, item});
     time("check not-dropped", {"check", "not-dropped", item, npc}, {item, npc});
     time("check monsters", {"check", "monsters", npcpos, npc}, {npcpos, npc});

@@ -9,6 +9,9 @@
 //                                                  the Tuning recipe dock after recording a
 //                                                  filtered multiply, a typed cell and a removed
 //                                                  drop; then the preview of that recipe
+//   aethrian-screenshot --drops OUT.png NPCDATA ITEMDATA
+//                                                  the Drops panel beside the NPC table, the
+//                                                  first NPC current
 //   aethrian-screenshot --changes OUT.png NPCDATA  the Changes dialog over the editor filtered to
 //                                                  levels above 12, naming its column and scope
 //   aethrian-screenshot --table-menu OUT.png NPCDATA
@@ -28,6 +31,7 @@
 #include "ui/widgets/pathbox.h"
 #include "ui/worker.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,9 +214,36 @@ int checkEverythingShot(aethrian::ui::MainWindow& window, const char* out, const
     return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
+// The Drops dock beside the NPC table, with the itemdata loaded so missing items are marked.
+int dropsShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata,
+              const char* itemdata) {
+    using namespace aethrian::ui;
+    window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(npcdata));
+    window.npcEditor()->loadButton()->click();
+    settle();
+    window.itemEditor()->pathBox()->setText(QString::fromLocal8Bit(itemdata));
+    window.itemEditor()->loadButton()->click();
+    settle();
+    window.showPage(window.npcEditor());
+    QTableView* view = window.npcEditor()->view();
+    view->setCurrentIndex(view->model()->index(0, 21));
+    window.findChild<QAction*>(QStringLiteral("ViewDrops"))->trigger();
+    auto* dock = window.findChild<QDockWidget*>(QStringLiteral("DropDock"));
+    window.resizeDocks({dock}, {620}, Qt::Horizontal);
+    settle();
+    return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--drops") {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.resize(1400, 700);
+        window.show();
+        return dropsShot(window, argv[2], argv[3], argv[4]);
+    }
     if (argc == 5 && std::string(argv[1]) == "--recipe") {
         QApplication app(argc, argv);
         aethrian::ui::MainWindow window;

@@ -5,6 +5,7 @@
 #include "cli/tablecommands.h"
 #include "cli/where.h"
 #include "editing/cleanup.h"
+#include "editing/dropshares.h"
 #include "lint/checkregistry.h"
 #include "records/table/tablesort.h"
 
@@ -62,6 +63,15 @@ int runFill(Context& ctx, const std::vector<std::string>& argv) {
             const RowSubset rows = whereRows(ctx, table, args);
             return fillColumn(table, column, text, rows, log);
         });
+}
+
+int runCorrectDrops(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(ctx, argv);
+    args.expectPositional(1, 1, ctx.usage);
+    const std::string out = args.required("-o");
+    return changeRecordFile(ctx, args, RecordFormat::Npc, out, [&](const Table& table, Log& log) {
+        return correctDropShares(table, ctx.divider, log, whereRows(ctx, table, args));
+    });
 }
 
 int runCheckDuplicates(Context& ctx, const std::vector<std::string>& argv) {

@@ -31,6 +31,9 @@ int runCheckDuplicates(Context& ctx, const std::vector<std::string>& args);
 
 // selectcommand.cpp
 int runSelect(Context& ctx, const std::vector<std::string>& args);
+int runDrops(Context& ctx, const std::vector<std::string>& args);
+int runAddSpoil(Context& ctx, const std::vector<std::string>& args);
+int runCorrectDrops(Context& ctx, const std::vector<std::string>& args);
 
 // checkcommands.cpp
 // Runs the registry's check of ctx.check on the files its arguments name.

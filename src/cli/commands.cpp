@@ -134,6 +134,16 @@ const std::vector<Command>& commands() {
              "a draw of P percent (--seed makes the draw repeatable). Each of --min, --max and "
              "--chance is V + A x level + B x level squared. With --where a record must also pass "
              "every condition."},
+            {"add-spoil",
+             runAddSpoil,
+             "FILE",
+             {need("--item", "NAME"), may("--min", "V A B", ValueKind::Number),
+              may("--max", "V A B", ValueKind::Number), may("--chance", "V A B", ValueKind::Number),
+              may("--min-level", "N", ValueKind::Whole), may("--kind", "K"), may("--clan", "C"),
+              may("--percent", "P", ValueKind::Whole), may("--seed", "S", ValueKind::Whole),
+              alternative(1, may("--row", "R")), where(1), out()},
+             "As add-drop, but the entry {[NAME];min;max;chance} goes into the flat spoil list "
+             "(corpse_make_list) instead of a new group of the grouped list."},
             {"remove-drop",
              runRemoveDrop,
              "FILE",
@@ -153,6 +163,14 @@ const std::vector<Command>& commands() {
              {may("--kind", "npc|item|pet|skill"), need("--column", "X"), where(), out()},
              "Rounds the numbers of column X of the npcdata FILE (or the file --kind names) to "
              "whole numbers (only in the records that pass every --where) and writes it to OUT."},
+            {"correct-drops",
+             runCorrectDrops,
+             "NPCDATA",
+             {where(), out()},
+             "Scales the shares of every drop group of NPCDATA whose shares sum over 100 (the "
+             "groups \"check drop-group-shares\" lists) to sum exactly 100, with at most four "
+             "decimals, the rounding rest on the group's largest share; logs each group changed "
+             "and writes the file to OUT. Only the records that pass every --where."},
             {"fill",
              runFill,
              "FILE",
@@ -171,6 +189,16 @@ const std::vector<Command>& commands() {
              "every --where: Name, Type, ID and every field, or the fields --columns names; as "
              "tab-separated lines under a header line (tsv, the default), as one JSON object a "
              "line (json), or only their number (count)."},
+            {"drops",
+             runDrops,
+             "NPCDATA",
+             {where(), may("--item", "NAME"), may("--format", "tsv|json|count")},
+             "Prints one line per drop entry of the NPCs of NPCDATA that pass every --where (only "
+             "the entries naming the item NAME with --item): id, name, level, the list (drop, "
+             "spoil, extra or multi), the group and its chance (none in the flat spoil list), the "
+             "item, min, max, its chance or share as written and the chance per kill in percent "
+             "(group chance x share / 100). A list that does not read as a drop list is named on "
+             "stderr and the exit status is 1."},
             {"check duplicates",
              runCheckDuplicates,
              "npc|item FILE",

@@ -66,11 +66,15 @@ int runChange(Context& ctx, const std::vector<std::string>& argv) {
     });
 }
 
-int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
+namespace {
+
+// add-drop and add-spoil: one command line, one list or the other.
+int addDropCommand(Context& ctx, const std::vector<std::string>& argv, bool spoil) {
     Args args(ctx, argv);
     args.expectPositional(1, 1, ctx.usage);
     args.atMostOne({"--row", "--where"});
     AddDropSettings s;
+    s.spoil = spoil;
     s.item = args.required("--item");
     for (auto [name, formula] : {std::pair{"--min", &s.min}, std::pair{"--max", &s.max},
                                  std::pair{"--chance", &s.chance}}) {
@@ -94,6 +98,16 @@ int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
                                     std::chrono::steady_clock::now().time_since_epoch().count());
         return addDropToDatabase(table, s, ctx.divider, log, percentDraw(seed), rows);
     });
+}
+
+} // namespace
+
+int runAddDrop(Context& ctx, const std::vector<std::string>& argv) {
+    return addDropCommand(ctx, argv, false);
+}
+
+int runAddSpoil(Context& ctx, const std::vector<std::string>& argv) {
+    return addDropCommand(ctx, argv, true);
 }
 
 int runRemoveDrop(Context& ctx, const std::vector<std::string>& argv) {

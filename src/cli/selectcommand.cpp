@@ -1,16 +1,20 @@
 #include "app/errors.h"
+#include "app/numbers.h"
+#include "checks/droprows.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
 #include "cli/where.h"
 #include "records/conditions/condition.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/recorddocument.h"
+#include "records/table/npccolumns.h"
 #include "records/text/terminaltext.h"
 #include "records/text/textfile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -138,6 +142,79 @@ int runSelect(Context& ctx, const std::vector<std::string>& argv) {
     for (size_t r : rows)
         printRow([&](size_t i) -> const std::string& { return table.cell(r, columns[i]); });
     return 0;
+}
+
+int runDrops(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(ctx, argv);
+    args.expectPositional(1, 1, ctx.usage);
+    const std::string format = args.value("--format", "tsv");
+    if (format != "tsv" && format != "json" && format != "count")
+        throw usageProblem(ctx.usage);
+    const Table table = RecordDocument::read(RecordFormat::Npc, args.positional()[0]).table;
+    const std::vector<size_t> rows =
+        rowsPassing(table, whereConditions(table, args), "").rowsOf(table);
+    std::optional<std::string> item;
+    if (args.has("--item"))
+        item = args.value("--item");
+    std::vector<UnreadList> unread;
+    // The file's own decimal point: per_kill reads back as the lists' numbers do.
+    const auto perKill = [](const DropRow& d) {
+        return d.perKill ? formatGeneral(*d.perKill, 15, '.') : std::string();
+    };
+    // Each entry is written as it is read: the rows are never all held at once.
+    size_t count = 0;
+    std::string line;
+    std::function<void(const DropRow&)> write;
+    if (format == "count") {
+        write = [&](const DropRow&) { ++count; };
+    } else if (format == "json") {
+        write = [&](const DropRow& d) {
+            nlohmann::ordered_json json = nlohmann::ordered_json::object();
+            json["id"] = table.cell(d.row, kIdColumn);
+            json["name"] = table.cell(d.row, kNameColumn);
+            json["level"] = table.cell(d.row, kLevelColumn);
+            json["list"] = d.list->word;
+            json["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
+            json["group_chance"] = d.group ? nlohmann::ordered_json(d.groupChance) : nullptr;
+            json["item"] = d.entry.item;
+            json["min"] = d.entry.min;
+            json["max"] = d.entry.max;
+            json["share"] = d.entry.chance;
+            json["per_kill"] =
+                d.perKill ? nlohmann::ordered_json(static_cast<double>(*d.perKill)) : nullptr;
+            ctx.out << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        };
+    } else {
+        ctx.out << "id\tname\tlevel\tlist\tgroup_no\tgroup_chance\titem\tmin\tmax\tshare\t"
+                   "per_kill\n";
+        write = [&](const DropRow& d) {
+            line.clear();
+            const std::string group = d.group ? std::to_string(d.group) : std::string();
+            for (const std::string* field :
+                 {&table.cell(d.row, kIdColumn), &table.cell(d.row, kNameColumn),
+                  &table.cell(d.row, kLevelColumn)}) {
+                appendShown(line, *field);
+                line += '\t';
+            }
+            line += d.list->word;
+            for (const std::string& field : {group, d.groupChance, d.entry.item, d.entry.min,
+                                             d.entry.max, d.entry.chance, perKill(d)}) {
+                line += '\t';
+                appendShown(line, field);
+            }
+            line += '\n';
+            ctx.out << line;
+        };
+    }
+    forEachDropRow(table, rows, item, ctx.divider, unread, write);
+    if (format == "count")
+        ctx.out << count << '\n';
+    for (const UnreadList& u : unread)
+        ctx.err << shownOnTerminal(table.cell(u.row, kNameColumn)) << " ("
+                << shownOnTerminal(table.cell(u.row, kIdColumn))
+                << "): " << fieldName(static_cast<int>(u.list->column), table)
+                << " does not read as a drop list; its drops are not listed\n";
+    return unread.empty() ? 0 : 1;
 }
 
 } // namespace aethrian::cli

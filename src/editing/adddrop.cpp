@@ -39,12 +39,13 @@ CellChange dropChange(const Table& table, size_t row, const AddDropSettings& s, 
                       Log& log) {
     const std::string& levelText = table.cell(row, kLevelColumn);
     const DropValues d = computeDrop(s, levelText, divider);
-    const std::string& old = table.cell(row, kGroupedDropColumn);
-    AppendedDrop added = appendDropGroup(old, s.item, dotAdd(d.min, divider),
-                                         dotAdd(d.max, divider), dotAdd(d.chance, divider));
+    const size_t column = addedDropColumn(s);
+    const std::string& old = table.cell(row, column);
+    AppendedDrop added = (s.spoil ? appendDropEntry : appendDropGroup)(
+        old, s.item, dotAdd(d.min, divider), dotAdd(d.max, divider), dotAdd(d.chance, divider));
     log.add("At " + table.cell(row, kNameColumn) + " (ID: " + table.cell(row, kIdColumn) +
             " level: " + levelText + ")" + " added the string: " + added.piece);
-    return {row, kGroupedDropColumn, old, std::move(added.cell)};
+    return {row, column, old, std::move(added.cell)};
 }
 
 } // namespace
@@ -69,17 +70,38 @@ AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::
     return out;
 }
 
+AppendedDrop appendDropEntry(std::string_view cell, std::string_view item, std::string_view min,
+                             std::string_view max, std::string_view chance) {
+    AppendedDrop out;
+    const bool none = cell.empty() || cell == "{}";
+    out.piece = none ? "" : ";";
+    out.piece.append("{[").append(item).append("];").append(min).append(";").append(max);
+    out.piece.append(";").append(chance).append("}}");
+    out.cell = (none ? std::string("{") : std::string(cell.substr(0, cell.size() - 1))) + out.piece;
+    return out;
+}
+
+namespace {
+
+// The first line of an add: which list it adds to.
+std::string addingLine(const AddDropSettings& s) {
+    return (s.spoil ? "Adding spoil item " : "Adding item ") + s.item + "...";
+}
+
+} // namespace
+
 TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s, char divider,
                        Log& log) {
     TableEdit edit;
-    edit.label = "Add drop";
+    edit.label = s.spoil ? "Add spoil" : "Add drop";
     edit.writes = CellWrites::WholeCells;
     requireItemName(s.item);
-    log.add("Adding item " + s.item + "...");
-    if (row == 0 || row >= table.rowCount() || table.colCount() <= kGroupedDropColumn)
+    log.add(addingLine(s));
+    const size_t column = addedDropColumn(s);
+    if (row == 0 || row >= table.rowCount() || table.colCount() <= column)
         return edit;
-    edit.cells.push_back(readingCell(table, row, kGroupedDropColumn,
-                                     [&] { return dropChange(table, row, s, divider, log); }));
+    edit.cells.push_back(
+        readingCell(table, row, column, [&] { return dropChange(table, row, s, divider, log); }));
     log.add("Item added");
     return edit;
 }
@@ -87,11 +109,12 @@ TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s,
 TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char divider, Log& log,
                             const std::function<int()>& draw, const RowSubset& rows) {
     TableEdit edit;
-    edit.label = "Add drop";
+    edit.label = s.spoil ? "Add spoil" : "Add drop";
     edit.writes = CellWrites::WholeCells;
     requireItemName(s.item);
-    log.add("Adding item " + s.item + "...");
+    log.add(addingLine(s));
     rows.logScope(table, log);
+    const size_t column = addedDropColumn(s);
     const std::int64_t minLevel = wholeOrZero(s.minLevel);
     const std::int64_t percent = wholeOrZero(s.percent);
     // The rows' "added" lines wait until every row has succeeded: a run that fails part-way
@@ -100,7 +123,7 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
     for (const size_t r : rows.rowsOf(table)) {
         if (draw() >= percent)
             continue;
-        if (table.colCount() <= kGroupedDropColumn)
+        if (table.colCount() <= column)
             continue;
         if (readingCell(table, r, kLevelColumn,
                         [&] { return parseInt(table.cell(r, kLevelColumn)); }) < minLevel)
@@ -110,8 +133,8 @@ TableEdit addDropToDatabase(const Table& table, const AddDropSettings& s, char d
         if (!s.clan.empty() && (table.colCount() <= kClanColumn ||
                                 table.cell(r, kClanColumn).find(s.clan) == std::string::npos))
             continue;
-        edit.cells.push_back(readingCell(table, r, kGroupedDropColumn,
-                                         [&] { return dropChange(table, r, s, divider, added); }));
+        edit.cells.push_back(
+            readingCell(table, r, column, [&] { return dropChange(table, r, s, divider, added); }));
     }
     for (const std::string& line : added.lines)
         log.add(line);

@@ -29,6 +29,9 @@ struct AddDropSettings {
     std::string clan;                           // Edit13
     std::string kind;                           // Edit14
     std::string percent = "100";                // Edit15
+    // Add spoil: the entry goes into the flat spoil list (corpse_make_list) instead of a new group
+    // of the grouped list.
+    bool spoil = false;
 };
 
 struct DropValues {
@@ -54,6 +57,16 @@ struct AppendedDrop {
 // for the empty list "{}".
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance);
+
+// Appends an entry to a flat drop list (the spoil list): the list loses its last character and
+// receives separator + "{[" item "];" min ";" max ";" chance "}}". An empty cell is taken for "{}".
+AppendedDrop appendDropEntry(std::string_view cell, std::string_view item, std::string_view min,
+                             std::string_view max, std::string_view chance);
+
+// The list an add writes to: the spoil list for Add spoil, the grouped list for Add drop.
+inline size_t addedDropColumn(const AddDropSettings& s) {
+    return s.spoil ? kFlatDropColumn : kGroupedDropColumn;
+}
 
 // "only this cell": adds the drop to one row. Logs "Adding item ...", the row's line, "Item added".
 TableEdit addDropToRow(const Table& table, size_t row, const AddDropSettings& s, char divider,

@@ -2,6 +2,7 @@
 
 #include "checks/pch.h"
 #include "editing/cleanup.h"
+#include "editing/dropshares.h"
 
 namespace aethrian {
 
@@ -81,6 +82,18 @@ const std::vector<CheckEntry>& checkRegistry() {
                  "chance below 0.1 (poor drops).",
          .summary = "Drop entries with an amount below 1 (errors) or a chance below 0.1 (poor "
                     "drops, warnings)."},
+        {.name = "drop-group-shares",
+         .inputs = {"npcdata"},
+         .subject = "npcdata",
+         .subjectIs = S::Rows,
+         .run = [](const CheckEntry&,
+                   const CheckRun& in) { checkDropGroupShares(npc(in), in.divider, *in.log); },
+         .title = "Find drop groups over 100%",
+         .command = "drop-group-shares",
+         .help = "Lists the drop groups of NPCDATA whose entries' shares sum over 100: a draw "
+                 "that cannot be made (under 100 the rest of the draw gives nothing). "
+                 "correct-drops scales them to 100.",
+         .summary = "Drop groups whose entries' shares sum over 100."},
         {.name = "items-exist",
          .inputs = {"npcdata", "itemdata"},
          .subject = "npcdata",

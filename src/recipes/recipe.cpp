@@ -58,8 +58,11 @@ class Fields {
 };
 
 const std::vector<std::string_view>& operationKeys() {
-    static const std::vector<std::string_view> keys{"change", "add-drop", "remove-drop",
-                                                    "fill",   "round",    "replace"};
+    // In the order of RecipeOperation's alternatives; add-spoil, an add-drop into the spoil list,
+    // comes last.
+    static const std::vector<std::string_view> keys{"change",   "add-drop",      "remove-drop",
+                                                    "fill",     "round",         "replace",
+                                                    "set-drop", "correct-drops", "add-spoil"};
     return keys;
 }
 
@@ -195,7 +198,7 @@ class Reader {
     }
 
     std::optional<RecipeOperation> change(const Fields& op);
-    std::optional<RecipeOperation> addDrop(const Fields& op);
+    std::optional<RecipeOperation> addDrop(const Fields& op, std::string_view key);
     std::optional<RecipeOperation> replace(const Fields& op);
     std::optional<RecipeStep> step(const Fields& table, size_t number);
 
@@ -242,12 +245,14 @@ std::optional<RecipeOperation> Reader::change(const Fields& op) {
     return step;
 }
 
-std::optional<RecipeOperation> Reader::addDrop(const Fields& op) {
+std::optional<RecipeOperation> Reader::addDrop(const Fields& op, std::string_view key) {
+    const std::string opName(key);
     onlyKeys(op, {"item", "min", "max", "chance", "kind", "clan", "min-level", "percent", "seed"},
-             "add-drop");
+             opName);
     AddDropStep step;
     AddDropSettings& s = step.settings;
-    s.item = requiredText(op, "item", "add-drop").value_or("");
+    s.spoil = key == "add-spoil";
+    s.item = requiredText(op, "item", opName).value_or("");
     for (auto [name, formula] :
          {std::pair{"min", &s.min}, std::pair{"max", &s.max}, std::pair{"chance", &s.chance}}) {
         if (auto v = numbers(op.get(name), name, 1, 3)) {
@@ -268,9 +273,8 @@ std::optional<RecipeOperation> Reader::addDrop(const Fields& op) {
     // A draw without a seed would give other files on every run: the recipe would no longer
     // describe its output.
     if (percent && *percent < 100 && !seed && !op.get("seed"))
-        mistake(op.get("percent")->source(),
-                "percent below 100 draws at random: add-drop needs a seed so every run gives "
-                "the same files");
+        mistake(op.get("percent")->source(), "percent below 100 draws at random: " + opName +
+                                                 " needs a seed so every run gives the same files");
     return step;
 }
 
@@ -336,15 +340,32 @@ std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
                                      " must be a table: " + std::string(found[0]) + " = { ... }");
         return std::nullopt;
     }
-    const bool npcOnly = found[0] == "add-drop" || found[0] == "remove-drop";
+    const bool npcOnly = found[0] == "add-drop" || found[0] == "add-spoil" ||
+                         found[0] == "remove-drop" || found[0] == "set-drop" ||
+                         found[0] == "correct-drops";
     if (npcOnly && !step.file.empty() && step.file != "npcdata")
         mistake(opNode.source(), std::string(found[0]) + " works on npcdata only");
     const Fields op(*opTable);
     std::optional<RecipeOperation> operation;
     if (found[0] == "change") {
         operation = change(op);
-    } else if (found[0] == "add-drop") {
-        operation = addDrop(op);
+    } else if (found[0] == "add-drop" || found[0] == "add-spoil") {
+        operation = addDrop(op, found[0]);
+    } else if (found[0] == "set-drop") {
+        onlyKeys(op, {"item", "min", "max", "chance", "group"}, "set-drop");
+        SetDropStep set;
+        set.change.item = requiredText(op, "item", "set-drop").value_or("");
+        set.change.min = this->number(op.get("min"), "min");
+        set.change.max = this->number(op.get("max"), "max");
+        set.change.chance = this->number(op.get("chance"), "chance");
+        set.change.group =
+            static_cast<size_t>(whole(op.get("group"), "group", 1, 1'000'000).value_or(0));
+        if (!op.get("min") && !op.get("max") && !op.get("chance"))
+            mistake(opNode.source(), "set-drop needs min, max or chance");
+        operation = set;
+    } else if (found[0] == "correct-drops") {
+        onlyKeys(op, {}, "correct-drops");
+        operation = CorrectDropsStep{};
     } else if (found[0] == "remove-drop") {
         onlyKeys(op, {"item"}, "remove-drop");
         operation = RemoveDropStep{requiredText(op, "item", "remove-drop").value_or("")};
@@ -396,6 +417,8 @@ RecordFormat recipeFileFormat(std::string_view kind) {
 }
 
 std::string_view operationName(const RecipeOperation& operation) {
+    if (const auto* add = std::get_if<AddDropStep>(&operation); add && add->settings.spoil)
+        return "add-spoil";
     return operationKeys()[operation.index()];
 }
 

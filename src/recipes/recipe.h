@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "editing/adddrop.h"
+#include "editing/dropshares.h"
 #include "editing/findreplace.h"
 #include "editing/valuechange.h"
 #include "records/document/recorddocument.h"
@@ -63,8 +64,14 @@ struct ReplaceStep {
     FindOptions find;   // its column is resolved against the table when the step runs
     std::string with;
 };
-using RecipeOperation =
-    std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep, ReplaceStep>;
+// Set drop: the entries naming an item take new amounts or chance (set-drop).
+struct SetDropStep {
+    DropEntryChange change;
+};
+// The groups whose shares sum over 100 scaled to 100 (correct-drops).
+struct CorrectDropsStep {};
+using RecipeOperation = std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep,
+                                     ReplaceStep, SetDropStep, CorrectDropsStep>;
 
 struct RecipeStep {
     size_t number = 0; // 1 for the first

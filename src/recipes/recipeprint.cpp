@@ -80,6 +80,16 @@ toml::table operationTable(const RecipeOperation& operation) {
         setNumber(op, "min-level", a.minLevel);
         setNumber(op, "percent", a.percent);
         op.insert_or_assign("seed", static_cast<std::int64_t>(d->seed));
+    } else if (const auto* sd = std::get_if<SetDropStep>(&operation)) {
+        op.insert_or_assign("item", sd->change.item);
+        if (sd->change.min)
+            setNumber(op, "min", *sd->change.min);
+        if (sd->change.max)
+            setNumber(op, "max", *sd->change.max);
+        if (sd->change.chance)
+            setNumber(op, "chance", *sd->change.chance);
+        if (sd->change.group)
+            op.insert_or_assign("group", static_cast<std::int64_t>(sd->change.group));
     } else if (const auto* r = std::get_if<RemoveDropStep>(&operation)) {
         op.insert_or_assign("item", r->item);
     } else if (const auto* f = std::get_if<FillStep>(&operation)) {

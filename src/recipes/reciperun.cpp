@@ -200,6 +200,10 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
             return fillColumn(table, columnNamed(table, op.column), op.text, rows, log);
         else if constexpr (std::is_same_v<Op, RoundStep>)
             return planRound(op, table, divider, log, rows);
+        else if constexpr (std::is_same_v<Op, SetDropStep>)
+            return setDropEntries(table, op.change, log, rows);
+        else if constexpr (std::is_same_v<Op, CorrectDropsStep>)
+            return correctDropShares(table, divider, log, rows);
         else
             return planReplace(op, table, rows);
     };

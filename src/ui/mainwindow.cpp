@@ -19,6 +19,7 @@
 #include "ui/pages/checkpage.h"
 #include "ui/pages/clientitempage.h"
 #include "ui/pages/comparepage.h"
+#include "ui/pages/droppanel.h"
 #include "ui/pages/npcpchpage.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/petpage.h"
@@ -154,10 +155,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                        .serverFolder = serverFolder};
     tools.changes = new ChangesDialog(&workspace_, npcEditor_, this);
     tools.addDrop = new AddDropDialog(&workspace_, npcEditor_, this);
+    tools.addSpoil = new AddDropDialog(&workspace_, npcEditor_, this, true);
     tools.duals = new DualsDialog(itemEditor_, this);
     for (QDialog* dialog :
          {static_cast<QDialog*>(tools.changes), static_cast<QDialog*>(tools.addDrop),
-          static_cast<QDialog*>(tools.duals)})
+          static_cast<QDialog*>(tools.addSpoil), static_cast<QDialog*>(tools.duals)})
         dialog->hide();
     tools.exportWindow = exportWindow_ = new ExportWindow(this);
     exportWindow_->hide();
@@ -166,6 +168,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     tools.find = new FindCommands(this);
     tools.edit = new EditCommands(this);
     tools.recipePanel = new RecipePanel(this);
+    tools.drops = new DropPanel(this, npcEditor_);
     tools.navigator = navigator_ = new Navigator(this);
     connect(checkAll, &CheckEverythingPage::findingChosen, navigator_, &Navigator::showFinding);
     commands_ = new CommandManager(std::move(tools));

@@ -1,6 +1,7 @@
 #include "ui/tablecommands.h"
 
 #include "editing/cleanup.h"
+#include "editing/dropshares.h"
 #include "editing/removedrop.h"
 #include "records/conditions/condition.h"
 #include "records/table/tablesort.h"
@@ -15,6 +16,8 @@
 
 #include <QTableView>
 #include <QTimer>
+
+#include <set>
 
 namespace aethrian::ui {
 
@@ -123,6 +126,50 @@ std::optional<CommandPlan> TableCommands::planRemoveDrop(const TableTarget& t) c
     return CommandPlan{removeDropFromDatabase(t.model->table(), item->toStdString(), log,
                                               RowSubset::shown({row}, "")),
                        RemoveDropStep{item->toStdString()}, row};
+}
+
+namespace {
+
+// Keeps a plan's findings until the user has agreed to the plan: a cancelled correction logs
+// nothing.
+class HeldFindings : public Log {
+  public:
+    void add(const std::string& line) override {
+        Finding f;
+        f.message = line;
+        found(f);
+    }
+    void found(const Finding& finding) override { findings.push_back(finding); }
+    std::vector<Finding> findings;
+};
+
+} // namespace
+
+std::optional<CommandPlan> TableCommands::planCorrectDrops(const TableTarget& t) const {
+    const Table& table = t.model->table();
+    HeldFindings held;
+    TableEdit edit = correctDropShares(table, window_->workspace().divider, held, t.shownRows());
+    if (edit.cells.empty()) {
+        showMessage(window_->qtWindow(),
+                    QStringLiteral("No drop group's shares sum over 100: nothing to correct."));
+        return std::nullopt;
+    }
+    std::set<size_t> records;
+    for (const CellChange& c : edit.cells)
+        records.insert(c.row);
+    QStringList lines;
+    for (const Finding& f : held.findings)
+        lines << QString::fromUtf8(f.message).trimmed();
+    const QString question =
+        QStringLiteral("Scale the shares of these groups to 100 (%1 record(s))?\n\n%2")
+            .arg(records.size())
+            .arg(lines.join(QLatin1Char('\n')));
+    if (!askYesNo(window_->qtWindow(), question))
+        return std::nullopt;
+    LogListSink log(t.log, &table);
+    for (const Finding& f : held.findings)
+        log.found(f);
+    return CommandPlan{std::move(edit), CorrectDropsStep{}};
 }
 
 } // namespace aethrian::ui

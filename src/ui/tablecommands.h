@@ -28,6 +28,9 @@ class TableCommands : public QObject {
     std::optional<CommandPlan> planRound(const TableTarget& t) const;
     // The drops of one item taken out of the current record's drop list.
     std::optional<CommandPlan> planRemoveDrop(const TableTarget& t) const;
+    // "Correct list drops": the groups whose shares sum over 100, among the records the filter
+    // shows, scaled to 100 once the user has seen which records change and agreed.
+    std::optional<CommandPlan> planCorrectDrops(const TableTarget& t) const;
 
   private:
     void select(const TableTarget& t, size_t row);

@@ -256,10 +256,12 @@ TEST_F(LintFolder, OnlyChecksWithTheirInputsRunAndSkippedOnesDoNot) {
     const LintReport all = lintServer(files, {}, ',');
     EXPECT_EQ(all.checksRun,
               (std::vector<std::string>{"field-order", "npc-duplicates", "drop-numbers",
-                                        "monsters-exist", "npcpos-npcs", "outliers"}));
+                                        "drop-group-shares", "monsters-exist", "npcpos-npcs",
+                                        "outliers"}));
     const LintReport some = lintServer(files, {"monsters-exist", "field-order"}, ',');
-    EXPECT_EQ(some.checksRun, (std::vector<std::string>{"npc-duplicates", "drop-numbers",
-                                                        "npcpos-npcs", "outliers"}));
+    EXPECT_EQ(some.checksRun,
+              (std::vector<std::string>{"npc-duplicates", "drop-numbers", "drop-group-shares",
+                                        "npcpos-npcs", "outliers"}));
     ASSERT_EQ(some.findings.size(), 1u);
     EXPECT_EQ(some.findings[0].line, 1u);
     EXPECT_EQ(some.findings[0].record, "ghost");

@@ -64,6 +64,8 @@ TEST(RecipePrint, EveryOperationReadsBackAsWritten) {
     drop.settings.minLevel = "20";
     drop.settings.percent = "50";
     drop.seed = 4242;
+    AddDropStep spoil = drop;
+    spoil.settings.spoil = true;
     ReplaceStep replace;
     replace.find.find = "a\tb";
     replace.find.matchCase = false;
@@ -77,6 +79,9 @@ TEST(RecipePrint, EveryOperationReadsBackAsWritten) {
         stepOf("itemdata", {}, FillStep{"price", "10"}),
         stepOf("skilldata", {}, RoundStep{"4"}),
         stepOf("petdata", {}, replace),
+        stepOf("npcdata", {}, SetDropStep{{"sword", std::nullopt, "3", "41.1879", 2}}),
+        stepOf("npcdata", {}, CorrectDropsStep{}),
+        stepOf("npcdata", {}, spoil),
     };
     const std::string text = printRecipe(recipe);
     const Recipe back = parseRecipe(text, "r.toml");
@@ -100,6 +105,14 @@ TEST(RecipePrint, EveryOperationReadsBackAsWritten) {
     const ReplaceStep& r = std::get<ReplaceStep>(back.steps[6].operation);
     EXPECT_EQ(r.find.find, "a\tb");
     EXPECT_FALSE(r.find.matchCase);
+    const DropEntryChange& set = std::get<SetDropStep>(back.steps[7].operation).change;
+    EXPECT_EQ(set.item, "sword");
+    EXPECT_FALSE(set.min);
+    EXPECT_EQ(set.max, "3");
+    EXPECT_EQ(set.chance, "41.1879");
+    EXPECT_EQ(set.group, 2u);
+    EXPECT_TRUE(std::holds_alternative<CorrectDropsStep>(back.steps[8].operation));
+    EXPECT_TRUE(std::get<AddDropStep>(back.steps[9].operation).settings.spoil);
     EXPECT_FALSE(recipeHasComments(text));
 }
 

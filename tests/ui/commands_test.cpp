@@ -220,6 +220,7 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
                                       "file.quit",
                                       "tools.check-everything",
                                       "recipe.panel",
+                                      "view.drops",
                                       "help.getting-started",
                                       "help.about",
                                       "edit.insert-record",
@@ -234,11 +235,27 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
     EXPECT_EQ(listed(offered()), listed(expected));
 
     loadNpcExample();
-    for (const char* id :
-         {"file.close", "edit.cut", "edit.copy", "edit.delete-cells", "edit.duplicate-records",
-          "edit.delete-records", "table.search", "table.find-next", "table.find-replace",
-          "table.go-to-id", "table.sort", "npc.change-cell", "npc.change-column", "npc.add-drop",
-          "npc.fill", "npc.remove-drop", "npc.generate-pch", "npc.round", "npc.go-to-item"})
+    for (const char* id : {"file.close",
+                           "edit.cut",
+                           "edit.copy",
+                           "edit.delete-cells",
+                           "edit.duplicate-records",
+                           "edit.delete-records",
+                           "table.search",
+                           "table.find-next",
+                           "table.find-replace",
+                           "table.go-to-id",
+                           "table.sort",
+                           "npc.change-cell",
+                           "npc.change-column",
+                           "npc.add-drop",
+                           "npc.add-spoil",
+                           "npc.correct-drop-lists",
+                           "npc.fill",
+                           "npc.remove-drop",
+                           "npc.generate-pch",
+                           "npc.round",
+                           "npc.go-to-item"})
         expected.insert(id);
     EXPECT_EQ(listed(offered()), listed(expected));
 

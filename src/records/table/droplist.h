@@ -33,6 +33,50 @@ struct DropListShape {
 // for any other text. One pass, no recursion.
 std::optional<DropListShape> dropListShape(std::string_view list);
 
+// One entry of a drop list read into its parts, each text as written in the cell ("58.8121",
+// "1,5", "0.10" stay as they are): writing the list back gives its bytes again.
+struct DropItem {
+    std::string item, min, max, chance;
+    bool operator==(const DropItem&) const = default;
+};
+// A group of a grouped list: its entries (their chances are shares of the group's draw) and the
+// group's own chance.
+struct DropGroup {
+    std::vector<DropItem> entries;
+    std::string chance;
+    bool operator==(const DropGroup&) const = default;
+};
+// A drop list as structure. A flat list holds `entries`, a grouped one `groups`; an empty list is
+// "{}", or "" when the cell held nothing, and takes the shape of its column when it is given an
+// entry.
+struct DropList {
+    bool grouped = false;
+    bool blank = false; // the cell was "", not "{}"
+    std::vector<DropItem> entries;
+    std::vector<DropGroup> groups;
+    bool operator==(const DropList&) const = default;
+    bool empty() const { return entries.empty() && groups.empty(); }
+};
+// Reads `text` as dropListShape accepts it, into its parts; nullopt for any other text (the cell
+// is then left as it is by whoever edits lists). `grouped` is the shape an empty list takes: the
+// shape of the column it stands in.
+std::optional<DropList> readDropList(std::string_view text, bool grouped);
+// The list's text: readDropList's input byte for byte when nothing was changed.
+std::string dropListText(const DropList& list);
+
+// The chance in percent that a kill gives an entry's item: a flat list's chance as it stands, in a
+// group the group's chance times the entry's share / 100. nullopt when a number does not read.
+std::optional<long double> perKillChance(std::string_view groupChance, std::string_view share,
+                                         bool grouped, char divider);
+
+// The NPC table's drop lists by position: what `drops` calls each, and its shape.
+struct DropListColumn {
+    size_t column;
+    const char* word; // "drop", "spoil", "extra", "multi"
+    bool grouped;
+};
+const std::vector<DropListColumn>& dropListColumns();
+
 // Small text helpers shared by the list rewriters.
 namespace droptext {
 // The text before the first `c`, or "" when there is none.

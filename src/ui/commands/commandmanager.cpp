@@ -235,6 +235,7 @@ void CommandManager::watchForChanges() {
     connect(tools_.npcEditor, &TablePage::loadStarted, this, soon);
     connect(tools_.npcEditor, &TablePage::loadFinished, this, soon);
     connect(tools_.recipePanel, &QDockWidget::visibilityChanged, this, soon);
+    connect(tools_.drops, &QDockWidget::visibilityChanged, this, soon);
 }
 
 const CommandManager::PlaceInfo* CommandManager::info(Place place) const {

@@ -26,6 +26,7 @@
 #include "ui/workspace.h"
 
 #include <QClipboard>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
 
@@ -169,6 +170,21 @@ std::vector<Command> windowCommands() {
                      c.tools.recipePanel->raise();
              },
          .checked = [](Ctx c) { return !c.tools.recipePanel->isHidden(); }},
+        // Beside the NPC table; the key shows it and puts the keyboard on its lists.
+        {.id = "view.drops",
+         .caption = "&Drops",
+         .objectName = "ViewDrops",
+         .keys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+         .keyScope = KeyScope::Window,
+         .run =
+             [](Ctx c) {
+                 c.tools.drops->setVisible(c.checked);
+                 if (c.checked) {
+                     c.tools.drops->raise();
+                     c.tools.drops->setFocus();
+                 }
+             },
+         .checked = [](Ctx c) { return !c.tools.drops->isHidden(); }},
         {.id = "help.getting-started",
          .caption = "&Getting started",
          .objectName = "HelpGettingStarted",
@@ -378,7 +394,8 @@ std::vector<Command> oneTableCommands() {
                [](const CommandTools& t) { t.changes->openFor(false); }),
         dialog("npc.add-drop", "Add drop...", "Add &drop...", "Adddrop1",
                [](const CommandTools& t) { showDialog(t.addDrop); }),
-        idle("npc.add-spoil", "Add spoil...", "Addspoil1", Place::NpcTable),
+        dialog("npc.add-spoil", "Add spoil...", "Addspoil1",
+               [](const CommandTools& t) { showDialog(t.addSpoil); }),
         {.id = "npc.fill",
          .caption = "Fill with...",
          .barCaption = "&Fill with...",
@@ -401,7 +418,13 @@ std::vector<Command> oneTableCommands() {
          .serves = Place::NpcTable,
          .needs = Needs::Records,
          .run = [](Ctx c) { c.tools.checks->generatePch(PchKind::Npc); }},
-        idle("npc.correct-drop-lists", "Correct list drops", "Correctlistdrops1", Place::NpcTable),
+        {.id = "npc.correct-drop-lists",
+         .caption = "Correct list drops",
+         .objectName = "Correctlistdrops1",
+         .serves = Place::NpcTable,
+         .needs = Needs::Records,
+         .plan = [](Ctx c) { return c.tools.tableCommands->planCorrectDrops(*c.table); },
+         .recording = Recording::UnderFilter},
         {.id = "npc.round",
          .caption = "Round column to INTEGER",
          .barCaption = "&Round column to INTEGER",
@@ -639,6 +662,7 @@ const std::vector<MenuLayout>& menuBarLayouts() {
              item("view.filter", "ViewFilter"),
              item("view.freeze", "ViewFreeze"),
              item("view.log"),
+             keyed("view.drops"),
              item("view.rates-by-level"),
          }},
         // The column commands and the checks of the tables' pop-up menus, for those who look in the

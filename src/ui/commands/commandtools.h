@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QDockWidget;
 class QMainWindow;
 
 namespace aethrian::ui {
@@ -43,9 +44,11 @@ struct CommandTools {
     ServerFolder* serverFolder = nullptr;
     ChangesDialog* changes = nullptr;
     AddDropDialog* addDrop = nullptr;
+    AddDropDialog* addSpoil = nullptr;
     DualsDialog* duals = nullptr;
     ExportWindow* exportWindow = nullptr;
     RecipePanel* recipePanel = nullptr;
+    QDockWidget* drops = nullptr; // the current NPC's drop lists
     TableCommands* tableCommands = nullptr;
     EditCommands* edit = nullptr;
     FindCommands* find = nullptr;

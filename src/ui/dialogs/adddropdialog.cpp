@@ -26,10 +26,10 @@
 
 namespace aethrian::ui {
 
-AddDropDialog::AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* parent)
-    : QDialog(parent), workspace_(workspace), npcPage_(npcPage) {
-    setObjectName(QStringLiteral("TForm3"));
-    setWindowTitle(QStringLiteral("Add drop to:"));
+AddDropDialog::AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* parent, bool spoil)
+    : QDialog(parent), workspace_(workspace), npcPage_(npcPage), spoil_(spoil) {
+    setObjectName(spoil ? QStringLiteral("AddSpoilDialog") : QStringLiteral("TForm3"));
+    setWindowTitle(spoil ? QStringLiteral("Add spoil to:") : QStringLiteral("Add drop to:"));
     setModal(false);
     auto* grid = new QGridLayout;
     // The boxes are kept by their names, which the dialog's texts use.
@@ -132,6 +132,7 @@ AddDropSettings AddDropDialog::settings() const {
     s.clan = text("Edit13");
     s.kind = text("Edit14");
     s.percent = text("Edit15");
+    s.spoil = spoil_;
     return s;
 }
 

@@ -14,11 +14,13 @@ namespace aethrian::ui {
 class TablePage;
 class Workspace;
 
-// "Add drop to:" (`TForm3`): a new drop group for many NPCs or the selected one; not modal.
+// "Add drop to:" (`TForm3`): a new drop group for many NPCs or the selected one; not modal. Its
+// twin for the spoil list ("Add spoil to:", `AddSpoilDialog`) has the same boxes, filters,
+// formulas and draw, and puts a flat entry into the spoil list instead of a new group.
 class AddDropDialog : public QDialog {
     Q_OBJECT
   public:
-    AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* parent);
+    AddDropDialog(Workspace* workspace, TablePage* npcPage, QWidget* parent, bool spoil = false);
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -37,6 +39,7 @@ class AddDropDialog : public QDialog {
 
     Workspace* workspace_;
     TablePage* npcPage_;
+    bool spoil_;
 };
 
 } // namespace aethrian::ui
