@@ -394,7 +394,8 @@ std::vector<Command> oneTableCommands() {
                [](const CommandTools& t) { t.changes->openFor(false); }),
         dialog("npc.add-drop", "Add drop...", "Add &drop...", "Adddrop1",
                [](const CommandTools& t) { showDialog(t.addDrop); }),
-        dialog("npc.add-spoil", "Add spoil...", "Addspoil1",
+        // In the pop-up menu only: the Table menu's letters are all taken by its own items.
+        dialog("npc.add-spoil", "Add spoil...", "Add spoil...", "Addspoil1",
                [](const CommandTools& t) { showDialog(t.addSpoil); }),
         {.id = "npc.fill",
          .caption = "Fill with...",
