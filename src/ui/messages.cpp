@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -21,12 +22,26 @@ Seams& seams() {
     return s;
 }
 
+namespace {
+
+// A box's texts carry record names, cell texts and file names: Qt would take "<b>" in one of
+// them for markup and show something other than what the file holds.
+void asWritten(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    // The detail's label is not told by setTextFormat.
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+} // namespace
+
 void showMessage(QWidget* parent, const QString& text) {
     if (seams().message) {
         seams().message(text);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parent);
+    asWritten(box);
     box.exec();
 }
 
@@ -35,6 +50,7 @@ bool askYesNo(QWidget* parent, const QString& text) {
         return seams().question(text);
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
+    asWritten(box);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -43,6 +59,7 @@ bool askStopAndQuit(QWidget* parent, const QString& text) {
     if (seams().question)
         return seams().question(text);
     QMessageBox box(QMessageBox::Question, kAppTitle, text, QMessageBox::NoButton, parent);
+    asWritten(box);
     QPushButton* stop = box.addButton(QStringLiteral("&Stop and quit"), QMessageBox::AcceptRole);
     QPushButton* wait = box.addButton(QStringLiteral("&Wait"), QMessageBox::RejectRole);
     // Enter or Escape keep the work going: stopping it is the choice that loses something.
@@ -58,6 +75,7 @@ SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QStr
     QMessageBox box(QMessageBox::Warning, kAppTitle, text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(detail);
+    asWritten(box); // after the detail: its label is made with it
     // Alt+S and Alt+D answer it from the keyboard, as Esc cancels.
     box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
     box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));

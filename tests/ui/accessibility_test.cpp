@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -184,4 +186,35 @@ TEST_F(WindowTest, TheKeyboardAndScreenReadersReachEachPartOfATablePage) {
     triggerAndWait(find<QAction>(QStringLiteral("FileClose")));
     buttons.sort();
     EXPECT_EQ(buttons.join(','), QStringLiteral("&Discard,&Save,Cancel"));
+}
+
+// Every box shows its texts as written: a record named "<b>orc</b>" is not drawn in bold, and
+// "<img src=x>" draws no picture.
+TEST_F(WindowTest, MessageBoxesShowNamesAsWrittenNotAsMarkup) {
+    const QString named = QStringLiteral("Record <b>orc</b> <img src=x> has no ID");
+    const std::function<void()> boxes[] = {
+        [&] { showMessage(window.get(), named); },
+        [&] { askYesNo(window.get(), named); },
+        [&] { askStopAndQuit(window.get(), named); },
+        [&] { askSaveDiscardCancel(window.get(), named, named); },
+    };
+    seams() = {};
+    for (const auto& open : boxes) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == named)
+                    shown << (label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
+                                                                   : QStringLiteral("markup"));
+            box->reject();
+            if (box->isVisible()) // a box whose buttons all accept closes by its escape button
+                box->escapeButton()->click();
+        });
+        open();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_FALSE(shown.contains(QStringLiteral("markup"))) << shown.join(',').toStdString();
+    }
 }
