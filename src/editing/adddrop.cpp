@@ -57,28 +57,35 @@ DropValues computeDrop(const AddDropSettings& s, std::string_view levelText, cha
             readableNumber(formatGeneral(formula(s.chance, level, divider), 10, divider), divider)};
 }
 
-AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
-                             std::string_view max, std::string_view chance) {
+namespace {
+
+// Appends `added` (an entry or a group, with the list's closing brace) to the list in `cell`.
+AppendedDrop appendToList(std::string_view cell, const std::string& added) {
     AppendedDrop out;
     // An empty cell holds no list yet: it gets one, as "{}" does (else ";{{{..." would stand
     // there).
     const bool none = cell.empty() || cell == "{}";
-    out.piece = none ? "" : ";";
-    out.piece.append("{{{[").append(item).append("];").append(min).append(";").append(max);
-    out.piece.append(";100}};").append(chance).append("}}");
+    out.piece = (none ? "" : ";") + added;
     out.cell = (none ? std::string("{") : std::string(cell.substr(0, cell.size() - 1))) + out.piece;
     return out;
 }
 
+// "{[" item "];" min ";" max ";": what an entry starts with.
+std::string entryHead(std::string_view item, std::string_view min, std::string_view max) {
+    return "{[" + std::string(item) + "];" + std::string(min) + ";" + std::string(max) + ";";
+}
+
+} // namespace
+
+AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
+                             std::string_view max, std::string_view chance) {
+    return appendToList(cell,
+                        "{{" + entryHead(item, min, max) + "100}};" + std::string(chance) + "}}");
+}
+
 AppendedDrop appendDropEntry(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance) {
-    AppendedDrop out;
-    const bool none = cell.empty() || cell == "{}";
-    out.piece = none ? "" : ";";
-    out.piece.append("{[").append(item).append("];").append(min).append(";").append(max);
-    out.piece.append(";").append(chance).append("}}");
-    out.cell = (none ? std::string("{") : std::string(cell.substr(0, cell.size() - 1))) + out.piece;
-    return out;
+    return appendToList(cell, entryHead(item, min, max) + std::string(chance) + "}}");
 }
 
 namespace {
