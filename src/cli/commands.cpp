@@ -34,6 +34,22 @@ OptionSpec out() {
     return need("-o", "OUT");
 }
 
+// add-drop's and add-spoil's: the same dialog's boxes, one list or the other.
+std::vector<OptionSpec> addDropOptions() {
+    return {need("--item", "NAME"),
+            may("--min", "V A B", ValueKind::Number),
+            may("--max", "V A B", ValueKind::Number),
+            may("--chance", "V A B", ValueKind::Number),
+            may("--min-level", "N", ValueKind::Whole),
+            may("--kind", "K"),
+            may("--clan", "C"),
+            may("--percent", "P", ValueKind::Whole),
+            may("--seed", "S", ValueKind::Whole),
+            alternative(1, may("--row", "R")),
+            where(1),
+            out()};
+}
+
 std::string bare(const OptionSpec& option) {
     return option.values.empty() ? option.name : option.name + " " + option.values;
 }
@@ -121,27 +137,13 @@ const std::vector<Command>& commands() {
              "NPC drop-list columns change their chances; --adena-only changes the adena amounts "
              "instead; --smart leaves values outside LOW..HIGH as they are. With --where "
              "(repeatable) only the records that pass every condition change."},
-            {"add-drop",
-             runAddDrop,
-             "FILE",
-             {need("--item", "NAME"), may("--min", "V A B", ValueKind::Number),
-              may("--max", "V A B", ValueKind::Number), may("--chance", "V A B", ValueKind::Number),
-              may("--min-level", "N", ValueKind::Whole), may("--kind", "K"), may("--clan", "C"),
-              may("--percent", "P", ValueKind::Whole), may("--seed", "S", ValueKind::Whole),
-              alternative(1, may("--row", "R")), where(1), out()},
+            {"add-drop", runAddDrop, "FILE", addDropOptions(),
              "Adds a drop of item NAME to the npcdata FILE and writes it to OUT: to row R with "
              "--row, otherwise to every NPC of at least level N, of type K and clan C that wins "
              "a draw of P percent (--seed makes the draw repeatable). Each of --min, --max and "
              "--chance is V + A x level + B x level squared. With --where a record must also pass "
              "every condition."},
-            {"add-spoil",
-             runAddSpoil,
-             "FILE",
-             {need("--item", "NAME"), may("--min", "V A B", ValueKind::Number),
-              may("--max", "V A B", ValueKind::Number), may("--chance", "V A B", ValueKind::Number),
-              may("--min-level", "N", ValueKind::Whole), may("--kind", "K"), may("--clan", "C"),
-              may("--percent", "P", ValueKind::Whole), may("--seed", "S", ValueKind::Whole),
-              alternative(1, may("--row", "R")), where(1), out()},
+            {"add-spoil", runAddSpoil, "FILE", addDropOptions(),
              "As add-drop, but the entry {[NAME];min;max;chance} goes into the flat spoil list "
              "(corpse_make_list) instead of a new group of the grouped list."},
             {"remove-drop",

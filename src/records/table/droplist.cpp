@@ -31,7 +31,9 @@ std::vector<DropEntry> scanDropEntries(std::string_view rest) {
 
 namespace {
 
-// Reads a drop list from the front; each step consumes what it recognises and says whether it did.
+// Reads a drop list from the front; each step consumes what it recognises and says whether it
+// did. The shape check only walks the list; the reader of parts also keeps each text as it stands
+// (`out` given): one grammar for both, one pass, no recursion.
 class ListReader {
   public:
     explicit ListReader(std::string_view text) : rest_(text) {}
@@ -42,61 +44,29 @@ class ListReader {
         rest_.remove_prefix(token.size());
         return true;
     }
-    bool next(char c) const { return !rest_.empty() && rest_.front() == c; }
     // A number's place up to (not including) `end`, which must follow it. What stands there is
     // not judged: a typo in an amount is the checks' to report, the list still reads.
-    bool number(char end) {
+    bool number(char end, std::string* out = nullptr) {
         const size_t at = rest_.find(end);
         if (at == npos || rest_.substr(0, at).find_first_of("{}[];") != npos)
             return false;
+        if (out)
+            out->assign(rest_.substr(0, at));
         rest_.remove_prefix(at + 1);
         return true;
     }
     // "{[" name "];" min ";" max ";" chance "}"
-    bool entry() {
+    bool entry(DropItem* e = nullptr) {
         if (!take("{["))
             return false;
         const size_t close = rest_.find(']');
         if (close == npos)
             return false;
+        if (e)
+            e->item.assign(rest_.substr(0, close));
         rest_.remove_prefix(close + 1);
-        return take(";") && number(';') && number(';') && number('}');
-    }
-
-  private:
-    std::string_view rest_;
-};
-
-// Reads a list's parts from the front, each text taken as it stands; the grammar is
-// dropListShape's, one pass, no recursion.
-class PartReader {
-  public:
-    explicit PartReader(std::string_view text) : rest_(text) {}
-    bool done() const { return rest_.empty(); }
-    bool take(std::string_view token) {
-        if (!rest_.starts_with(token))
-            return false;
-        rest_.remove_prefix(token.size());
-        return true;
-    }
-    // The text up to `end`, which must follow it and is consumed; it holds none of "{}[];".
-    bool number(char end, std::string& out) {
-        const size_t at = rest_.find(end);
-        if (at == npos || rest_.substr(0, at).find_first_of("{}[];") != npos)
-            return false;
-        out.assign(rest_.substr(0, at));
-        rest_.remove_prefix(at + 1);
-        return true;
-    }
-    bool entry(DropItem& e) {
-        if (!take("{["))
-            return false;
-        const size_t close = rest_.find(']');
-        if (close == npos)
-            return false;
-        e.item.assign(rest_.substr(0, close));
-        rest_.remove_prefix(close + 1);
-        return take(";") && number(';', e.min) && number(';', e.max) && number('}', e.chance);
+        return take(";") && number(';', e ? &e->min : nullptr) &&
+               number(';', e ? &e->max : nullptr) && number('}', e ? &e->chance : nullptr);
     }
 
   private:
@@ -123,13 +93,13 @@ std::optional<DropList> readDropList(std::string_view text, bool grouped) {
     list.blank = text.empty();
     if (text.empty() || text == "{}")
         return list;
-    PartReader in(text);
+    ListReader in(text);
     if (!in.take("{"))
         return std::nullopt;
     list.grouped = text.starts_with("{{{");
     do {
         if (!list.grouped) {
-            if (!in.entry(list.entries.emplace_back()))
+            if (!in.entry(&list.entries.emplace_back()))
                 return std::nullopt;
             continue;
         }
@@ -137,10 +107,10 @@ std::optional<DropList> readDropList(std::string_view text, bool grouped) {
         if (!in.take("{{"))
             return std::nullopt;
         do {
-            if (!in.entry(group.entries.emplace_back()))
+            if (!in.entry(&group.entries.emplace_back()))
                 return std::nullopt;
         } while (in.take(";"));
-        if (!in.take("};") || !in.number('}', group.chance))
+        if (!in.take("};") || !in.number('}', &group.chance))
             return std::nullopt;
     } while (in.take(";"));
     if (!in.take("}") || !in.done())
