@@ -19,12 +19,20 @@ function(aethrian_man_page target name)
     return()
   endif()
   set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${target}.1)
+  # Sections --help cannot hold (how the commands work together) come from packaging/TARGET.h2m.
+  set(include_file ${AETHRIAN_PACKAGING_DIR}/${target}.h2m)
+  set(include_args "")
+  set(include_depends "")
+  if(EXISTS ${include_file})
+    set(include_args --include=${include_file})
+    set(include_depends ${include_file})
+  endif()
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1 --name=${name} --output=${page}
-            $<TARGET_FILE:${target}>
+    COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1 --name=${name} ${include_args}
+            --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP_PROGRAM} -9nf ${page}
-    DEPENDS ${target}
+    DEPENDS ${target} ${include_depends}
     COMMENT "Generating the manual page of ${target}"
     VERBATIM)
   set(AETHRIAN_MAN_PAGES ${AETHRIAN_MAN_PAGES} ${page}.gz PARENT_SCOPE)
