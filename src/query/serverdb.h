@@ -117,7 +117,7 @@ struct QueryLimits {
 
 // A cell of a result: SQLite's value as text (an integer in decimal, a real in its shortest form
 // that reads back, a blob as hex), and what it was.
-enum class ValueKind : unsigned char { Null, Integer, Real, Text, Blob };
+enum class SqlType : unsigned char { Null, Integer, Real, Text, Blob };
 
 // The record a result row leads back to, from the `source` table.
 struct SourceRef {
@@ -132,7 +132,7 @@ struct QueryResult {
     std::vector<std::string> header;
     // Row-major: row r's cell c is cells[r * header.size() + c].
     std::vector<std::string> cells;
-    std::vector<ValueKind> kinds;
+    std::vector<SqlType> kinds;
     // The result column that names each row's record: the first one named "source"; none when
     // the query returns none. Rows whose value names no source row have no ref.
     std::optional<size_t> sourceColumn;
@@ -142,7 +142,7 @@ struct QueryResult {
 
     size_t rowCount() const { return header.empty() ? 0 : cells.size() / header.size(); }
     const std::string& cell(size_t r, size_t c) const { return cells[r * header.size() + c]; }
-    ValueKind kind(size_t r, size_t c) const { return kinds[r * header.size() + c]; }
+    SqlType kind(size_t r, size_t c) const { return kinds[r * header.size() + c]; }
 };
 
 // Reads `sql` as exactly one statement that only reads. A statement that does not compile, more
@@ -161,7 +161,7 @@ QueryResult runQuery(const ServerDatabase& db, std::string_view sql, const Query
 // left unread (the limit, or a halt: `halted` says which).
 struct QueryStream {
     std::function<void(const std::vector<std::string>& header)> header;
-    std::function<void(const std::vector<std::string>& cells, const std::vector<ValueKind>& kinds)>
+    std::function<void(const std::vector<std::string>& cells, const std::vector<SqlType>& kinds)>
         row;
     bool halted = false;
 };
