@@ -47,7 +47,7 @@ namespace {
 // The side files the database has a table for, with the table's name.
 const std::vector<std::pair<std::string, std::string>>& sideTables() {
     static const std::vector<std::pair<std::string, std::string>> kinds{
-        {"npcpos", "spawn"},     {"npc_pch", "npc_pch"},   {"item_pch", "item_pch"},
+        {"npcpos", "spawn"},        {"npc_pch", "npc_pch"}, {"item_pch", "item_pch"},
         {"skill_pch", "skill_pch"}, {"npcname", "npcname"}, {"itemname", "itemname"},
         {"skillname", "skillname"}};
     return kinds;
@@ -111,7 +111,8 @@ class Builder {
     void addSource(const std::string& file, const std::string& path, size_t row, size_t line,
                    std::string_view record, std::string_view id) {
         if (!sourceInsert_.get())
-            sourceInsert_ = prepareOwn(db_, "INSERT INTO source VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            sourceInsert_ =
+                prepareOwn(db_, "INSERT INTO source VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         sqlite3_stmt* s = sourceInsert_.get();
         sqlite3_bind_int64(s, 1, nextSource_++);
         sqlite3_bind_text(s, 2, file.data(), static_cast<int>(file.size()), SQLITE_STATIC);
@@ -195,7 +196,8 @@ class Builder {
             const auto at = std::find(spec.columns.begin(), spec.columns.end(), column);
             if (at == spec.columns.end())
                 continue;
-            const std::string& sqlName = sqlNames[1 + static_cast<size_t>(at - spec.columns.begin())];
+            const std::string& sqlName =
+                sqlNames[1 + static_cast<size_t>(at - spec.columns.begin())];
             indexes_.push_back("CREATE INDEX " + quoteName(spec.name + "_" + sqlName) + " ON " +
                                quoteName(spec.name) + " (" + quoteName(sqlName) + ")");
         }
@@ -204,14 +206,15 @@ class Builder {
     // The drop entries of the NPC table, each with the NPC's source; numbers per value (the rows
     // are made as the lists are read, never all held).
     void buildDrops(const Table& npc, long long firstSource) {
-        static const char* const kTexts[] = {"id",   "name", "level", "list", "group_no",
-                                             "group_chance", "item", "min", "max", "share",
-                                             "per_kill"};
+        static const char* const kTexts[] = {"id",       "name",         "level",   "list",
+                                             "group_no", "group_chance", "item",    "min",
+                                             "max",      "share",        "per_kill"};
         static const char* const kNumbers[] = {"level_n", "group_chance_n", "min_n",
                                                "max_n",   "share_n",        "per_kill_n"};
         std::string create = "CREATE TABLE drops (source INTEGER";
         for (const char* c : kTexts)
-            create += std::string(", ") + c + (std::string_view(c) == "group_no" ? " INTEGER" : " TEXT");
+            create +=
+                std::string(", ") + c + (std::string_view(c) == "group_no" ? " INTEGER" : " TEXT");
         for (const char* c : kNumbers)
             create += std::string(", ") + c;
         execOwn(db_, create + ")");
@@ -325,8 +328,8 @@ std::string bracketText(std::string_view line) {
     if (open == std::string_view::npos)
         return {};
     const size_t close = line.find(']', open + 1);
-    return std::string(line.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                              : close - open - 1));
+    return std::string(line.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
 // A side file's line as its key=value fields: split at TABs, or at blanks outside brackets in a
@@ -356,7 +359,8 @@ std::vector<std::pair<std::string, std::string>> lineFields(std::string_view lin
             continue;
         }
         if (const size_t eq = tokens[i].find('='); eq != std::string_view::npos)
-            fields.emplace_back(trimmed(tokens[i].substr(0, eq)), trimmed(tokens[i].substr(eq + 1)));
+            fields.emplace_back(trimmed(tokens[i].substr(0, eq)),
+                                trimmed(tokens[i].substr(eq + 1)));
     }
     return fields;
 }
@@ -410,7 +414,8 @@ SideRows readSideRows(const std::string& kind, const std::string& text) {
                 continue;
             record = bracketText(line);
             const size_t eq = line.find('=');
-            id = eq == std::string_view::npos ? std::string() : std::string(trimmed(line.substr(eq + 1)));
+            id = eq == std::string_view::npos ? std::string()
+                                              : std::string(trimmed(line.substr(eq + 1)));
             row = {record, id};
         } else {
             if (line.find("_begin") == std::string_view::npos)
@@ -473,7 +478,7 @@ void addRecordTable(Builder& b, const RecordSource& src, const RecordKind& kind)
     for (size_t c = 2; skill && skillId == Table::npos && c < t.colCount(); ++c)
         if (trimmed(t.cell(0, c)) == "skill_id")
             skillIdKey = t.cell(0, c);
-    const size_t idColumn = !skill ? kIdColumn
+    const size_t idColumn = !skill                   ? kIdColumn
                             : skillId != Table::npos ? skillId
                             : skillIdKey.empty()     ? Table::npos
                                                      : t.findColumn(skillIdKey);
@@ -500,8 +505,8 @@ void addSideTable(Builder& b, const std::string& kind, const std::string& table,
         const std::vector<std::string>& row = side.rows[r];
         return c < row.size() ? &row[c] : nullptr;
     };
-    spec.indexOn = kind == "npcpos" ? std::vector<std::string>{"npc"}
-                                    : std::vector<std::string>{"name", "id"};
+    spec.indexOn =
+        kind == "npcpos" ? std::vector<std::string>{"npc"} : std::vector<std::string>{"name", "id"};
     b.build(spec);
 }
 
@@ -570,8 +575,8 @@ void exportServerDatabase(const ServerTables& server, char divider, const std::s
         throw OperationError("Cannot write the database: out of memory");
     std::unique_ptr<unsigned char, void (*)(void*)> hold(bytes, sqlite3_free);
     // The project's atomic write: a temporary file beside the target, flushed, renamed over it.
-    writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes),
-                                           static_cast<size_t>(size)));
+    writeFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
 }
 
 ServerDatabase openDatabaseFile(const std::string& path) {
@@ -583,7 +588,8 @@ ServerDatabase openDatabaseFile(const std::string& path) {
     if (!fs::is_regular_file(status))
         throw ExpectedProblem(path + " is not a regular file");
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(plainFileName(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc =
+        sqlite3_open_v2(plainFileName(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     ServerDatabase db(raw);
     if (rc != SQLITE_OK)
         throw ExpectedProblem("Cannot open " + path + ": " +
@@ -596,18 +602,20 @@ ServerDatabase openDatabaseFile(const std::string& path) {
     Statement hold(s);
     const int step = prep == SQLITE_OK ? sqlite3_step(s) : prep;
     if (step != SQLITE_ROW && step != SQLITE_DONE)
-        throw ExpectedProblem(path + " is not a database export sqlite wrote: " +
-                              sqlite3_errmsg(raw));
+        throw ExpectedProblem(path +
+                              " is not a database export sqlite wrote: " + sqlite3_errmsg(raw));
     if (step == SQLITE_DONE)
-        throw ExpectedProblem(path + " is not a database export sqlite wrote: it has no source table");
+        throw ExpectedProblem(path +
+                              " is not a database export sqlite wrote: it has no source table");
     return db;
 }
 
-std::vector<std::pair<std::string, std::vector<std::string>>> databaseSchema(
-    const ServerDatabase& db) {
+std::vector<std::pair<std::string, std::vector<std::string>>>
+databaseSchema(const ServerDatabase& db) {
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
-    Statement tables = prepareOwn(
-        db.handle(), "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY rowid");
+    Statement tables =
+        prepareOwn(db.handle(),
+                   "SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY rowid");
     while (sqlite3_step(tables.get()) == SQLITE_ROW)
         out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0)),
                          std::vector<std::string>());
@@ -674,8 +682,8 @@ LoadedServer loadServerFolder(const std::string& dir, Progress* progress) {
         out.owned.push_back(std::make_unique<Table>(std::move(records[i]->table)));
         for (const RecordKind& k : kRecordKinds)
             if (kind == k.file)
-                out.tables.*k.member =
-                    RecordSource{out.owned.back().get(), path, std::move(records[i]->report.rowLines)};
+                out.tables.*k.member = RecordSource{out.owned.back().get(), path,
+                                                    std::move(records[i]->report.rowLines)};
     }
     return out;
 }

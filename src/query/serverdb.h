@@ -105,8 +105,8 @@ void exportServerDatabase(const ServerTables& server, char divider, const std::s
 ServerDatabase openDatabaseFile(const std::string& path);
 
 // The tables of `db` with their columns, in creation order: what an SQL box completes.
-std::vector<std::pair<std::string, std::vector<std::string>>> databaseSchema(
-    const ServerDatabase& db);
+std::vector<std::pair<std::string, std::vector<std::string>>>
+databaseSchema(const ServerDatabase& db);
 
 struct QueryLimits {
     // The time the statement may run; zero for none. Past it the query ends with an
@@ -137,8 +137,8 @@ struct QueryResult {
     // the query returns none. Rows whose value names no source row have no ref.
     std::optional<size_t> sourceColumn;
     std::vector<std::optional<SourceRef>> sources; // one per row when sourceColumn is set
-    bool truncated = false; // more rows than QueryLimits::maxRows
-    bool halted = false;    // stopped by the caller's Progress; the rows before it are kept
+    bool truncated = false;                        // more rows than QueryLimits::maxRows
+    bool halted = false; // stopped by the caller's Progress; the rows before it are kept
 
     size_t rowCount() const { return header.empty() ? 0 : cells.size() / header.size(); }
     const std::string& cell(size_t r, size_t c) const { return cells[r * header.size() + c]; }

@@ -136,10 +136,9 @@ const char* actionName(int action) {
 
 // The pragmas a question may ask: each only reads, and only without a value.
 bool isReadingPragma(const char* name) {
-    static const char* const kReading[] = {"table_info",  "table_xinfo",     "table_list",
-                                           "index_list",  "index_info",      "index_xinfo",
-                                           "foreign_key_list", "function_list", "pragma_list",
-                                           "collation_list"};
+    static const char* const kReading[] = {
+        "table_info",  "table_xinfo",      "table_list",    "index_list",  "index_info",
+        "index_xinfo", "foreign_key_list", "function_list", "pragma_list", "collation_list"};
     for (const char* p : kReading)
         if (sqlite3_stricmp(name, p) == 0)
             return true;
@@ -192,7 +191,9 @@ int authorize(void* data, int action, const char* a1, const char* a2, const char
 // program's own statements on the same connection are not refused.
 class Authorized {
   public:
-    explicit Authorized(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, authorize, &refusal_); }
+    explicit Authorized(sqlite3* db) : db_(db) {
+        sqlite3_set_authorizer(db_, authorize, &refusal_);
+    }
     ~Authorized() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
     Authorized(const Authorized&) = delete;
     Authorized& operator=(const Authorized&) = delete;
@@ -218,9 +219,9 @@ Statement prepareQuery(sqlite3* db, std::string_view sql, const Authorized& auth
     Statement s(raw);
     if (rc != SQLITE_OK) {
         const int at = sqlite3_error_offset(db);
-        std::string message = !auth.refusal().what.empty()
-                                  ? "the query may only read; " + auth.refusal().what + " is refused"
-                                  : sqlite3_errmsg(db);
+        std::string message = !auth.refusal().what.empty() ? "the query may only read; " +
+                                                                 auth.refusal().what + " is refused"
+                                                           : sqlite3_errmsg(db);
         if (at >= 0)
             queryProblem(sql, static_cast<size_t>(at), message);
         throw ExpectedProblem("SQL: " + message);
@@ -238,9 +239,9 @@ Statement prepareQuery(sqlite3* db, std::string_view sql, const Authorized& auth
         sqlite3_finalize(next);
         if (more) {
             size_t start = used;
-            while (start < sql.size() && (sql[start] == ' ' || sql[start] == '\t' ||
-                                          sql[start] == '\n' || sql[start] == '\r' ||
-                                          sql[start] == ';'))
+            while (start < sql.size() &&
+                   (sql[start] == ' ' || sql[start] == '\t' || sql[start] == '\n' ||
+                    sql[start] == '\r' || sql[start] == ';'))
                 ++start;
             queryProblem(sql, start, "one statement only; a second one starts here");
         }
@@ -413,8 +414,8 @@ QueryResult runQuery(const ServerDatabase& db, std::string_view sql, const Query
     for (size_t r = 0; r < result.rowCount(); ++r) {
         std::optional<SourceRef> ref;
         if (result.kind(r, *result.sourceColumn) == SqlType::Integer)
-            ref = lookUpSource(db.handle(), lookup,
-                               std::stoll(result.cell(r, *result.sourceColumn)));
+            ref =
+                lookUpSource(db.handle(), lookup, std::stoll(result.cell(r, *result.sourceColumn)));
         result.sources.push_back(std::move(ref));
     }
     return result;
