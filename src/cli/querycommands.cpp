@@ -2,6 +2,7 @@
 #include "app/numbers.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
+#include "lint/serverquery.h"
 #include "query/serverdb.h"
 #include "records/text/terminaltext.h"
 
@@ -100,9 +101,13 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
         limits.maxRows = 0; // count tells how many rows the query has, not how many it shows
     const std::string& where = args.positional()[0];
     std::error_code ec;
-    const bool file = std::filesystem::is_regular_file(where, ec);
+    const std::filesystem::file_status status = std::filesystem::status(where, ec);
+    // A FIFO or a device would hold the read forever, or be read as what it is not.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status))
+        throw ExpectedProblem(where + " is neither a server folder nor a database file");
     ServerDatabase db;
-    if (file) {
+    if (std::filesystem::is_regular_file(status)) {
         db = openDatabaseFile(where);
     } else {
         const LoadedServer server = loadServerFolder(where);

@@ -6,7 +6,6 @@
 #include "app/numbers.h"
 #include "app/parallel.h"
 #include "checks/droprows.h"
-#include "lint/lint.h"
 #include "records/document/recorddocument.h"
 #include "records/table/npccolumns.h"
 #include "records/text/textdecode.h"
@@ -629,63 +628,23 @@ databaseSchema(const ServerDatabase& db) {
     return out;
 }
 
-LoadedServer loadServerFolder(const std::string& dir, Progress* progress) {
-    std::vector<std::string> kinds;
-    for (const RecordKind& k : kRecordKinds)
-        kinds.push_back(k.file);
-    for (const auto& [kind, table] : sideTables())
-        kinds.push_back(kind);
-    ServerSearch search = searchServerFolder(dir, kinds);
-    if (search.files.empty())
-        throw ExpectedProblem("No server file in " + dir + " (npcdata.txt, itemdata.txt...)");
-    LoadedServer out;
-    out.refused = std::move(search.refused);
-    const std::vector<std::pair<std::string, std::string>> files(search.files.begin(),
-                                                                 search.files.end());
-    std::vector<std::optional<LoadedRecords>> records(files.size());
-    std::vector<std::string> texts(files.size());
-    std::vector<std::exception_ptr> errors(files.size());
-    size_t read = 0;
-    parallelFor(
-        files.size(),
-        [&](size_t i) {
-            const auto& [kind, path] = files[i];
-            try {
-                if (kind == "npcdata" || kind == "itemdata" || kind == "petdata" ||
-                    kind == "skilldata") {
-                    const RecordFormat format = kind == "npcdata"    ? RecordFormat::Npc
-                                                : kind == "itemdata" ? RecordFormat::Item
-                                                : kind == "petdata"  ? RecordFormat::Pet
-                                                                     : RecordFormat::Skill;
-                    records[i] = RecordDocument::read(format, path);
-                } else {
-                    texts[i] = decodeText(readFileBytes(path)).text;
-                }
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        },
-        [&] {
-            if (progress)
-                progress->update(++read, files.size());
-        });
-    // The first failure by file order, as one reader going through them would meet it.
-    for (size_t i = 0; i < files.size(); ++i)
-        if (errors[i])
-            std::rethrow_exception(errors[i]);
-    for (size_t i = 0; i < files.size(); ++i) {
-        const auto& [kind, path] = files[i];
-        if (!records[i]) {
-            out.tables.texts[kind] = TextSource{path, std::move(texts[i])};
-            continue;
-        }
-        out.owned.push_back(std::make_unique<Table>(std::move(records[i]->table)));
-        for (const RecordKind& k : kRecordKinds)
-            if (kind == k.file)
-                out.tables.*k.member = RecordSource{out.owned.back().get(), path,
-                                                    std::move(records[i]->report.rowLines)};
-    }
-    return out;
+const std::vector<std::string>& databaseFileKinds() {
+    static const std::vector<std::string> kinds = [] {
+        std::vector<std::string> k;
+        for (const RecordKind& r : kRecordKinds)
+            k.push_back(r.file);
+        for (const auto& side : sideTables())
+            k.push_back(side.first);
+        return k;
+    }();
+    return kinds;
+}
+
+std::optional<RecordSource>* recordSourceOf(ServerTables& tables, std::string_view kind) {
+    for (const RecordKind& r : kRecordKinds)
+        if (kind == r.file)
+            return &(tables.*r.member);
+    return nullptr;
 }
 
 } // namespace aethrian

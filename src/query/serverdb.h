@@ -61,17 +61,19 @@ struct ServerTables {
     std::map<std::string, TextSource> texts;
 };
 
-// A folder's server files read for a query: the tables owned here, `tables` pointing into them.
+// A folder's server files read for a query (lint/serverquery.h reads them): the tables owned
+// here, `tables` pointing into them.
 struct LoadedServer {
     std::vector<std::unique_ptr<Table>> owned;
     ServerTables tables;
     std::vector<Finding> refused; // links leading out of the folder, not read (as the lint's)
 };
 
-// Reads the server files the lint's search finds in `dir` (and petdata.txt). The search's and the
-// reads' errors are theirs (a missing folder an ExpectedProblem, an unreadable file an
-// OperationError); a folder with no file to read is an ExpectedProblem.
-LoadedServer loadServerFolder(const std::string& dir, Progress* progress = nullptr);
+// The kinds of server file the database has a table for: npcdata, itemdata, skilldata, petdata,
+// then the side files of ServerTables::texts.
+const std::vector<std::string>& databaseFileKinds();
+// The part of `tables` a record file of `kind` fills; nullptr for a side file's kind.
+std::optional<RecordSource>* recordSourceOf(ServerTables& tables, std::string_view kind);
 
 // An open SQLite connection holding a server's tables. Move-only; closes the connection.
 class ServerDatabase {
