@@ -73,7 +73,7 @@ struct CustomRule {
     std::vector<std::string> where;
     std::string message;
     Severity severity = Severity::Error;
-    std::string origin; // "aethrian-lint.toml:12:1", where the rule was written
+    std::string origin;   // "aethrian-lint.toml:12:1", where the rule was written
     std::string sql = ""; // "" for a rule of conditions
 };
 
