@@ -75,7 +75,9 @@ const std::vector<std::string>& databaseFileKinds();
 // The part of `tables` a record file of `kind` fills; nullptr for a side file's kind.
 std::optional<RecordTableSource>* recordTableSourceOf(ServerTables& tables, std::string_view kind);
 
-// An open SQLite connection holding a server's tables. Move-only; closes the connection.
+// An open SQLite connection holding a server's tables. Move-only; closes the connection. Used by
+// one thread at a time (its connection takes no locks of its own: a query builds, runs and reads
+// its results on the thread it started on).
 class ServerDatabase {
   public:
     ServerDatabase() = default;
