@@ -213,6 +213,9 @@ class Authorized {
 Statement prepareQuery(sqlite3* db, std::string_view sql, const Authorized& auth) {
     if (sql.size() > static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1)))
         throw ExpectedProblem("The SQL is longer than SQLite reads");
+    // SQLite stops reading at a NUL: what follows would be shown in a configuration but never run.
+    if (const size_t nul = sql.find('\0'); nul != std::string_view::npos)
+        queryProblem(sql, nul, "the SQL holds a NUL character");
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, &tail);

@@ -222,6 +222,7 @@ TEST(ServerQuery, WritesAreRefused) {
         {"SELECT 1; DELETE FROM npc", "one statement only"},
         {"SELECT * FORM npc", "at character 10: near \"FORM\": syntax error"},
         {"", "holds no statement"},
+        {std::string("SELECT 1\0; DELETE FROM npc", 26), "at character 9: the SQL holds a NUL"},
     };
     const long long before = countOf(e.db, "SELECT count(*) FROM npc");
     for (const auto& [sql, why] : refused) {
