@@ -350,6 +350,12 @@ bool streamQuery(const ServerDatabase& db, std::string_view sql, const QueryLimi
         const char* name = sqlite3_column_name(s.get(), c);
         cells[static_cast<size_t>(c)] = name ? name : "";
     }
+    out.origins.clear();
+    for (int c = 0; c < columns; ++c) {
+        const char* table = sqlite3_column_table_name(s.get(), c);
+        const char* column = sqlite3_column_origin_name(s.get(), c);
+        out.origins.emplace_back(table ? table : "", column ? column : "");
+    }
     if (out.header)
         out.header(cells);
     Watch watch;
@@ -405,11 +411,16 @@ QueryResult runQuery(const ServerDatabase& db, std::string_view sql, const Query
     const bool left = streamQuery(db, sql, limits, progress, stream);
     result.halted = stream.halted;
     result.truncated = left && !stream.halted;
+    result.origins = std::move(stream.origins);
     for (size_t c = 0; c < result.header.size(); ++c)
         if (sqlite3_stricmp(result.header[c].c_str(), "source") == 0) {
             result.sourceColumn = c;
             break;
         }
+    // "SELECT n.source AS npc_source": the column still names the record.
+    for (size_t c = 0; !result.sourceColumn && c < result.origins.size(); ++c)
+        if (result.origins[c].second == "source")
+            result.sourceColumn = c;
     if (!result.sourceColumn)
         return result;
     Statement lookup;
