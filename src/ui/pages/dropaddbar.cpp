@@ -38,7 +38,10 @@ DropAddBar::DropAddBar(QWidget* parent) : QWidget(parent) {
                  .second;
     std::tie(chanceLabel_, chance_) = box(4, "DropAddGroupChance", QStringLiteral("&Group chance"),
                                           QStringLiteral("New group's chance"));
+    // The item's name is the long text; the numbers are short.
     grid->setColumnStretch(0, 3);
+    for (int column = 1; column < 5; ++column)
+        grid->setColumnStretch(column, 1);
     auto* add = new QPushButton(QStringLiteral("Add"), this);
     add->setObjectName(QStringLiteral("DropAddApply"));
     add->setAccessibleName(QStringLiteral("Add the new entry or group"));
