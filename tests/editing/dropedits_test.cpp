@@ -116,6 +116,11 @@ TEST(DropListEdits, EachEditGivesTheListMeantOrIsRefused) {
              return addDropListEntry(t, 1, 19, 0, {"x;y", "1", "1", "1"});
          },
          nullptr},
+        {"a chance that makes two entries", 19,
+         [&](auto& t) {
+             return addDropListEntry(t, 1, 19, 0, {"x", "1", "1", "5};{[y];1;1;5"});
+         },
+         nullptr},
         {"a number splitting the entry", 19,
          [&](auto& t) {
              return addDropListEntry(t, 1, 19, 0, {"x", "1;1", "1", "1"});

@@ -342,6 +342,15 @@ TEST_F(DropsTest, ThePanelAddsRemovesAndMovesByKeyboardEachOneUndoStep) {
     };
     QTreeWidget* tree = find<QTreeWidget>(QStringLiteral("DropTree"));
     auto* completer = find<QCompleter>(QStringLiteral("DropItemNames"));
+    // F2 on an entry's item completes the names as the form does.
+    tree->setFocus();
+    tree->setCurrentItem(dropItem("multi", 2, 1), DropPanel::Item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->completer(), completer);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
     for (const Keyed& k : keyed) {
         SCOPED_TRACE(k.cell ? k.cell : k.typed[0]);
         messages.clear();
