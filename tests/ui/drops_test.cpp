@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 
@@ -417,4 +418,43 @@ TEST_F(DropsTest, ThePanelAddsRemovesAndMovesByKeyboardEachOneUndoStep) {
         settle();
         EXPECT_EQ(dumpTable(npc()), dumpTable(original));
     }
+}
+
+// A list too long to show at once shows its first rows and says how many are left out; an edit by
+// the keyboard still changes exactly the row it is on, every other byte of the cell kept.
+TEST_F(DropsTest, AListTooLongToShowIsCutAndStillEditedInPlace) {
+    loadExample();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    triggerAndWait(actionNamed(QStringLiteral("ViewDrops")));
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    std::string list = "{", without2 = "{";
+    for (int g = 0; g < 3000; ++g) {
+        const std::string group = "{{{[item_" + std::to_string(g) + "];1;1;100}};5}";
+        list += (g ? ";" : "") + group;
+        if (g != 1)
+            without2 += (g ? ";" : "") + group;
+    }
+    list += "}";
+    without2 += "}";
+    ASSERT_TRUE(view->model()->setData(view->model()->index(2, 21), QString::fromStdString(list)));
+    view->setCurrentIndex(view->model()->index(2, 1));
+    waitForJobs();
+    QTreeWidget* tree = find<QTreeWidget>(QStringLiteral("DropTree"));
+    QTreeWidgetItem* multi = dropItem("multi", 0, 0);
+    ASSERT_NE(multi, nullptr);
+    size_t shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++shown;
+    EXPECT_LE(shown, 520u);
+    EXPECT_TRUE(multi->child(multi->childCount() - 1)->text(0).endsWith(" more not shown"));
+    QApplication::setActiveWindow(window.get());
+    tree->setFocus();
+    tree->setCurrentItem(dropItem("multi", 2, 0));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    settle();
+    // Compared whole, printed by its length only: the list is 90,000 characters long.
+    EXPECT_EQ(npc().cell(3, 21).size(), without2.size());
+    EXPECT_TRUE(npc().cell(3, 21) == without2);
 }

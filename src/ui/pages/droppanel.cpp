@@ -40,6 +40,10 @@ enum Shape { Unreadable, Flat, Grouped };
 
 const QColor kMarked(0xC0, 0x20, 0x20);
 
+// The rows a record's lists show at most. A list in a server's files holds a few dozen entries; a
+// cell of tens of thousands would stop the window for seconds at every record it passes.
+constexpr size_t kMostRows = 500;
+
 QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -269,6 +273,7 @@ void DropPanel::refresh() {
         it->setFlags(it->flags() | Qt::ItemIsEditable);
         return it;
     };
+    size_t rows = 0;
     for (const DropListColumn& list : dropListColumns()) {
         if (list.column >= npc.colCount())
             continue;
@@ -287,9 +292,26 @@ void DropPanel::refresh() {
         }
         const Shape shape = parts->grouped ? Grouped : Flat;
         place(top, list.column, 0, 0, shape);
-        for (size_t i = 0; i < parts->entries.size(); ++i)
+        // Past the budget one line says how many rows are left out; it edits nothing.
+        const auto leftOut = [&](QTreeWidgetItem* parent, size_t count) {
+            auto* more = new QTreeWidgetItem(parent);
+            more->setText(ListColumn, QStringLiteral("%1 more not shown").arg(count));
+            more->setToolTip(ListColumn, QStringLiteral("Too many to show here: the table's cell "
+                                                        "holds them, unchanged"));
+            place(more, list.column, 0, 0, Unreadable);
+        };
+        for (size_t i = 0; i < parts->entries.size(); ++i) {
+            if (++rows > kMostRows) {
+                leftOut(top, parts->entries.size() - i);
+                break;
+            }
             place(entryItem(top, parts->entries[i], {}, false), list.column, 0, i + 1, shape);
+        }
         for (size_t g = 0; g < parts->groups.size(); ++g) {
+            if (++rows > kMostRows) {
+                leftOut(top, parts->groups.size() - g);
+                break;
+            }
             const DropGroup& group = parts->groups[g];
             auto* gi = new QTreeWidgetItem(top);
             gi->setText(ListColumn, QStringLiteral("group %1").arg(g + 1));
@@ -304,9 +326,14 @@ void DropPanel::refresh() {
                                                          "drops scales them to 100"));
                 }
             }
-            for (size_t i = 0; i < group.entries.size(); ++i)
+            for (size_t i = 0; i < group.entries.size(); ++i) {
+                if (++rows > kMostRows) {
+                    leftOut(gi, group.entries.size() - i);
+                    break;
+                }
                 place(entryItem(gi, group.entries[i], group.chance, true), list.column, g + 1,
                       i + 1, shape);
+            }
         }
     }
     tree_->expandAll();
@@ -391,7 +418,9 @@ void DropPanel::updateActions() {
     bool another = false;
     if (readable && at->grouped && at->entry != 0) {
         const QTreeWidgetItem* group = tree_->currentItem()->parent();
-        another = group && group->parent() && group->parent()->childCount() > 1;
+        const QTreeWidgetItem* top = group ? group->parent() : nullptr;
+        for (int g = 0; top && g < top->childCount() && !another; ++g)
+            another = top->child(g) != group && placeOf(top->child(g)).group != 0;
     }
     move_->setEnabled(another);
 }
@@ -475,8 +504,8 @@ void DropPanel::moveCurrent() {
     QStringList choices;
     std::vector<size_t> groups;
     for (int g = 0; g < top->childCount(); ++g) {
-        if (top->child(g) == source)
-            continue;
+        if (top->child(g) == source || placeOf(top->child(g)).group == 0)
+            continue; // the group itself, or the line saying how many are not shown
         choices << QStringLiteral("group %1 (chance %2)")
                        .arg(g + 1)
                        .arg(top->child(g)->text(GroupChance));
