@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 
@@ -308,15 +309,20 @@ TEST(DropListEdits, EveryEditReadsBackAsMeantAndMatchesTheCommandLine) {
                 continue;
             const DropItem& e = (*entries)[entry - 1];
             const std::string value = randomNumber(rng);
+            const DropField field =
+                std::array{DropField::Min, DropField::Max, DropField::Chance}[rng() % 3];
             const TableEdit edit =
-                setDropValue(table, 1, {column.column, group, entry}, DropField::Max, value);
+                setDropValue(table, 1, {column.column, group, entry}, field, value);
             size_t named = 0;
             for (const DropEntry& s : scanDropEntries(text))
                 named += s.name == e.item;
             if (named == 1) {
                 VectorLog log;
-                const TableEdit same =
-                    setDropEntries(table, {e.item, std::nullopt, value, std::nullopt, group}, log);
+                DropEntryChange change{e.item, std::nullopt, std::nullopt, std::nullopt, group};
+                (field == DropField::Min   ? change.min
+                 : field == DropField::Max ? change.max
+                                           : change.chance) = value;
+                const TableEdit same = setDropEntries(table, change, log);
                 EXPECT_EQ(after(table, edit, column.column), after(table, same, column.column));
                 ++compared;
             }
