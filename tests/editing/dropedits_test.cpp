@@ -127,6 +127,11 @@ TEST(DropListEdits, EachEditGivesTheListMeantOrIsRefused) {
              return addDropListEntry(t, 1, 19, 0, {"x", "1;1", "1", "1"});
          },
          nullptr},
+        {"a name holding a line separator", 19,
+         [&](auto& t) {
+             return addDropListEntry(t, 1, 19, 0, {"x\u2028y", "1", "1", "1"});
+         },
+         nullptr},
         {"a name holding a TAB", 19,
          [&](auto& t) {
              return addDropListEntry(t, 1, 19, 0, {"x\ty", "1", "1", "1"});
