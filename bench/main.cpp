@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
 #ifdef AETHRIAN_BENCH_UI
     } else if (mode == "--filter") { // the editor's row filter alone
         runFilterSuite(dir);
-    } else if (mode == "--window") { // the window's event loop during a load
-        runWindowSuite(dir);
+    } else if (mode == "--window") { // the window's event loop during a load; [drops]: the panel
+        runWindowSuite(dir, argc >= 3 ? argv[2] : "");
 #endif
     } else {
         recordFileSuite(dir);

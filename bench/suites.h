@@ -32,7 +32,8 @@ void runLintSuite(const std::string& dir);
 void runRecipeSuite(const std::string& dir);
 // The editor's row filter (only when the editor is built).
 void runFilterSuite(const std::string& dir);
-// The window's event loop during a load (only when the editor is built).
-void runWindowSuite(const std::string& dir);
+// The window's event loop during a load (only when the editor is built); with `only` "drops",
+// just the Drops panel's display of one record after another.
+void runWindowSuite(const std::string& dir, const std::string& only = "");
 
 } // namespace aethrian::bench

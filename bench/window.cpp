@@ -3,7 +3,8 @@
 // it handles no event (a timer ticks every millisecond and the longest wait between ticks is
 // kept), and the job's whole time, from the click to its result shown. Once as the page runs it
 // (on a worker), once with the core's function called on the window's own thread. Built only
-// with the editor.
+// with the editor. Then the Drops panel: from a record selected in the NPC table to its lists
+// drawn, record after record.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -11,6 +12,7 @@
 
 #include "ui/mainwindow.h"
 #include "ui/models/rowfilter.h"
+#include "ui/pages/droppanel.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
@@ -30,11 +32,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 namespace aethrian::bench {
 
@@ -75,9 +81,55 @@ Gap watch(const std::function<void()>& work, const std::function<void()>& then =
     return {longest, clock.elapsed()};
 }
 
+// The Drops panel beside the loaded NPC table: each of 500 records spread over the table selected
+// in turn, timed from the selection to the panel showing its lists, painted. A record's lists must
+// show within a frame (16 ms).
+void dropPanelTimes(ui::MainWindow& window) {
+    auto* panel = window.findChild<ui::DropPanel*>(QStringLiteral("DropDock"));
+    if (!panel->isVisible())
+        window.findChild<QAction*>(QStringLiteral("ViewDrops"))->trigger();
+    settle();
+    QApplication::processEvents(); // the dock laid out and painted once, before any record
+    QTableView* view = window.npcEditor()->view();
+    const int records = view->model()->rowCount();
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < 500 && records > 1; ++i) {
+        const int row = static_cast<int>((static_cast<long long>(i) * 7919) % records);
+        if (view->currentIndex().row() == row)
+            continue;
+        // The window's thread's own time beside the clock's: on a machine other work shares, the
+        // clock also counts the time the thread waited for a core.
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        QElapsedTimer clock;
+        clock.start();
+        view->setCurrentIndex(view->model()->index(row, 1));
+        // The panel shows the record on the event loop's next turn.
+        for (int turn = 0; turn < 1000 && panel->record() != static_cast<size_t>(row) + 1; ++turn)
+            QApplication::processEvents();
+        panel->repaint();
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        cpu.push_back(static_cast<double>(end.tv_sec - start.tv_sec) * 1e3 +
+                      static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e6);
+    }
+    if (ms.empty())
+        return;
+    // The first record also gathers the loaded itemdata's names, which the later ones reuse.
+    const auto line = [&](const char* what, std::vector<double>& v) {
+        const double first = v.front();
+        std::sort(v.begin(), v.end());
+        std::printf("drops panel, %zu records of 20,000 selected in turn, %s: first %.2f ms, "
+                    "median %.2f ms, 95th percentile %.2f ms, longest %.2f ms (target 16 ms)\n",
+                    v.size(), what, first, v[v.size() / 2], v[v.size() * 95 / 100], v.back());
+    };
+    line("by the clock", ms);
+    line("the window's thread busy", cpu);
+}
+
 } // namespace
 
-void runWindowSuite(const std::string& dir) {
+void runWindowSuite(const std::string& dir, const std::string& only) {
     const std::string path =
         writeGenerated(dir, "npcdata_window.txt", generateNpcData(20000, 10000, 42));
     // Offscreen unless told otherwise: under xvfb-run, QT_QPA_PLATFORM=xcb times a real X server.
@@ -115,6 +167,12 @@ void runWindowSuite(const std::string& dir) {
     box("Edit35", items);
     click("Load2BTN");
     settle();
+    if (only == "drops") {
+        window.workspace().npc.open(path);
+        settle();
+        dropPanelTimes(window);
+        return;
+    }
     for (int run = 0; run < 3; ++run) {
         const Gap load = watch([&] {
             window.npcEditor()->pathBox()->setText(QString::fromStdString(path));
@@ -186,6 +244,7 @@ void runWindowSuite(const std::string& dir) {
                                    log);
                }));
     }
+    dropPanelTimes(window);
 }
 
 } // namespace aethrian::bench

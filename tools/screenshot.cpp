@@ -25,6 +25,7 @@
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/pages/comparepage.h"
+#include "ui/pages/droppanel.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
@@ -48,6 +49,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QXYSeries>
 
 #include <cstdio>
@@ -214,7 +216,8 @@ int checkEverythingShot(aethrian::ui::MainWindow& window, const char* out, const
     return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
-// The Drops dock beside the NPC table, with the itemdata loaded so missing items are marked.
+// The Drops dock beside the NPC table, with the itemdata loaded so missing items are marked, and
+// its form for a new entry open under the tree, filled in.
 int dropsShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata,
               const char* itemdata) {
     using namespace aethrian::ui;
@@ -229,8 +232,23 @@ int dropsShot(aethrian::ui::MainWindow& window, const char* out, const char* npc
     view->setCurrentIndex(view->model()->index(0, 21));
     window.findChild<QAction*>(QStringLiteral("ViewDrops"))->trigger();
     auto* dock = window.findChild<QDockWidget*>(QStringLiteral("DropDock"));
-    window.resizeDocks({dock}, {620}, Qt::Horizontal);
+    window.resizeDocks({dock}, {680}, Qt::Horizontal);
     settle();
+    QApplication::processEvents();
+    auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("DropTree"));
+    QTreeWidgetItem* multi = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    if (multi->childCount() > 1 && multi->child(1)->childCount() > 0) {
+        tree->setFocus();
+        tree->setCurrentItem(multi->child(1)->child(0), aethrian::ui::DropPanel::Item);
+        window.findChild<QAction*>(QStringLiteral("DropAddEntry"))->trigger();
+        const auto type = [&](const char* box, const char* text) {
+            window.findChild<QLineEdit*>(QString::fromLatin1(box))
+                ->setText(QString::fromLatin1(text));
+        };
+        type("DropAddItem", "doom_shield");
+        type("DropAddShare", "41.1879");
+    }
+    QApplication::processEvents();
     return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 

@@ -218,7 +218,8 @@ TableEdit setDropValue(const Table& npc, size_t row, const DropPlace& place, Dro
         throw ExpectedProblem("The drop list does not read as a drop list: " + cell);
     std::vector<DropItem>* entries = &list->entries;
     DropGroup* group = nullptr;
-    if (at->grouped) {
+    // The list's own shape, as the panel shows it: a flat list may stand in a grouped column.
+    if (list->grouped) {
         if (place.group == 0 || place.group > list->groups.size())
             throw ExpectedProblem("The list has no such group");
         group = &list->groups[place.group - 1];

@@ -186,4 +186,12 @@ TEST(SetDropValue, OneValueChangesOrTheEditIsRefused) {
             table, RecordFormat::Npc, setDropValue(table, 1, {21, 1, 1}, DropField::Item, text)))
             << text;
     }
+    // The list's own shape counts, as the panel shows it, not its column's: a flat list in a
+    // grouped column, a grouped one in the spoil column.
+    Table odd = oneNpc("{{[f];1;1;5}}");
+    odd.setCell(1, 19, "{{{{[g];1;1;100}};5}}");
+    EXPECT_EQ(setDropValue(odd, 1, {21, 0, 1}, DropField::Chance, "6").cells.at(0).after,
+              "{{[f];1;1;6}}");
+    EXPECT_EQ(setDropValue(odd, 1, {19, 1, 1}, DropField::Min, "2").cells.at(0).after,
+              "{{{{[g];2;1;100}};5}}");
 }

@@ -2,13 +2,16 @@
 
 #include "recipes/recipe.h"
 #include "recipes/recipeprint.h"
+#include "recipes/reciperun.h"
 #include "records/document/recorddocument.h"
 #include "records/text/textfile.h"
 #include "ui/pages/droppanel.h"
 #include "ui/widgets/loglist.h"
 #include "ui/widgets/pathbox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 
@@ -54,6 +58,9 @@ class DropsTest : public WindowTest {
     // Edits a value of the panel with the keyboard alone: F2, the text, Enter.
     void typeInto(QTreeWidgetItem* item, int column, const QString& text) {
         QTreeWidget* tree = item->treeWidget();
+        // The item's completion list is a window of its own: once it closed, the offscreen
+        // platform gives no window the focus back.
+        QApplication::setActiveWindow(tree->window());
         tree->setFocus();
         tree->setCurrentItem(item, column);
         QTest::keyClick(tree, Qt::Key_F2);
@@ -256,4 +263,198 @@ TEST_F(DropsTest, ThePanelFollowsTheRecordAndEditsThroughTheDocument) {
     auto* title = find<QLabel>(QStringLiteral("DropRecord"));
     EXPECT_EQ(title->text(), "NPC ID: 20002 <b>porta</b>");
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+// The panel's shape edits by keyboard alone: Insert and Alt+Insert open the form for a new entry
+// or group (the item completed from the itemdata's names), Delete removes, Ctrl+M moves an entry
+// to the group chosen. Each is one undo step on the record's cell, recorded as a step that gives
+// that very cell again; a refused one changes nothing.
+TEST_F(DropsTest, ThePanelAddsRemovesAndMovesByKeyboardEachOneUndoStep) {
+    loadExample();
+    find<PathBox>(QStringLiteral("Edit35"))
+        ->setText(QString::fromStdString(examplePath("itemdata.txt")));
+    clickAndWait(find<QPushButton>(QStringLiteral("Load2BTN")));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    triggerAndWait(actionNamed(QStringLiteral("ViewDrops")));
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    view->setCurrentIndex(view->model()->index(0, 1)); // orc_grunt
+    waitForJobs();
+    window->workspace().recorder.setRecording(true);
+    seams().choice = [](const QString&, const QStringList& items) -> std::optional<int> {
+        return items.isEmpty() ? std::nullopt : std::optional<int>(0);
+    };
+    const Table original = npc();
+    const std::string multi = original.cell(1, 21), spoil = original.cell(1, 19);
+    ASSERT_EQ(multi, "{{{{[adena];42;84;100}};70};{{{[small_shield];1;1;58.8121}};30}}");
+    ASSERT_EQ(spoil, "{{[rp_cedar_staff];1;1;2.2263}}");
+    struct Keyed {
+        const char* list;
+        int group, entry;
+        QKeyCombination key;
+        std::vector<const char*> typed; // item, min, max, share, group chance: the form's boxes
+        int column;
+        const char* cell;    // nullptr: refused
+        const char* current; // the item the tree holds current afterwards
+    };
+    const QKeyCombination insert(Qt::Key_Insert), remove(Qt::Key_Delete);
+    const QKeyCombination addGroup(Qt::ALT | Qt::Key_Insert), move(Qt::CTRL | Qt::Key_M);
+    const Keyed keyed[] = {
+        {"multi",
+         2,
+         1,
+         insert,
+         {"doom_shield", "2", "3", "41.1879"},
+         21,
+         "{{{{[adena];42;84;100}};70};{{{[small_shield];1;1;58.8121};{[doom_shield];2;3;41.1879}};"
+         "30}}",
+         "doom_shield"},
+        {"multi",
+         1,
+         0,
+         addGroup,
+         {"wolf_pelt", "", "", "", "5"},
+         21,
+         "{{{{[adena];42;84;100}};70};{{{[small_shield];1;1;58.8121}};30};{{{[wolf_pelt];1;1;100}};"
+         "5}}",
+         "wolf_pelt"},
+        {"spoil",
+         0,
+         1,
+         insert,
+         {"wolf_pelt", "", "", "0.5"},
+         19,
+         "{{[rp_cedar_staff];1;1;2.2263};{[wolf_pelt];1;1;0.5}}",
+         "wolf_pelt"},
+        {"multi", 2, 1, remove, {}, 21, "{{{{[adena];42;84;100}};70}}", ""},
+        {"multi", 1, 0, remove, {}, 21, "{{{{[small_shield];1;1;58.8121}};30}}", ""},
+        {"spoil", 0, 1, remove, {}, 19, "{}", ""},
+        {"multi",
+         2,
+         1,
+         move,
+         {},
+         21,
+         "{{{{[adena];42;84;100};{[small_shield];1;1;58.8121}};70}}",
+         "small_shield"},
+        {"multi", 2, 1, insert, {"x]", "1", "1", "5"}, 21, nullptr, nullptr},
+        {"multi", 2, 1, insert, {"x", "1", "1", "5;5"}, 21, nullptr, nullptr},
+    };
+    QTreeWidget* tree = find<QTreeWidget>(QStringLiteral("DropTree"));
+    auto* completer = find<QCompleter>(QStringLiteral("DropItemNames"));
+    // F2 on an entry's item completes the names as the form does.
+    tree->setFocus();
+    tree->setCurrentItem(dropItem("multi", 2, 1), DropPanel::Item);
+    QTest::keyClick(tree, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->completer(), completer);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle();
+    for (const Keyed& k : keyed) {
+        SCOPED_TRACE(k.cell ? k.cell : k.typed[0]);
+        messages.clear();
+        const size_t steps = window->workspace().recorder.size();
+        QApplication::setActiveWindow(window.get());
+        tree->setFocus();
+        tree->setCurrentItem(dropItem(k.list, k.group, k.entry), DropPanel::Item);
+        QTest::keyClick(tree, k.key.key(), k.key.keyboardModifiers());
+        settle();
+        if (!k.typed.empty()) {
+            const char* boxes[] = {"DropAddItem", "DropAddMin", "DropAddMax", "DropAddShare",
+                                   "DropAddGroupChance"};
+            auto* item = find<QLineEdit>(QString::fromLatin1(boxes[0]));
+            ASSERT_TRUE(item->isVisible());
+            ASSERT_EQ(QApplication::focusWidget(), item);
+            // The first letters of a loaded item find its name.
+            QTest::keyClicks(item, QString::fromLatin1(k.typed[0]).left(3));
+            if (k.cell) {
+                EXPECT_EQ(completer->currentCompletion(), QString::fromLatin1(k.typed[0]));
+            }
+            item->clear();
+            for (size_t b = 0; b < k.typed.size(); ++b)
+                if (*k.typed[b]) {
+                    auto* box = find<QLineEdit>(QString::fromLatin1(boxes[b]));
+                    box->clear();
+                    QTest::keyClicks(box, QString::fromLatin1(k.typed[b]));
+                }
+            QTest::keyClick(item, Qt::Key_Return);
+            settle();
+        }
+        if (!k.cell) {
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_EQ(dumpTable(npc()), dumpTable(original));
+            EXPECT_EQ(window->workspace().recorder.size(), steps);
+            find<QLineEdit>(QStringLiteral("DropAddItem"))->setFocus();
+            QTest::keyClick(find<QLineEdit>(QStringLiteral("DropAddItem")), Qt::Key_Escape);
+            EXPECT_FALSE(find<QWidget>(QStringLiteral("DropAddBar"))->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_EQ(npc().cell(1, static_cast<size_t>(k.column)), k.cell);
+        EXPECT_EQ(view->model()->index(0, k.column).data().toString().toStdString(), k.cell);
+        EXPECT_FALSE(find<QWidget>(QStringLiteral("DropAddBar"))->isVisible());
+        ASSERT_NE(tree->currentItem(), nullptr);
+        if (*k.current) {
+            EXPECT_EQ(tree->currentItem()->text(DropPanel::Item), k.current);
+        }
+        // Recorded as the step that gives this very cell on the table as it was.
+        const Recipe recorded = recordedReadBack();
+        ASSERT_EQ(recorded.steps.size(), steps + 1);
+        RecipeStepReport report;
+        const TableEdit replay =
+            planRecipeStep(recorded.steps.back(), original, RecordFormat::Npc, ',', report);
+        ASSERT_EQ(replay.cells.size(), 1u);
+        EXPECT_EQ(replay.cells[0].after, k.cell);
+        if (k.key == move) {
+            saveTo("edited.txt");
+            RecordDocument saved(RecordFormat::Npc);
+            saved.open(path("edited.txt"));
+            EXPECT_EQ(dumpTable(saved.table()), dumpTable(npc()));
+        }
+        // One edit, one undo step.
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(dumpTable(npc()), dumpTable(original));
+    }
+}
+
+// A list too long to show at once shows its first rows and says how many are left out; an edit by
+// the keyboard still changes exactly the row it is on, every other byte of the cell kept.
+TEST_F(DropsTest, AListTooLongToShowIsCutAndStillEditedInPlace) {
+    loadExample();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    triggerAndWait(actionNamed(QStringLiteral("ViewDrops")));
+    auto* view = find<QTableView>(QStringLiteral("JvStringGrid1"));
+    std::string list = "{", without2 = "{";
+    for (int g = 0; g < 3000; ++g) {
+        const std::string group = "{{{[item_" + std::to_string(g) + "];1;1;100}};5}";
+        list += (g ? ";" : "") + group;
+        if (g != 1)
+            without2 += (g ? ";" : "") + group;
+    }
+    list += "}";
+    without2 += "}";
+    ASSERT_TRUE(view->model()->setData(view->model()->index(2, 21), QString::fromStdString(list)));
+    view->setCurrentIndex(view->model()->index(2, 1));
+    waitForJobs();
+    QTreeWidget* tree = find<QTreeWidget>(QStringLiteral("DropTree"));
+    QTreeWidgetItem* multi = dropItem("multi", 0, 0);
+    ASSERT_NE(multi, nullptr);
+    size_t shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++shown;
+    EXPECT_LE(shown, 520u);
+    EXPECT_TRUE(multi->child(multi->childCount() - 1)->text(0).endsWith(" more not shown"));
+    QApplication::setActiveWindow(window.get());
+    tree->setFocus();
+    tree->setCurrentItem(dropItem("multi", 2, 0));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    settle();
+    // Compared whole, printed by its length only: the list is 90,000 characters long.
+    EXPECT_EQ(npc().cell(3, 21).size(), without2.size());
+    EXPECT_TRUE(npc().cell(3, 21) == without2);
 }
