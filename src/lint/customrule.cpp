@@ -82,9 +82,15 @@ void runRule(const PreparedRule& rule, const Table& table, Log& log) {
 void runSqlRule(const CustomRule& rule, const ServerDatabase& db, const ServerFiles& files,
                 std::vector<Finding>& out) {
     QueryResult result;
+    // The findings are held until the report is written, so a careless join (every NPC with every
+    // drop) would fill the memory long before the time budget ends it; past a million findings
+    // a rule has asked the wrong question.
+    constexpr size_t kMostFindings = 1'000'000;
+    QueryLimits limits;
+    limits.maxRows = kMostFindings;
     try {
         Progress quiet;
-        result = runQuery(db, rule.sql, QueryLimits{}, quiet);
+        result = runQuery(db, rule.sql, limits, quiet);
     } catch (const ExpectedProblem& e) {
         ruleProblem(rule, e.what());
     } catch (const OperationError& e) {
@@ -92,6 +98,8 @@ void runSqlRule(const CustomRule& rule, const ServerDatabase& db, const ServerFi
     }
     if (!result.sourceColumn)
         ruleProblem(rule, "its SQL returns no \"source\" column to name each finding's record");
+    if (result.truncated)
+        ruleProblem(rule, "its SQL returns more than 1,000,000 rows; narrow it");
     // The message cut at its fields, each a column of the result (named as SQLite names them,
     // letter case aside).
     std::vector<std::string> texts;

@@ -389,6 +389,9 @@ message = "{npc} spawns but has no record"
          "finding's record"},
         {"sql = \"SELECT source FROM npc\"\nmessage = \"{level}\"",
          "error: c.toml:1:1: rule \"r\": the message's {level} is no column of its SQL's result"},
+        {"sql = \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 1000001) "
+         "SELECT 1 AS source FROM c\"\nmessage = \"m\"",
+         "error: c.toml:1:1: rule \"r\": its SQL returns more than 1,000,000 rows; narrow it"},
         {"sql = \"DELETE FROM npc\"\nmessage = \"m\"",
          "error: c.toml:1:1: rule \"r\": SQL: the query may only read; DELETE is refused"},
     };
