@@ -54,6 +54,17 @@ constexpr auto kPowersOfTen = [] {
     return t;
 }();
 
+// 10^0 to 10^27: 5^27 < 2^64, so each is exact in long double's 64-bit mantissa.
+constexpr auto kExactPowersOfTen = [] {
+    std::array<long double, 28> t{};
+    long double v = 1;
+    for (auto& x : t) {
+        x = v;
+        v *= 10;
+    }
+    return t;
+}();
+
 // Plain decimals (" 12", "-0.5", "3,25"), most numbers of the files, read without building a
 // normalised copy: the same value as the full reader below, which handles everything else.
 std::optional<long double> plainDecimal(std::string_view text, char sepA, char sepB) {
@@ -170,6 +181,12 @@ long double readNumber(std::string_view text, char divider) {
     return parseFloat(dotRem(text, divider), divider);
 }
 
+std::optional<long double> tryReadNumber(std::string_view text, char divider) {
+    if (auto v = plainDecimal(text, '.', ','))
+        return v;
+    return tryParseFloat(dotRem(text, divider), divider);
+}
+
 std::optional<long double> tryReadCellNumber(std::string_view text) {
     if (auto v = plainDecimal(text, '.', ','))
         return v;
@@ -269,6 +286,57 @@ Decimal roundSignificant(long double value, int digits) {
     return d;
 }
 
+// roundSignificant without printing: |value| scaled by an exact power of ten until its first
+// `digits` digits stand before the point, then rounded there. The one multiplication errs by at
+// most half a unit in the last of 64 bits, so the scaled fraction decides the rounding unless it
+// lies that close to one half; then (and off the powers held exactly) nullopt, and the exact
+// expansion decides. Computed results such as a group's chance times a share seldom have a short
+// decimal form, and printing 40 digits of each was most of what writing them cost.
+std::optional<Decimal> roundScaled(long double value, int digits) {
+    if (digits < 1 || digits > 17 || value == 0 || !std::isfinite(value))
+        return std::nullopt;
+    const long double a = std::fabs(value);
+    // floor(log10(a)), or one less near a power of ten; the scaled value's range corrects it.
+    int exponent = static_cast<int>(std::floor((std::ilogb(a) + 1) * 0.30102999566398120)) - 1;
+    long double scaled = 0;
+    const long double low = kPowersOfTen[static_cast<size_t>(digits - 1)];
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = digits - 1 - exponent;
+        if (k >= static_cast<int>(kExactPowersOfTen.size()) ||
+            -k >= static_cast<int>(kExactPowersOfTen.size()))
+            return std::nullopt;
+        const long double power = kExactPowersOfTen[static_cast<size_t>(k < 0 ? -k : k)];
+        scaled = k >= 0 ? a * power : a / power;
+        if (scaled >= low * 10)
+            ++exponent;
+        else if (scaled < low)
+            --exponent;
+        else
+            break;
+        scaled = 0;
+    }
+    if (scaled == 0)
+        return std::nullopt;
+    long double whole = std::floor(scaled);
+    const long double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5L) <= std::ldexp(scaled, -60))
+        return std::nullopt;
+    if (fraction > 0.5L)
+        whole += 1;
+    if (whole >= low * 10) { // 99.96 at three digits: 100, one place up
+        whole = low;
+        ++exponent;
+    }
+    Decimal d;
+    d.negative = value < 0;
+    d.exponent = exponent;
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(whole));
+    std::string_view text(buf, static_cast<size_t>(end - buf));
+    d.digits.assign(text.substr(0, text.find_last_not_of('0') + 1));
+    return d;
+}
+
 // The general form of a rounded decimal (at most `digits` significant digits, at least one).
 std::string renderGeneral(const Decimal& d, int digits, char separator) {
     std::string out = d.negative ? "-" : "";
@@ -334,8 +402,11 @@ std::string formatGeneral(long double value, int digits, char separator) {
         throw OperationError(notWritableMessage(value < 0 ? "-INF" : "INF"));
     if (value == 0)
         return "0";
-    // Values that are the nearest long double to a short decimal m / 10^p (what reading "1.25"
-    // or simple arithmetic on such numbers gives): the exact value lies far closer to m / 10^p
+    if (std::optional<Decimal> d = roundScaled(value, digits))
+        return renderGeneral(*d, digits, separator);
+    // What roundScaled leaves (18 digits): values that are the nearest long double to a short
+    // decimal m / 10^p (what reading "1.25" or simple arithmetic on such numbers gives): the exact
+    // value lies far closer to m / 10^p
     // than to any rounding boundary of `digits` digits, so m is the rounded result, without the
     // costly exact expansion.
     if (digits >= 1 && digits <= 18 && std::fabs(value) >= 1e-4L) {
