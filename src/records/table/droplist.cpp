@@ -191,8 +191,7 @@ std::optional<long double> perKillChance(std::string_view groupChance, std::stri
     const std::optional<long double> s = usable(tryReadNumber(share, divider));
     if (!s || !grouped)
         return s;
-    const std::optional<long double> g =
-        usable(tryReadNumber(groupChance, divider));
+    const std::optional<long double> g = usable(tryReadNumber(groupChance, divider));
     if (!g)
         return std::nullopt;
     return usable(*g * *s / 100);
