@@ -135,8 +135,8 @@ std::string rewriteNumeric(std::string_view cell, const ChangeSettings& s, std::
     return dotAdd(written(v, 10, s.divider), s.divider);
 }
 
-std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
-                            Log& log) {
+std::string scanFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                         Log& log) {
     std::string out;
     out.reserve(cell.size() + cell.size() / 4);
     std::string_view rest = cell;
@@ -191,10 +191,10 @@ std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std:
     return out;
 }
 
-std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
-                               Log& log) {
+std::string scanGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                            Log& log) {
     if (s.adenaOnly)
-        return rewriteFlatList(cell, s, id, log);
+        return scanFlatList(cell, s, id, log);
     std::string out;
     std::string_view rest = cell;
     for (size_t end = rest.find("}};"); end != npos; end = rest.find("}};")) {
@@ -220,6 +220,90 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
     }
     out += rest;
     return out.empty() ? "{}" : out;
+}
+
+namespace {
+
+// What the flat-list rewrite does to one entry: in adena-only mode the amounts of an entry named
+// adena, otherwise its chance (within the SMART range). Then every text of the entry goes
+// through dotAdd, its name too, as the scan passes the whole list and the saver every record
+// line.
+void rewriteEntry(DropItem& e, const ChangeSettings& s, std::string_view id, Log& log) {
+    if (s.adenaOnly) {
+        if (e.item == "adena")
+            for (std::string* amount : {&e.min, &e.max}) {
+                long double v = readNumber(*amount, s.divider);
+                if (rewrite(v, s, id, log))
+                    *amount = readableNumber(formatWhole(v, s.divider), s.divider);
+            }
+    } else {
+        long double v = readNumber(e.chance, s.divider);
+        if (outside(s, v))
+            log.add("  ID " + std::string(id) + " skipped (SMART: " + e.item +
+                    " out of range, value is:" + general(v, 10, s.divider) + ").");
+        else if (rewrite(v, s, id, log))
+            e.chance = written(v, 10, s.divider);
+    }
+    for (std::string* text : {&e.item, &e.min, &e.max, &e.chance})
+        dotAddInPlace(*text, s.divider);
+}
+
+bool mentionsAdena(std::string_view text) {
+    return text.find("adena") != npos;
+}
+
+} // namespace
+
+std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                            Log& log) {
+    std::optional<DropList> list = readDropList(cell, false);
+    if (!list)
+        return scanFlatList(cell, s, id, log);
+    // A grouped list here (or in adena-only mode) has its entries rewritten; its group chances
+    // only pass through dotAdd.
+    for (DropItem& e : list->entries)
+        rewriteEntry(e, s, id, log);
+    for (DropGroup& g : list->groups) {
+        for (DropItem& e : g.entries)
+            rewriteEntry(e, s, id, log);
+        dotAddInPlace(g.chance, s.divider);
+    }
+    return dropListText(*list);
+}
+
+std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                               Log& log) {
+    if (s.adenaOnly)
+        return rewriteFlatList(cell, s, id, log);
+    if (cell.empty())
+        return "{}";
+    std::optional<DropList> list = readDropList(cell, true);
+    if (!list)
+        return scanGroupedList(cell, s, id, log);
+    // A group that mentions adena keeps its chance: the adena amounts are what a change of the
+    // adena rate changes. The scan this follows looked for the word in the text from the end of
+    // the group before, so a kept group's chance that mentions it keeps the next one's too.
+    bool keptMentioning = false;
+    for (DropGroup& g : list->groups) {
+        bool adena = keptMentioning;
+        for (const DropItem& e : g.entries)
+            for (const std::string* text : {&e.item, &e.min, &e.max, &e.chance})
+                adena = adena || mentionsAdena(*text);
+        keptMentioning = adena && mentionsAdena(g.chance);
+        if (adena)
+            continue;
+        long double v = readNumber(g.chance, s.divider);
+        const bool skipped = outside(s, v);
+        if (skipped)
+            log.add("  ID " + std::string(id) +
+                    " skipped (SMART: out of range, value is:" + general(v, 10, s.divider) + ").");
+        else
+            rewrite(v, s, id, log);
+        // A skipped chance is the cell's own number, written back as it was read.
+        g.chance =
+            dotAdd(skipped ? general(v, 15, s.divider) : written(v, 15, s.divider), s.divider);
+    }
+    return dropListText(*list);
 }
 
 TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope scope,
