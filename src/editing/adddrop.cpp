@@ -3,7 +3,6 @@
 #include "app/errors.h"
 #include "app/exactdecimal.h"
 #include "app/numbers.h"
-#include "records/table/droplist.h"
 #include "records/table/recordplace.h"
 
 #include <random>
@@ -60,55 +59,36 @@ DropValues computeDrop(const AddDropSettings& s, std::string_view levelText, cha
 
 namespace {
 
-// Appends `added` (an entry or a group, with the list's closing brace) to the text of the list in
-// `cell`: it loses its last character and takes a separator and the addition. What the cell
-// holds is not judged here, so a cell that does not read as a list is appended to as it always
-// was; an empty cell holds no list yet and gets one, as "{}" does (else ";{{{..." would stand
-// there).
-AppendedDrop appendToText(std::string_view cell, const std::string& added) {
+// Appends `added` (an entry or a group, with the list's closing brace) to the list in `cell`.
+// On a list that reads this is the list with the part added, byte for byte, so the text is not
+// taken apart: reading every list into its parts cost an add to every record four times as
+// much. Any other text is appended to as it stands, and the cell law judges the result.
+AppendedDrop appendToList(std::string_view cell, const std::string& added) {
     AppendedDrop out;
+    // An empty cell holds no list yet: it gets one, as "{}" does (else ";{{{..." would stand
+    // there).
     const bool none = cell.empty() || cell == "{}";
     out.piece = (none ? "" : ";") + added;
     out.cell = (none ? std::string("{") : std::string(cell.substr(0, cell.size() - 1))) + out.piece;
     return out;
 }
 
-// Adds a group (`group`) or a flat entry to the list in `cell`. A list that reads and has the
-// shape of the addition takes it as a part, every other byte kept; the piece logged is what the
-// list's text gained, its separator and closing brace included.
-AppendedDrop appendToList(std::string_view cell, bool group, DropItem entry,
-                          std::string_view chance) {
-    std::optional<DropList> list = readDropList(cell, group);
-    std::string added = "{[" + entry.item + "];" + entry.min + ";" + entry.max + ";";
-    if (group)
-        added = "{{" + added + "100}};" + std::string(chance) + "}}";
-    else
-        added += std::string(chance) + "}}";
-    if (!list || list->grouped != group)
-        return appendToText(cell, added);
-    if (group)
-        list->groups.push_back({{std::move(entry)}, std::string(chance)});
-    else
-        list->entries.push_back(std::move(entry));
-    AppendedDrop out;
-    out.cell = dropListText(*list);
-    out.piece = out.cell.substr(cell.empty() || cell == "{}" ? 1 : cell.size() - 1);
-    return out;
+// "{[" item "];" min ";" max ";": what an entry starts with.
+std::string entryHead(std::string_view item, std::string_view min, std::string_view max) {
+    return "{[" + std::string(item) + "];" + std::string(min) + ";" + std::string(max) + ";";
 }
 
 } // namespace
 
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance) {
-    return appendToList(cell, true, {std::string(item), std::string(min), std::string(max), "100"},
-                        chance);
+    return appendToList(cell,
+                        "{{" + entryHead(item, min, max) + "100}};" + std::string(chance) + "}}");
 }
 
 AppendedDrop appendDropEntry(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance) {
-    return appendToList(
-        cell, false, {std::string(item), std::string(min), std::string(max), std::string(chance)},
-        chance);
+    return appendToList(cell, entryHead(item, min, max) + std::string(chance) + "}}");
 }
 
 namespace {

@@ -12,6 +12,9 @@ namespace aethrian {
 
 RemovedDrops removeDropEntries(std::string_view list, std::string_view item) {
     RemovedDrops out{std::string(list), 0};
+    // A list that does not hold the name holds no entry of it: most lists are not taken apart.
+    if (list.find(item) == std::string_view::npos)
+        return out;
     std::optional<DropList> parts = readDropList(list, false);
     if (!parts) {
         // A list off the syntax cannot be cut safely where the scan finds the item in it: the

@@ -5,6 +5,8 @@
 #include "records/table/droplist.h"
 #include "records/table/recordplace.h"
 
+#include <vector>
+
 namespace aethrian {
 
 using namespace droptext;
@@ -224,51 +226,73 @@ std::string scanGroupedList(std::string_view cell, const ChangeSettings& s, std:
 
 namespace {
 
-// What the flat-list rewrite does to one entry: in adena-only mode the amounts of an entry named
-// adena, otherwise its chance (within the SMART range). Then every text of the entry goes
-// through dotAdd, its name too, as the scan passes the whole list and the saver every record
-// line.
-void rewriteEntry(DropItem& e, const ChangeSettings& s, std::string_view id, Log& log) {
-    if (s.adenaOnly) {
-        if (e.item == "adena")
-            for (std::string* amount : {&e.min, &e.max}) {
-                long double v = readNumber(*amount, s.divider);
-                if (rewrite(v, s, id, log))
-                    *amount = readableNumber(formatWhole(v, s.divider), s.divider);
-            }
-    } else {
-        long double v = readNumber(e.chance, s.divider);
-        if (outside(s, v))
-            log.add("  ID " + std::string(id) + " skipped (SMART: " + e.item +
-                    " out of range, value is:" + general(v, 10, s.divider) + ").");
-        else if (rewrite(v, s, id, log))
-            e.chance = written(v, 10, s.divider);
+// A list's text with some of its pieces (views into it, in order) given new texts; every byte
+// between them is copied as it stands.
+class Splice {
+  public:
+    explicit Splice(std::string_view text) : text_(text) {
+        out_.reserve(text.size() + text.size() / 4);
     }
-    for (std::string* text : {&e.item, &e.min, &e.max, &e.chance})
-        dotAddInPlace(*text, s.divider);
-}
+    void replace(std::string_view piece, std::string_view with) {
+        const size_t at = static_cast<size_t>(piece.data() - text_.data());
+        out_.append(text_.substr(done_, at - done_));
+        out_ += with;
+        done_ = at + piece.size();
+    }
+    std::string finish() {
+        out_.append(text_.substr(done_));
+        return std::move(out_);
+    }
+
+  private:
+    std::string_view text_;
+    std::string out_;
+    size_t done_ = 0;
+};
 
 bool mentionsAdena(std::string_view text) {
     return text.find("adena") != npos;
+}
+
+// The entries of the list being rewritten, read as views; one list at a time per thread.
+std::vector<DropEntryAt>& listEntries() {
+    thread_local std::vector<DropEntryAt> entries;
+    return entries;
 }
 
 } // namespace
 
 std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
                             Log& log) {
-    std::optional<DropList> list = readDropList(cell, false);
-    if (!list)
+    std::vector<DropEntryAt>& entries = listEntries();
+    if (!readDropEntries(cell, entries))
         return scanFlatList(cell, s, id, log);
-    // A grouped list here (or in adena-only mode) has its entries rewritten; its group chances
-    // only pass through dotAdd.
-    for (DropItem& e : list->entries)
-        rewriteEntry(e, s, id, log);
-    for (DropGroup& g : list->groups) {
-        for (DropItem& e : g.entries)
-            rewriteEntry(e, s, id, log);
-        dotAddInPlace(g.chance, s.divider);
+    // In adena-only mode the amounts of the entries named adena change, otherwise every entry's
+    // chance (a grouped list's shares too); group chances only pass through dotAdd.
+    Splice out(cell);
+    for (const DropEntryAt& at : entries) {
+        const DropEntry& e = at.entry;
+        if (s.adenaOnly) {
+            if (e.name != "adena")
+                continue;
+            for (const std::string_view amount : {e.min, e.max}) {
+                long double v = readNumber(amount, s.divider);
+                if (rewrite(v, s, id, log))
+                    out.replace(amount, readableNumber(formatWhole(v, s.divider), s.divider));
+            }
+            continue;
+        }
+        long double v = readNumber(e.chance, s.divider);
+        if (outside(s, v))
+            log.add("  ID " + std::string(id) + " skipped (SMART: " + std::string(e.name) +
+                    " out of range, value is:" + general(v, 10, s.divider) + ").");
+        else if (rewrite(v, s, id, log))
+            out.replace(e.chance, written(v, 10, s.divider));
     }
-    return dropListText(*list);
+    // The whole list goes through dotAdd, its names too, as the saver writes every record line.
+    std::string text = out.finish();
+    dotAddInPlace(text, s.divider);
+    return text;
 }
 
 std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
@@ -277,22 +301,31 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
         return rewriteFlatList(cell, s, id, log);
     if (cell.empty())
         return "{}";
-    std::optional<DropList> list = readDropList(cell, true);
-    if (!list)
+    std::vector<DropEntryAt>& entries = listEntries();
+    if (!readDropEntries(cell, entries))
         return scanGroupedList(cell, s, id, log);
-    // A group that mentions adena keeps its chance: the adena amounts are what a change of the
-    // adena rate changes. The scan this follows looked for the word in the text from the end of
-    // the group before, so a kept group's chance that mentions it keeps the next one's too.
+    // Only group chances change (a flat list here has none). A group that mentions adena keeps
+    // its chance: the adena amounts are what a change of the adena rate changes. The scan this
+    // follows looked for the word from the end of the group before, so a kept group whose chance
+    // mentions it keeps the next one's too.
+    Splice out(cell);
     bool keptMentioning = false;
-    for (DropGroup& g : list->groups) {
-        bool adena = keptMentioning;
-        for (const DropItem& e : g.entries)
-            for (const std::string* text : {&e.item, &e.min, &e.max, &e.chance})
-                adena = adena || mentionsAdena(*text);
-        keptMentioning = adena && mentionsAdena(g.chance);
-        if (adena)
+    for (size_t from = 0, to = 0; from < entries.size(); from = to) {
+        const size_t group = entries[from].group;
+        for (to = from; to < entries.size() && entries[to].group == group;)
+            ++to;
+        // The group's entries from its first name to its last chance: the marks between them
+        // hold no letters, so the word stands in one of their texts.
+        const std::string_view last = entries[to - 1].entry.chance;
+        const char* begin = entries[from].entry.name.data();
+        const bool adena =
+            keptMentioning ||
+            mentionsAdena({begin, static_cast<size_t>(last.data() + last.size() - begin)});
+        const std::string_view chance = entries[from].groupChance;
+        keptMentioning = adena && mentionsAdena(chance);
+        if (group == 0 || adena)
             continue;
-        long double v = readNumber(g.chance, s.divider);
+        long double v = readNumber(chance, s.divider);
         const bool skipped = outside(s, v);
         if (skipped)
             log.add("  ID " + std::string(id) +
@@ -300,10 +333,10 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
         else
             rewrite(v, s, id, log);
         // A skipped chance is the cell's own number, written back as it was read.
-        g.chance =
-            dotAdd(skipped ? general(v, 15, s.divider) : written(v, 15, s.divider), s.divider);
+        out.replace(chance, dotAdd(skipped ? general(v, 15, s.divider) : written(v, 15, s.divider),
+                                   s.divider));
     }
-    return dropListText(*list);
+    return out.finish();
 }
 
 TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope scope,

@@ -34,6 +34,10 @@ namespace {
 // Reads a drop list from the front; each step consumes what it recognises and says whether it
 // did. The shape check only walks the list; the readers of parts also keep each text as a view
 // (`out` given): one grammar for all, one pass, no recursion.
+constexpr bool isListMark(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ';';
+}
+
 class ListReader {
   public:
     explicit ListReader(std::string_view text) : rest_(text) {}
@@ -47,8 +51,12 @@ class ListReader {
     // A number's place up to (not including) `end`, which must follow it. What stands there is
     // not judged: a typo in an amount is the checks' to report, the list still reads.
     bool number(char end, std::string_view* out = nullptr) {
-        const size_t at = rest_.find(end);
-        if (at == npos || rest_.substr(0, at).find_first_of("{}[];") != npos)
+        // One pass: every list's every number goes through here.
+        size_t at = 0;
+        for (; at < rest_.size() && rest_[at] != end; ++at)
+            if (isListMark(rest_[at]))
+                return false;
+        if (at == rest_.size())
             return false;
         if (out)
             *out = rest_.substr(0, at);
