@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -286,13 +287,58 @@ Decimal roundSignificant(long double value, int digits) {
     return d;
 }
 
-// roundSignificant without printing: |value| scaled by an exact power of ten until its first
-// `digits` digits stand before the point, then rounded there. The one multiplication errs by at
-// most half a unit in the last of 64 bits, so the scaled fraction decides the rounding unless it
+// The general form of a rounded decimal (at most `digits` significant digits, at least one),
+// built in one piece from views: every number a column change writes comes through here.
+std::string renderGeneral(bool negative, std::string_view ds, int exponent, int digits,
+                          char separator) {
+    std::string out;
+    out.reserve(ds.size() + 8 + static_cast<size_t>(exponent < 0 ? 4 : std::min(exponent, 18)));
+    if (negative)
+        out += '-';
+    const int count = static_cast<int>(ds.size());
+    if (exponent >= -4 && exponent < digits) {
+        if (exponent >= 0) {
+            const int intDigits = exponent + 1;
+            if (count <= intDigits) {
+                out += ds;
+                out.append(static_cast<size_t>(intDigits - count), '0');
+            } else {
+                out += ds.substr(0, static_cast<size_t>(intDigits));
+                out += separator;
+                out += ds.substr(static_cast<size_t>(intDigits));
+            }
+        } else {
+            out += '0';
+            out += separator;
+            out.append(static_cast<size_t>(-exponent - 1), '0');
+            out += ds;
+        }
+        return out;
+    }
+    out += ds[0];
+    if (count > 1) {
+        out += separator;
+        out += ds.substr(1);
+    }
+    out += 'E';
+    if (exponent < 0)
+        out += '-';
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, std::abs(exponent)).ptr);
+    return out;
+}
+
+std::string renderGeneral(const Decimal& d, int digits, char separator) {
+    return renderGeneral(d.negative, d.digits, d.exponent, digits, separator);
+}
+
+// formatGeneral's rounding without printing: |value| scaled by an exact power of ten until its
+// first `digits` digits stand before the point, then rounded there. The one multiplication errs by
+// at most half a unit in the last of 64 bits, so the scaled fraction decides the rounding unless it
 // lies that close to one half; then (and off the powers held exactly) nullopt, and the exact
 // expansion decides. Computed results such as a group's chance times a share seldom have a short
 // decimal form, and printing 40 digits of each was most of what writing them cost.
-std::optional<Decimal> roundScaled(long double value, int digits) {
+std::optional<std::string> formatScaled(long double value, int digits, char separator) {
     if (digits < 1 || digits > 17 || value == 0 || !std::isfinite(value))
         return std::nullopt;
     const long double a = std::fabs(value);
@@ -327,49 +373,11 @@ std::optional<Decimal> roundScaled(long double value, int digits) {
         whole = low;
         ++exponent;
     }
-    Decimal d;
-    d.negative = value < 0;
-    d.exponent = exponent;
     char buf[24];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(whole));
-    std::string_view text(buf, static_cast<size_t>(end - buf));
-    d.digits.assign(text.substr(0, text.find_last_not_of('0') + 1));
-    return d;
-}
-
-// The general form of a rounded decimal (at most `digits` significant digits, at least one).
-std::string renderGeneral(const Decimal& d, int digits, char separator) {
-    std::string out = d.negative ? "-" : "";
-    const int count = static_cast<int>(d.digits.size());
-    if (d.exponent >= -4 && d.exponent < digits) {
-        if (d.exponent >= 0) {
-            const int intDigits = d.exponent + 1;
-            if (count <= intDigits) {
-                out += d.digits;
-                out.append(static_cast<size_t>(intDigits - count), '0');
-            } else {
-                out += d.digits.substr(0, static_cast<size_t>(intDigits));
-                out += separator;
-                out += d.digits.substr(static_cast<size_t>(intDigits));
-            }
-        } else {
-            out += '0';
-            out += separator;
-            out.append(static_cast<size_t>(-d.exponent - 1), '0');
-            out += d.digits;
-        }
-        return out;
-    }
-    out += d.digits[0];
-    if (count > 1) {
-        out += separator;
-        out += d.digits.substr(1);
-    }
-    out += 'E';
-    if (d.exponent < 0)
-        out += '-';
-    out += std::to_string(std::abs(d.exponent));
-    return out;
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    return renderGeneral(value < 0, text.substr(0, text.find_last_not_of('0') + 1), exponent,
+                         digits, separator);
 }
 
 } // namespace
@@ -402,9 +410,9 @@ std::string formatGeneral(long double value, int digits, char separator) {
         throw OperationError(notWritableMessage(value < 0 ? "-INF" : "INF"));
     if (value == 0)
         return "0";
-    if (std::optional<Decimal> d = roundScaled(value, digits))
-        return renderGeneral(*d, digits, separator);
-    // What roundScaled leaves (18 digits): values that are the nearest long double to a short
+    if (std::optional<std::string> text = formatScaled(value, digits, separator))
+        return std::move(*text);
+    // What formatScaled leaves (18 digits): values that are the nearest long double to a short
     // decimal m / 10^p (what reading "1.25" or simple arithmetic on such numbers gives): the exact
     // value lies far closer to m / 10^p
     // than to any rounding boundary of `digits` digits, so m is the rounded result, without the
