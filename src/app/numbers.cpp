@@ -287,12 +287,10 @@ Decimal roundSignificant(long double value, int digits) {
     return d;
 }
 
-// The general form of a rounded decimal (at most `digits` significant digits, at least one),
-// built in one piece from views: every number a column change writes comes through here.
+// The general form of a rounded decimal (at most `digits` significant digits, at least one).
 std::string renderGeneral(bool negative, std::string_view ds, int exponent, int digits,
                           char separator) {
     std::string out;
-    out.reserve(ds.size() + 8 + static_cast<size_t>(exponent < 0 ? 4 : std::min(exponent, 18)));
     if (negative)
         out += '-';
     const int count = static_cast<int>(ds.size());
@@ -341,15 +339,24 @@ std::string renderGeneral(const Decimal& d, int digits, char separator) {
 std::optional<std::string> formatScaled(long double value, int digits, char separator) {
     if (digits < 1 || digits > 17 || value == 0 || !std::isfinite(value))
         return std::nullopt;
-    const long double a = std::fabs(value);
-    // floor(log10(a)), or one less near a power of ten; the scaled value's range corrects it.
-    int exponent = static_cast<int>(std::floor((std::ilogb(a) + 1) * 0.30102999566398120)) - 1;
+    const long double a = value < 0 ? -value : value;
+    // floor(log10(a)) by the table (no library call: most numbers are a few places from 1), or
+    // one off near a power of ten; the scaled value's range corrects it.
+    constexpr int kPowers = static_cast<int>(kExactPowersOfTen.size());
+    int exponent = 0;
+    if (a >= 1) {
+        while (exponent + 1 < kPowers && a >= kExactPowersOfTen[static_cast<size_t>(exponent + 1)])
+            ++exponent;
+    } else {
+        exponent = -1;
+        while (-exponent < kPowers && a * kExactPowersOfTen[static_cast<size_t>(-exponent)] < 1)
+            --exponent;
+    }
     long double scaled = 0;
     const long double low = kPowersOfTen[static_cast<size_t>(digits - 1)];
     for (int tries = 0; tries < 3; ++tries) {
         const int k = digits - 1 - exponent;
-        if (k >= static_cast<int>(kExactPowersOfTen.size()) ||
-            -k >= static_cast<int>(kExactPowersOfTen.size()))
+        if (k >= kPowers || -k >= kPowers)
             return std::nullopt;
         const long double power = kExactPowersOfTen[static_cast<size_t>(k < 0 ? -k : k)];
         scaled = k >= 0 ? a * power : a / power;
@@ -363,20 +370,23 @@ std::optional<std::string> formatScaled(long double value, int digits, char sepa
     }
     if (scaled == 0)
         return std::nullopt;
-    long double whole = std::floor(scaled);
-    const long double fraction = scaled - whole;
-    if (std::fabs(fraction - 0.5L) <= std::ldexp(scaled, -60))
+    // Below 10^17 < 2^63: the conversion is the floor.
+    auto whole = static_cast<std::uint64_t>(scaled);
+    const long double fraction = scaled - static_cast<long double>(whole);
+    const long double half = fraction - 0.5L;
+    if ((half < 0 ? -half : half) <= scaled * 0x1p-60L)
         return std::nullopt;
-    if (fraction > 0.5L)
-        whole += 1;
-    if (whole >= low * 10) { // 99.96 at three digits: 100, one place up
-        whole = low;
+    if (half > 0)
+        ++whole;
+    if (static_cast<long double>(whole) >= low * 10) { // 99.96 at three digits: 100, one up
+        whole = static_cast<std::uint64_t>(low);
         ++exponent;
     }
+    while (whole % 10 == 0) // the trailing zeros are not written
+        whole /= 10;
     char buf[24];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(whole));
-    const std::string_view text(buf, static_cast<size_t>(end - buf));
-    return renderGeneral(value < 0, text.substr(0, text.find_last_not_of('0') + 1), exponent,
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole);
+    return renderGeneral(value < 0, std::string_view(buf, static_cast<size_t>(end - buf)), exponent,
                          digits, separator);
 }
 
