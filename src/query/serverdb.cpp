@@ -252,7 +252,7 @@ class Builder {
                 sqlite3_bind_null(s, 6);
                 sqlite3_bind_null(s, 7);
             }
-            text(8, d.entry.item);
+            text(8, d.entry.name);
             text(9, d.entry.min);
             text(10, d.entry.max);
             text(11, d.entry.chance);

@@ -3,7 +3,7 @@
 #include "editing/dropedits.h"
 #include "editing/removedrop.h"
 
-#include "records/randomdroplist.h"
+#include "records/droplistgen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 
 using namespace aethrian;
-using namespace aethrian::droptest;
+using namespace aethrian::droplistgen;
 
 namespace {
 
