@@ -68,9 +68,9 @@ const std::vector<std::string_view>& operationKeys() {
     // In the order of RecipeOperation's alternatives; add-spoil, an add-drop into the spoil list,
     // comes last.
     static const std::vector<std::string_view> keys{
-        "change",   "add-drop",      "remove-drop", "fill",       "round",         "replace",
-        "set-drop", "correct-drops", "set",         "add-record", "remove-record", "set-lines",
-        "add-spoil"};
+        "change",        "add-drop",  "remove-drop",   "fill", "round",
+        "replace",       "set-drop",  "correct-drops", "set",  "add-record",
+        "remove-record", "set-lines", "add-spoil"};
     return keys;
 }
 

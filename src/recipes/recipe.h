@@ -93,10 +93,9 @@ struct SetLinesStep {
     std::vector<std::string> from;
     std::vector<std::string> to;
 };
-using RecipeOperation =
-    std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep, ReplaceStep,
-                 SetDropStep, CorrectDropsStep, SetStep, AddRecordStep, RemoveRecordStep,
-                 SetLinesStep>;
+using RecipeOperation = std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep,
+                                     ReplaceStep, SetDropStep, CorrectDropsStep, SetStep,
+                                     AddRecordStep, RemoveRecordStep, SetLinesStep>;
 // Whether the operation adds, removes or rearranges lines of the file rather than cells.
 bool changesLines(const RecipeOperation& operation);
 

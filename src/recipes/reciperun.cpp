@@ -231,8 +231,8 @@ std::string RecipeStepReport::line() const {
 }
 
 std::string RecipeConflict::line(const std::string& fileName) const {
-    return fileName + " " + record + " " + column + ": reference \"" + reference +
-           "\", tuned \"" + tuned + "\", this release \"" + release + "\"";
+    return fileName + " " + record + " " + column + ": reference \"" + reference + "\", tuned \"" +
+           tuned + "\", this release \"" + release + "\"";
 }
 
 size_t RecipeRun::conflictCount() const {
@@ -396,8 +396,8 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             const std::string there = file.lines().recordText(r, file.source);
             if (there == add->text && !file.touched[r])
                 return;
-            report.conflicts.push_back({recordLabel(file.table, r), "record", "(none)",
-                                        add->text, there});
+            report.conflicts.push_back(
+                {recordLabel(file.table, r), "record", "(none)", add->text, there});
             if (onConflict != ConflictChoice::KeepTuned)
                 return;
             file.alive[r] = 0;
@@ -425,10 +425,9 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
     if (now == set.to)
         return;
     if (now != set.from) {
-        report.conflicts.push_back({after == 0 ? "(top of the file)"
-                                               : recordLabel(file.table, after),
-                                    "lines", quotedLines(set.from), quotedLines(set.to),
-                                    quotedLines(now)});
+        report.conflicts.push_back(
+            {after == 0 ? "(top of the file)" : recordLabel(file.table, after), "lines",
+             quotedLines(set.from), quotedLines(set.to), quotedLines(now)});
         if (onConflict != ConflictChoice::KeepTuned)
             return;
     }

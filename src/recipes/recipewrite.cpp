@@ -384,9 +384,8 @@ std::vector<std::string> LineLayout::linesAfter(size_t after, const std::vector<
             out.push_back(line.text);
         } else {
             const EncodedLine& place = source.lines[line.source];
-            out.push_back(
-                decodeAs(std::string_view(source.bytes).substr(place.begin, place.text),
-                         source.encoding));
+            out.push_back(decodeAs(std::string_view(source.bytes).substr(place.begin, place.text),
+                                   source.encoding));
         }
     }
     return out;
@@ -418,10 +417,9 @@ std::string LineLayout::recordText(size_t row, const RecordSource& source) const
                     source.encoding);
 }
 
-RewrittenFile LineLayout::write(const RecordSource& source, const Table& table,
-                                RecordFormat format, const std::vector<char>& alive,
-                                const std::vector<char>& touched, char divider,
-                                const std::string& fileName) const {
+RewrittenFile LineLayout::write(const RecordSource& source, const Table& table, RecordFormat format,
+                                const std::vector<char>& alive, const std::vector<char>& touched,
+                                char divider, const std::string& fileName) const {
     RewrittenFile out;
     std::string& bytes = out.bytes;
     const std::string_view all(source.bytes);
