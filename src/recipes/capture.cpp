@@ -10,6 +10,7 @@
 #include "records/conditions/condition.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/recorddocument.h"
+#include "records/table/droplist.h"
 #include "records/table/tableedit.h"
 #include "records/text/textfile.h"
 #include "vcs/recordfile.h"
@@ -149,6 +150,9 @@ class RuleFinder {
     std::vector<RecipeOperation> candidates(size_t column, const Target& t) const {
         std::vector<RecipeOperation> out;
         const std::string columnName = recipeColumn(work_, column);
+        if (format_ == RecordFormat::Npc && column >= kFirstDropListColumn &&
+            column <= kLastDropListColumn)
+            return dropCandidates(columnName, work_.cell(t.row, column), t.to);
         const auto from = tryParseFloat(work_.cell(t.row, column), '.');
         const auto to = tryParseFloat(t.to, '.');
         if (!from || !to)
@@ -174,6 +178,97 @@ class RuleFinder {
         if (*to != *from)
             change(ChangeOption::Add, *to - *from);
         out.push_back(RoundStep{columnName});
+        return out;
+    }
+
+    // A number of a drop list as a recipe holds it; nullopt for one that is not a number.
+    static std::optional<std::string> listNumber(std::string_view text) {
+        try {
+            return recipeNumber(text, '.', "a drop list's number");
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
+    // The drop-list steps that could turn `from` into `to`: the entry the tuned list gained
+    // (add-drop or add-spoil of its constant amounts and chance), the one it lost (remove-drop),
+    // the one whose numbers changed (set-drop, or a change multiplying every chance or adena).
+    static std::vector<RecipeOperation> dropCandidates(const std::string& columnName,
+                                                       std::string_view from, std::string_view to) {
+        std::vector<RecipeOperation> out;
+        const std::vector<DropEntry> before = scanDropEntries(from);
+        const std::vector<DropEntry> after = scanDropEntries(to);
+        const auto holds = [](const std::vector<DropEntry>& list, std::string_view name) {
+            return std::any_of(list.begin(), list.end(),
+                               [&](const DropEntry& e) { return e.name == name; });
+        };
+        for (const DropEntry& e : after) {
+            if (holds(before, e.name))
+                continue;
+            const auto min = listNumber(e.min), max = listNumber(e.max);
+            // A grouped list gets a group of its own, whose chance is the one added; the entry's
+            // own chance is then 100.
+            std::vector<std::optional<std::string>> chances{listNumber(e.chance)};
+            const std::string_view rest =
+                to.substr(static_cast<size_t>(e.chance.data() - to.data()));
+            if (rest.starts_with(std::string(e.chance) + "}};")) {
+                const std::string_view group = rest.substr(e.chance.size() + 3);
+                chances.push_back(listNumber(group.substr(0, group.find('}'))));
+            }
+            for (const auto& chance : chances)
+                for (const bool spoil : {false, true}) {
+                    if (!min || !max || !chance)
+                        continue;
+                    AddDropStep add;
+                    add.settings.item = std::string(e.name);
+                    add.settings.min = {*min, "0", "0"};
+                    add.settings.max = {*max, "0", "0"};
+                    add.settings.chance = {*chance, "0", "0"};
+                    add.settings.minLevel = "0";
+                    add.settings.percent = "100";
+                    add.settings.spoil = spoil;
+                    out.push_back(add);
+                }
+            break;
+        }
+        for (const DropEntry& e : before)
+            if (!holds(after, e.name)) {
+                out.push_back(RemoveDropStep{std::string(e.name)});
+                break;
+            }
+        for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+            const DropEntry &a = before[i], &b = after[i];
+            if (a.name != b.name || (a.min == b.min && a.max == b.max && a.chance == b.chance))
+                continue;
+            DropEntryChange change;
+            change.item = std::string(b.name);
+            if (a.min != b.min)
+                change.min = listNumber(b.min);
+            if (a.max != b.max)
+                change.max = listNumber(b.max);
+            if (a.chance != b.chance)
+                change.chance = listNumber(b.chance);
+            if ((a.min == b.min || change.min) && (a.max == b.max || change.max) &&
+                (a.chance == b.chance || change.chance))
+                out.push_back(SetDropStep{change});
+            const auto ratio = [&](std::string_view x, std::string_view y, bool adenaOnly) {
+                const auto p = tryParseFloat(x, '.'), q = tryParseFloat(y, '.');
+                if (!p || !q || *p == 0 || *p == *q)
+                    return;
+                try {
+                    ChangeStep step;
+                    step.column = columnName;
+                    step.dialog.option = ChangeOption::Multiply;
+                    step.dialog.by = recipeNumber(formatGeneral(*q / *p, 10, '.'), '.', "by");
+                    step.dialog.adenaOnly = adenaOnly;
+                    out.push_back(step);
+                } catch (const std::exception&) {
+                }
+            };
+            ratio(a.chance, b.chance, false);
+            ratio(a.min, b.min, b.name == "adena");
+            break;
+        }
         return out;
     }
 
@@ -261,7 +356,7 @@ class RuleFinder {
             for (const std::vector<std::string>& where : wheres(explained)) {
                 const std::optional<TableEdit> edit =
                     where.empty() ? everywhere : plan(operation, where);
-                if (!edit || !exact(*edit, column, wanted) || edit->cells.size() < kFewestForRule)
+                if (!edit || !exact(*edit, column, wanted))
                     continue;
                 accept(operation, where, *edit, column, targets);
                 return true;
@@ -270,13 +365,18 @@ class RuleFinder {
         return false;
     }
 
-    // Every cell the rule changes gets its tuned text; none changes that the tuning left.
+    // Every cell the rule changes is one the tuning changed, and most get their tuned text; the
+    // others (a hand edit among the rule's cells) get theirs from a set after it. None changes a
+    // cell the tuning left.
     static bool exact(const TableEdit& edit, size_t column,
                       const std::vector<const std::string*>& wanted) {
-        for (const CellChange& c : edit.cells)
-            if (c.col != column || !wanted[c.row] || *wanted[c.row] != c.after)
+        size_t right = 0;
+        for (const CellChange& c : edit.cells) {
+            if (c.col != column || !wanted[c.row])
                 return false;
-        return true;
+            right += *wanted[c.row] == c.after;
+        }
+        return right >= kFewestForRule && right * 2 > edit.cells.size();
     }
 
     void accept(const RecipeOperation& operation, const std::vector<std::string>& where,
@@ -292,7 +392,7 @@ class RuleFinder {
         for (const CellChange& c : edit.cells)
             hit[c.row] = 1;
         for (Target& t : targets)
-            t.done = t.done || hit[t.row];
+            t.done = t.done || (hit[t.row] && work_.cell(t.row, column) == t.to);
     }
 
     // "acquire_exp_rate x5 for the 1,204 warrior records with level >= 61".
@@ -301,6 +401,12 @@ class RuleFinder {
         std::string what = work_.cell(0, column);
         if (const auto* c = std::get_if<ChangeStep>(&operation))
             what += (c->dialog.option == ChangeOption::Multiply ? " x" : " +") + c->dialog.by;
+        else if (const auto* a = std::get_if<AddDropStep>(&operation))
+            what += (a->settings.spoil ? ": spoil " : ": drop ") + a->settings.item + " added";
+        else if (const auto* r = std::get_if<RemoveDropStep>(&operation))
+            what += ": " + r->item + " removed";
+        else if (const auto* d = std::get_if<SetDropStep>(&operation))
+            what += ": " + d->change.item + " set";
         else
             what += " rounded";
         std::string scope =
@@ -395,9 +501,12 @@ FileCapture captureFile(const std::string& kind, const Side& ref, const Side& tu
             RecipeStep step;
             step.file = kind;
             step.where = refIds.where(t.row);
-            step.operation = SetStep{recipeColumn(ref.table, c), t.to, ref.table.cell(t.row, c)};
-            step.note = recordName(ref.table, t.row) + " " + ref.table.cell(0, c) + ": " +
-                        ref.table.cell(t.row, c) + " to " + t.to;
+            // From the text the cell holds when the set meets it: the reference's, or a rule's
+            // before it.
+            const std::string& from = work.cell(t.row, c);
+            step.operation = SetStep{recipeColumn(ref.table, c), t.to, from};
+            step.note = recordName(ref.table, t.row) + " " + ref.table.cell(0, c) + ": " + from +
+                        " to " + t.to;
             (c <= kIdColumn ? identitySets : out.steps).push_back(std::move(step));
         }
     }

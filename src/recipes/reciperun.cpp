@@ -110,6 +110,57 @@ std::vector<size_t> keptRows(std::vector<size_t> rows, const std::vector<char>& 
     return rows;
 }
 
+using RowsOfName = std::unordered_multimap<std::string, size_t>;
+
+// The rows passing `conditions` when they name records by identity (every condition a whole-cell
+// "is" or a number's "=", one of them "name is"): read from the index of names, not from every
+// record. nullopt for any other where, which the matcher answers.
+std::optional<std::vector<size_t>> identityRows(const std::vector<Condition>& conditions,
+                                                const Table& table, const RowsOfName& names) {
+    const Condition* byName = nullptr;
+    for (const Condition& c : conditions) {
+        const bool is = c.test == Condition::Test::Is && !c.ignoreCase;
+        if ((!is && c.test != Condition::Test::NumberEquals) || c.column < 0 ||
+            static_cast<size_t>(c.column) >= table.colCount())
+            return std::nullopt;
+        if (is && c.column == static_cast<int>(kNameColumn))
+            byName = &c;
+    }
+    if (!byName)
+        return std::nullopt;
+    std::vector<size_t> rows;
+    const auto [first, last] = names.equal_range(byName->text);
+    for (auto it = first; it != last; ++it) {
+        const size_t r = it->second;
+        bool passes = r < table.rowCount();
+        for (const Condition& c : conditions) {
+            if (!passes)
+                break;
+            const std::string& cell = table.cell(r, static_cast<size_t>(c.column));
+            if (c.test == Condition::Test::Is) {
+                passes = cell == c.text;
+            } else {
+                const auto have = conditionNumber(cell), want = conditionNumber(c.text);
+                passes = have && want && *have == *want;
+            }
+        }
+        if (passes)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The records passing a step's conditions: through the index of names where they name records
+// by identity and an index is given, else through the matcher.
+std::vector<size_t> passingRows(const Table& table, const std::vector<Condition>& conditions,
+                                const RowsOfName* names) {
+    if (names)
+        if (auto rows = identityRows(conditions, table, *names))
+            return *rows;
+    return rowsPassing(table, conditions, "").rowsOf(table);
+}
+
 std::string quotedLines(const std::vector<std::string>& lines) {
     std::string out = "[";
     for (size_t i = 0; i < lines.size(); ++i)
@@ -246,7 +297,8 @@ namespace {
 
 TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat format, char divider,
                    RecipeStepReport& report, ConflictChoice onConflict,
-                   const std::vector<char>* alive, size_t keptCount) {
+                   const std::vector<char>* alive, size_t keptCount,
+                   const RowsOfName* names = nullptr) {
     if (changesLines(step.operation))
         throw OperationError(std::string(operationName(step.operation)) +
                              " adds or removes lines, which only a run on the files does");
@@ -254,7 +306,7 @@ TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat form
     report.records = alive ? keptCount : table.recordCount();
     RowSubset rows; // every record, as a command without --where
     if (!step.where.empty())
-        rows = rowsPassing(table, stepConditions(step, table), "");
+        rows = RowSubset::shown(passingRows(table, stepConditions(step, table), names), "");
     // Records a step removed are no longer in the file: no later step may reach them.
     if (alive)
         rows = RowSubset::shown(keptRows(rows.rowsOf(table), *alive), "");
@@ -316,17 +368,18 @@ struct OpenFile {
     std::vector<char> alive;   // per grid row: the record is in the file
     size_t kept = 0;           // records alive
     std::optional<LineLayout> layout;
-    // The rows of each ID, for add-record's look for a record already there; made when first
-    // asked, dropped when a step changes an ID.
-    std::optional<std::unordered_multimap<std::string, size_t>> rowsOfId;
+    // The rows of each name: a step naming its record by identity (set, remove-record, an
+    // after) finds it without reading every record, so a recipe of 20,000 sets runs in linear
+    // time. Made when first asked, dropped when a step changes a name.
+    std::optional<RowsOfName> rowsOfName;
 
-    const std::unordered_multimap<std::string, size_t>& ids() {
-        if (!rowsOfId) {
-            rowsOfId.emplace();
+    const RowsOfName& names() {
+        if (!rowsOfName) {
+            rowsOfName.emplace();
             for (size_t r = 1; r < table.rowCount(); ++r)
-                rowsOfId->emplace(table.cell(r, kIdColumn), r);
+                rowsOfName->emplace(table.cell(r, kNameColumn), r);
         }
-        return *rowsOfId;
+        return *rowsOfName;
     }
 
     LineLayout& lines() {
@@ -351,7 +404,7 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
         }
     }
     const std::vector<size_t> rows =
-        keptRows(rowsPassing(file.table, conditions, "").rowsOf(file.table), file.alive);
+        keptRows(passingRows(file.table, conditions, &file.names()), file.alive);
     if (rows.size() > 1)
         throw ExpectedProblem("after names " + withThousands(rows.size()) +
                               " records; it must name one");
@@ -365,8 +418,7 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
     report.records = file.kept;
     if (std::holds_alternative<RemoveRecordStep>(step.operation)) {
         const std::vector<size_t> rows = keptRows(
-            rowsPassing(file.table, stepConditions(step, file.table), "").rowsOf(file.table),
-            file.alive);
+            passingRows(file.table, stepConditions(step, file.table), &file.names()), file.alive);
         file.lines();
         for (const size_t r : rows)
             file.alive[r] = 0;
@@ -383,7 +435,7 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             return;
         Table::Row row = recordRow(format, add->text, file.table.colCount());
         // A record of the same identity already there: the release made it, or an earlier run.
-        const auto [first, last] = file.ids().equal_range(row[kIdColumn]);
+        const auto [first, last] = file.names().equal_range(row[kNameColumn]);
         std::vector<size_t> sameId;
         for (auto it = first; it != last; ++it)
             sameId.push_back(it->second);
@@ -403,11 +455,11 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             file.alive[r] = 0;
             --file.kept;
         }
-        const std::string id = row[kIdColumn];
+        const std::string name = row[kNameColumn];
         file.table.appendRow(std::move(row));
         const size_t added = file.table.rowCount() - 1;
-        if (file.rowsOfId)
-            file.rowsOfId->emplace(id, added);
+        if (file.rowsOfName)
+            file.rowsOfName->emplace(name, added);
         file.alive.push_back(1);
         file.touched.push_back(0);
         ++file.kept;
@@ -475,14 +527,15 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
                 return;
             }
             TableEdit edit = planStep(step, file.table, format, divider, report, onConflict,
-                                      file.layout ? &file.alive : nullptr, file.kept);
+                                      file.layout ? &file.alive : nullptr, file.kept,
+                                      step.where.empty() ? nullptr : &file.names());
             // The lines around the records stay where they are, so the records must too.
             if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
                 throw OperationError("a step may not move, add or remove records");
             for (const CellChange& c : edit.cells) {
                 file.touched[c.row] = 1;
-                if (c.col == kIdColumn)
-                    file.rowsOfId.reset();
+                if (c.col == kNameColumn)
+                    file.rowsOfName.reset();
             }
             applyEdit(file.table, edit);
         });
