@@ -41,9 +41,12 @@ struct Side {
     RecordFile index;
     std::vector<size_t> rowOf; // per record of `index`: its grid row, 0 where the load has none
 
-    Side(RecordFormat format, std::string filePath) : path(std::move(filePath)) {
-        source = recordSourceOf(format, readFileBytes(path), table);
-        index = indexRecordFile(RecordDocument::textOf(source.bytes).lines, format);
+    Side(RecordFormat format, std::string filePath, std::string bytes) : path(std::move(filePath)) {
+        RecordText text = RecordDocument::textOf(bytes);
+        // The lines once for the pairing, once for the table: decoding twice costs more.
+        TextLines lines = text.lines;
+        source = recordSourceOf(format, std::move(bytes), std::move(text), table);
+        index = indexRecordFile(std::move(lines), format);
         std::vector<size_t> rowOfLine(index.lines.size(), 0);
         for (size_t r = 0; r < source.rowLines.size(); ++r)
             if (source.rowLines[r] < rowOfLine.size())
@@ -437,7 +440,7 @@ struct FileCapture {
     bool movesLines = false; // records added or removed: the lines between them may need steps
 };
 
-FileCapture captureFile(const std::string& kind, const Side& ref, const Side& tuned, char divider,
+FileCapture captureFile(const std::string& kind, Side& ref, const Side& tuned, char divider,
                         CaptureCounts& counts) {
     FileCapture out;
     const std::vector<size_t> partner = pairRecords(ref.index, tuned.index);
@@ -485,7 +488,9 @@ FileCapture captureFile(const std::string& kind, const Side& ref, const Side& tu
             counts.cells += changed;
         }
     }
-    Table work = ref.table;
+    // The rules run on the reference's own table: a copy of 20,000 records would cost more than
+    // finding them. They never change the identity columns the sets and removals name records by.
+    Table& work = ref.table;
     RuleFinder rules(kind, work, divider, out.steps);
     for (size_t c = 1; c < columns; ++c)
         if (byColumn[c].size() >= kFewestForRule)
@@ -653,10 +658,12 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
                                  " holds a " + kind +
                                  " file: a recipe changes files, it cannot add or remove one");
         const RecordFormat format = recipeFileFormat(kind);
-        auto tunedSide = std::make_unique<Side>(format, tuned->second);
-        const Side refSide(format, ref->second);
-        if (refSide.source.bytes == tunedSide->source.bytes)
+        std::string refBytes = readFileBytes(ref->second);
+        std::string tunedBytes = readFileBytes(tuned->second);
+        if (refBytes == tunedBytes)
             continue;
+        auto tunedSide = std::make_unique<Side>(format, tuned->second, std::move(tunedBytes));
+        Side refSide(format, ref->second, std::move(refBytes));
         ++out.counts.files;
         FileCapture file = captureFile(kind, refSide, *tunedSide, divider, out.counts);
         const bool linesDiffer = gapsOf(refSide.index) != gapsOf(tunedSide->index);
@@ -681,7 +688,8 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
             const bool ran = std::any_of(run.files.begin(), run.files.end(),
                                          [&](const RecipeFile& f) { return f.kind == kind; });
             if (!ran) {
-                const Side refSide(recipeFileFormat(kind), refFiles.at(kind));
+                const Side refSide(recipeFileFormat(kind), refFiles.at(kind),
+                                   readFileBytes(refFiles.at(kind)));
                 for (RecipeStep& step : lineSteps(kind, refSide.source.bytes, *side, out.counts))
                     out.recipe.steps.push_back(std::move(step));
             }

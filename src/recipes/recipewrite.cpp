@@ -260,9 +260,13 @@ RecordSource openRecordSource(RecordFormat format, const std::string& path, Tabl
 }
 
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table) {
+    RecordText text = RecordDocument::textOf(bytes);
+    return recordSourceOf(format, std::move(bytes), std::move(text), table);
+}
+
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, RecordText text, Table& table) {
     RecordSource source;
     source.bytes = std::move(bytes);
-    RecordText text = RecordDocument::textOf(source.bytes);
     source.encoding = text.encoding;
     const size_t lines = text.lines.size();
     LoadedRecords loaded = RecordDocument::load(format, std::move(text));
