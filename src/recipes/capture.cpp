@@ -123,9 +123,12 @@ struct Target {
 // The column-wide rules of one file, found from the cells one column changed.
 class RuleFinder {
   public:
-    RuleFinder(const std::string& kind, Table& work, char divider, std::vector<RecipeStep>& steps)
+    // `leaving` marks the grid rows of records the recipe removes later: what a rule does to them
+    // is never seen.
+    RuleFinder(const std::string& kind, Table& work, char divider, std::vector<RecipeStep>& steps,
+               const std::vector<char>& leaving)
         : kind_(kind), format_(recipeFileFormat(kind)), work_(work), divider_(divider),
-          steps_(steps) {
+          steps_(steps), leaving_(leaving) {
         level_ = format_ == RecordFormat::Skill ? Table::npos : work.findColumn("level");
     }
 
@@ -133,6 +136,9 @@ class RuleFinder {
         if (column <= kIdColumn || format_ == RecordFormat::Skill)
             return;
         std::vector<const std::string*> wanted(work_.rowCount(), nullptr);
+        for (size_t r = 0; r < leaving_.size() && r < wanted.size(); ++r)
+            if (leaving_[r])
+                wanted[r] = &kAnything;
         for (const Target& t : targets)
             wanted[t.row] = &t.to;
         for (size_t round = 0; round < kRulesPerColumn; ++round) {
@@ -319,20 +325,27 @@ class RuleFinder {
                                                  formatGeneral(*high, 15, '.'));
             levelParts = {{}, {lo}, {hi}, {lo, hi}};
         }
-        std::vector<std::pair<size_t, std::vector<std::string>>> found;
-        for (const auto& t : typeParts) {
-            for (const auto& l : levelParts) {
+        // Fewer conditions first, the type before a level: among wheres selecting as many
+        // records, the first is the plainest.
+        std::vector<std::vector<std::string>> candidates;
+        for (const auto& l : levelParts)
+            for (const auto& t : typeParts) {
                 std::vector<std::string> where = t;
                 where.insert(where.end(), l.begin(), l.end());
-                size_t matched = work_.recordCount();
-                if (!where.empty()) {
-                    std::vector<Condition> conditions;
-                    for (const std::string& text : where)
-                        conditions.push_back(parseCondition(text, work_));
-                    matched = rowsPassing(work_, conditions, "").rowsOf(work_).size();
-                }
-                found.emplace_back(matched, std::move(where));
+                candidates.push_back(std::move(where));
             }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        std::vector<std::pair<size_t, std::vector<std::string>>> found;
+        for (std::vector<std::string>& where : candidates) {
+            size_t matched = work_.recordCount();
+            if (!where.empty()) {
+                std::vector<Condition> conditions;
+                for (const std::string& text : where)
+                    conditions.push_back(parseCondition(text, work_));
+                matched = rowsPassing(work_, conditions, "").rowsOf(work_).size();
+            }
+            found.emplace_back(matched, std::move(where));
         }
         std::stable_sort(found.begin(), found.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -351,7 +364,8 @@ class RuleFinder {
             // The rows this rule explains: where it gives the tuned text.
             std::vector<size_t> explained;
             for (const CellChange& c : everywhere->cells)
-                if (c.col == column && wanted[c.row] && *wanted[c.row] == c.after)
+                if (c.col == column && wanted[c.row] && wanted[c.row] != &kAnything &&
+                    *wanted[c.row] == c.after)
                     explained.push_back(c.row);
             if (explained.size() < kFewestForRule)
                 continue;
@@ -373,13 +387,15 @@ class RuleFinder {
     // cell the tuning left.
     static bool exact(const TableEdit& edit, size_t column,
                       const std::vector<const std::string*>& wanted) {
-        size_t right = 0;
+        size_t right = 0, wrong = 0;
         for (const CellChange& c : edit.cells) {
             if (c.col != column || !wanted[c.row])
                 return false;
-            right += *wanted[c.row] == c.after;
+            if (wanted[c.row] == &kAnything)
+                continue;
+            (*wanted[c.row] == c.after ? right : wrong) += 1;
         }
-        return right >= kFewestForRule && right * 2 > edit.cells.size();
+        return right >= kFewestForRule && right > wrong;
     }
 
     void accept(const RecipeOperation& operation, const std::vector<std::string>& where,
@@ -415,7 +431,7 @@ class RuleFinder {
         std::string scope =
             " for the " + withThousands(cells) + (cells == 1 ? " record" : " records");
         if (!where.empty()) {
-            scope += " with ";
+            scope += " where ";
             for (size_t i = 0; i < where.size(); ++i)
                 scope += (i ? " and " : "") + where[i];
         }
@@ -427,7 +443,9 @@ class RuleFinder {
     Table& work_;
     char divider_;
     std::vector<RecipeStep>& steps_;
+    const std::vector<char>& leaving_;
     size_t level_ = Table::npos;
+    static inline const std::string kAnything;
 };
 
 std::string recordName(const Table& table, size_t row) {
@@ -491,7 +509,11 @@ FileCapture captureFile(const std::string& kind, Side& ref, const Side& tuned, c
     // The rules run on the reference's own table: a copy of 20,000 records would cost more than
     // finding them. They never change the identity columns the sets and removals name records by.
     Table& work = ref.table;
-    RuleFinder rules(kind, work, divider, out.steps);
+    std::vector<char> leaving(work.rowCount(), 0);
+    for (size_t r = 0; r < ref.index.records.size(); ++r)
+        if (!refKept[r] && ref.rowOf[r] != 0)
+            leaving[ref.rowOf[r]] = 1;
+    RuleFinder rules(kind, work, divider, out.steps, leaving);
     for (size_t c = 1; c < columns; ++c)
         if (byColumn[c].size() >= kFewestForRule)
             rules.column(c, byColumn[c]);

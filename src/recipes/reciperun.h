@@ -44,8 +44,9 @@ struct RecipeStepReport {
     // that matched nothing "step 3: npcdata.txt, matched no record (of 20,000)", and for one that
     // matched records but changed no cell (multiply = 1) "..., 6 of 6 records, changed nothing".
     std::string line() const;
-    // A step that did nothing: the run's warning, and its error under --strict.
-    bool didNothing() const { return matched == 0 || cells == 0; }
+    // A step that did nothing: the run's warning, and its error under --strict. A step whose
+    // cells were conflicts did what it was told with them; its conflicts say so.
+    bool didNothing() const { return conflicts.empty() && (matched == 0 || cells == 0); }
 };
 
 // A record file a recipe named: where it was read, where it stands inside the folder, what it
