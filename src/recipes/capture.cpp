@@ -355,8 +355,17 @@ class RuleFinder {
         return out;
     }
 
+    // The candidate that gives the most cells their tuned text wins; each with the first where,
+    // narrowest first, under which it changes nothing the tuning left.
     bool tryRules(size_t column, const Target& first, const std::vector<const std::string*>& wanted,
                   std::vector<Target>& targets) {
+        struct Best {
+            size_t right = 0;
+            RecipeOperation operation;
+            std::vector<std::string> where;
+            TableEdit edit;
+        };
+        std::optional<Best> best;
         for (const RecipeOperation& operation : candidates(column, first)) {
             const std::optional<TableEdit> everywhere = plan(operation, {});
             if (!everywhere)
@@ -367,35 +376,39 @@ class RuleFinder {
                 if (c.col == column && wanted[c.row] && wanted[c.row] != &kAnything &&
                     *wanted[c.row] == c.after)
                     explained.push_back(c.row);
-            if (explained.size() < kFewestForRule)
+            if (explained.size() < kFewestForRule || (best && explained.size() <= best->right))
                 continue;
             std::sort(explained.begin(), explained.end());
             for (const std::vector<std::string>& where : wheres(explained)) {
-                const std::optional<TableEdit> edit =
-                    where.empty() ? everywhere : plan(operation, where);
-                if (!edit || !exact(*edit, column, wanted))
+                std::optional<TableEdit> edit = where.empty() ? everywhere : plan(operation, where);
+                const size_t right = edit ? rightCells(*edit, column, wanted) : 0;
+                if (right == 0)
                     continue;
-                accept(operation, where, *edit, column, targets);
-                return true;
+                if (!best || right > best->right)
+                    best = Best{right, operation, where, std::move(*edit)};
+                break;
             }
         }
-        return false;
+        if (!best)
+            return false;
+        accept(best->operation, best->where, best->edit, column, targets);
+        return true;
     }
 
-    // Every cell the rule changes is one the tuning changed, and most get their tuned text; the
-    // others (a hand edit among the rule's cells) get theirs from a set after it. None changes a
-    // cell the tuning left.
-    static bool exact(const TableEdit& edit, size_t column,
-                      const std::vector<const std::string*>& wanted) {
+    // How many cells the rule gives their tuned text; 0 when it is no rule to write: it changes
+    // a cell the tuning left, or gives fewer cells their text than it gets wrong (a hand edit
+    // among the rule's cells gets its text from a set after it).
+    static size_t rightCells(const TableEdit& edit, size_t column,
+                             const std::vector<const std::string*>& wanted) {
         size_t right = 0, wrong = 0;
         for (const CellChange& c : edit.cells) {
             if (c.col != column || !wanted[c.row])
-                return false;
+                return 0;
             if (wanted[c.row] == &kAnything)
                 continue;
             (*wanted[c.row] == c.after ? right : wrong) += 1;
         }
-        return right >= kFewestForRule && right > wrong;
+        return right >= kFewestForRule && right > wrong ? right : 0;
     }
 
     void accept(const RecipeOperation& operation, const std::vector<std::string>& where,
@@ -410,8 +423,11 @@ class RuleFinder {
         std::vector<char> hit(work_.rowCount(), 0);
         for (const CellChange& c : edit.cells)
             hit[c.row] = 1;
+        // A cell the rule changed holds its tuned text now or waits for a set, whatever an
+        // earlier rule left in it.
         for (Target& t : targets)
-            t.done = t.done || (hit[t.row] && work_.cell(t.row, column) == t.to);
+            if (hit[t.row])
+                t.done = work_.cell(t.row, column) == t.to;
     }
 
     // "acquire_exp_rate x5 for the 1,204 warrior records with level >= 61".
@@ -419,7 +435,9 @@ class RuleFinder {
                          size_t cells, size_t column) const {
         std::string what = work_.cell(0, column);
         if (const auto* c = std::get_if<ChangeStep>(&operation))
-            what += (c->dialog.option == ChangeOption::Multiply ? " x" : " +") + c->dialog.by;
+            what += c->dialog.option == ChangeOption::Multiply ? " x" + c->dialog.by
+                    : c->dialog.by.starts_with('-')            ? " " + c->dialog.by
+                                                               : " +" + c->dialog.by;
         else if (const auto* a = std::get_if<AddDropStep>(&operation))
             what += (a->settings.spoil ? ": spoil " : ": drop ") + a->settings.item + " added";
         else if (const auto* r = std::get_if<RemoveDropStep>(&operation))
