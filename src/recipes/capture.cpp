@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace aethrian {
@@ -102,6 +103,20 @@ class Identities {
         if (count_.at(key(row)) > 1)
             where.push_back(
                 conditionText(table_, kTypeColumn, Condition::Test::Is, table_.cell(row, 2)));
+        return where;
+    }
+    // The where of the record of `row` once its name, type and ID are those of `now` (a row of
+    // Name, Type and ID cells at their grid columns): the type added as for where().
+    std::vector<std::string> whereOf(const Table::Row& now, size_t row) const {
+        const std::string& id = now[kIdColumn];
+        std::vector<std::string> where{
+            conditionText(table_, kIdColumn,
+                          tryParseInt64(id) ? Condition::Test::NumberEquals : Condition::Test::Is,
+                          id),
+            conditionText(table_, kNameColumn, Condition::Test::Is, now[kNameColumn])};
+        if (count_.at(key(row)) > 1)
+            where.push_back(
+                conditionText(table_, kTypeColumn, Condition::Test::Is, now[kTypeColumn]));
         return where;
     }
 
@@ -536,26 +551,51 @@ FileCapture captureFile(const std::string& kind, Side& ref, const Side& tuned, c
         if (byColumn[c].size() >= kFewestForRule)
             rules.column(c, byColumn[c]);
     // One set per cell left, by the record's identity in the reference; the identity columns
-    // last, so a record's other sets still find it by its old name and ID.
+    // last, type, ID and name in turn, each named by the identity the record has by then. A set
+    // the same as one already written (records sharing an identity, tuned alike) is left out:
+    // the first reaches them all.
     const Identities refIds(ref.table);
-    std::vector<RecipeStep> identitySets;
-    for (size_t c = 1; c < columns; ++c) {
+    std::set<std::string> written;
+    const auto emit = [&](std::vector<std::string> where, size_t row, size_t c,
+                          const std::string& to) {
+        // From the text the cell holds when the set meets it: the reference's, or a rule's
+        // before it.
+        const std::string& from = work.cell(row, c);
+        std::string key;
+        for (const std::string& w : where)
+            key += w + '\n';
+        key += std::to_string(c) + '\n' + from + '\n' + to;
+        if (!written.insert(key).second)
+            return;
+        RecipeStep step;
+        step.file = kind;
+        step.where = std::move(where);
+        step.operation = SetStep{recipeColumn(ref.table, c), to, from};
+        step.note =
+            recordName(ref.table, row) + " " + ref.table.cell(0, c) + ": " + from + " to " + to;
+        out.steps.push_back(std::move(step));
+    };
+    std::map<size_t, std::map<size_t, std::string>> identityChanges; // row -> column -> text
+    for (size_t c = 1; c < columns; ++c)
         for (const Target& t : byColumn[c]) {
             if (t.done)
                 continue;
-            RecipeStep step;
-            step.file = kind;
-            step.where = refIds.where(t.row);
-            // From the text the cell holds when the set meets it: the reference's, or a rule's
-            // before it.
-            const std::string& from = work.cell(t.row, c);
-            step.operation = SetStep{recipeColumn(ref.table, c), t.to, from};
-            step.note = recordName(ref.table, t.row) + " " + ref.table.cell(0, c) + ": " + from +
-                        " to " + t.to;
-            (c <= kIdColumn ? identitySets : out.steps).push_back(std::move(step));
+            if (c <= kIdColumn)
+                identityChanges[t.row][c] = t.to;
+            else
+                emit(refIds.where(t.row), t.row, c, t.to);
+        }
+    for (const auto& [row, changes] : identityChanges) {
+        Table::Row now{"", ref.table.cell(row, kNameColumn), ref.table.cell(row, kTypeColumn),
+                       ref.table.cell(row, kIdColumn)};
+        for (const size_t c : {kTypeColumn, kIdColumn, kNameColumn}) {
+            const auto change = changes.find(c);
+            if (change == changes.end())
+                continue;
+            emit(refIds.whereOf(now, row), row, c, change->second);
+            now[c] = change->second;
         }
     }
-    out.steps.insert(out.steps.end(), identitySets.begin(), identitySets.end());
     // Records only the reference holds (or that moved) go; each where is the reference's
     // identity, which no set changed.
     for (size_t r = 0; r < ref.index.records.size(); ++r) {

@@ -310,6 +310,34 @@ TEST_F(Capture, RefusesWhatItCannotProve) {
     }
 }
 
+// Identities that are hard to name: records sharing one, tuned alike (one set reaches them all,
+// and no step is left that changes nothing), and a record whose type and name both changed (each
+// set names it as it stands by then). Each is captured, proved and re-applied without a warning.
+TEST_F(Capture, RecordsSharingOrChangingTheirIdentity) {
+    const std::string twin = "npc_begin\twarrior\t1\t[twin]\tlevel=1\tnpc_end\n";
+    const std::string tunedTwin = "npc_begin\twarrior\t1\t[twin]\tlevel=2\tnpc_end\n";
+    struct Case {
+        const char* name;
+        std::string reference, tuned;
+    };
+    const Case cases[] = {
+        {"equal identities tuned alike", twin + twin + twin, tunedTwin + tunedTwin + tunedTwin},
+        {"type and name changed", twin, "npc_begin\tboss\t1\t[twin_king]\tlevel=1\tnpc_end\n"},
+        {"ID and type changed", twin, "npc_begin\tboss\t7\t[twin]\tlevel=1\tnpc_end\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        writeFile(dir / "ref" / "npcdata.txt", c.reference);
+        writeFile(dir / "tuned" / "npcdata.txt", c.tuned);
+        const CapturedRecipe captured = captureTuning(at("ref"), at("tuned"), '.');
+        const RecipeRun run = runRecipe(captured.recipe, at("ref"), '.');
+        for (const RecipeStepReport& step : run.steps)
+            EXPECT_FALSE(step.didNothing()) << c.name << ": " << step.line();
+        ASSERT_EQ(run.files.size(), 1u) << c.name;
+        EXPECT_EQ(run.files[0].bytes, c.tuned) << c.name << "\n" << captured.text;
+    }
+}
+
 // The new steps from hostile or careless TOML: each mistake named at its place, nothing guessed.
 TEST(RecipeLineSteps, RefusesWhatWouldActOnTheWrongRecordsOrLines) {
     struct Case {
