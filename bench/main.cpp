@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
     } else if (mode == "--recipes") { // the recipes alone
         runRecipeSuite(dir);
         runCaptureSuite(dir);
+    } else if (mode == "--capture") { // the capture alone
+        runCaptureSuite(dir);
     } else if (mode == "--capture-check") { // what capture finds, no timings (ctest -L long)
         const int failed = runCaptureCheck(dir);
         std::filesystem::remove_all(dir);

@@ -110,14 +110,51 @@ std::vector<size_t> keptRows(std::vector<size_t> rows, const std::vector<char>& 
     return rows;
 }
 
-using RowsOfName = std::unordered_multimap<std::string, size_t>;
+// The records of a table by name and by the number of their ID: a step naming its record by
+// identity (set, remove-record, an after) finds it without reading every record, so a recipe of
+// 20,000 sets runs in linear time, also where thousands of records share a name or an ID.
+struct RecordIndex {
+    std::unordered_multimap<std::string, size_t> byName;
+    std::unordered_multimap<double, size_t> byId;
+
+    void add(const Table& table, size_t row) {
+        byName.emplace(table.cell(row, kNameColumn), row);
+        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
+            byId.emplace(*id, row);
+    }
+    // Before the record's name or ID changes.
+    void remove(const Table& table, size_t row) {
+        const auto drop = [row](auto& map, const auto& key) {
+            const auto [first, last] = map.equal_range(key);
+            for (auto it = first; it != last; ++it)
+                if (it->second == row) {
+                    map.erase(it);
+                    return;
+                }
+        };
+        drop(byName, table.cell(row, kNameColumn));
+        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
+            drop(byId, *id);
+    }
+};
+
+// Of two ranges, the one that ends first, found in steps of the shorter.
+template <class A, class B> bool firstIsShorter(A a, A aEnd, B b, B bEnd) {
+    for (;; ++a, ++b) {
+        if (a == aEnd)
+            return true;
+        if (b == bEnd)
+            return false;
+    }
+}
 
 // The rows passing `conditions` when they name records by identity (every condition a whole-cell
-// "is" or a number's "=", one of them "name is"): read from the index of names, not from every
-// record. nullopt for any other where, which the matcher answers.
+// "is" or a number's "=", one of them "name is"): read from the index, not from every record.
+// nullopt for any other where, which the matcher answers.
 std::optional<std::vector<size_t>> identityRows(const std::vector<Condition>& conditions,
-                                                const Table& table, const RowsOfName& names) {
+                                                const Table& table, const RecordIndex& index) {
     const Condition* byName = nullptr;
+    std::optional<double> id;
     for (const Condition& c : conditions) {
         const bool is = c.test == Condition::Test::Is && !c.ignoreCase;
         if ((!is && c.test != Condition::Test::NumberEquals) || c.column < 0 ||
@@ -125,13 +162,25 @@ std::optional<std::vector<size_t>> identityRows(const std::vector<Condition>& co
             return std::nullopt;
         if (is && c.column == static_cast<int>(kNameColumn))
             byName = &c;
+        if (!is && c.column == static_cast<int>(kIdColumn))
+            id = conditionNumber(c.text);
     }
     if (!byName)
         return std::nullopt;
+    std::vector<size_t> candidates;
+    const auto [nameFirst, nameLast] = index.byName.equal_range(byName->text);
+    if (id) {
+        const auto [idFirst, idLast] = index.byId.equal_range(*id);
+        if (firstIsShorter(idFirst, idLast, nameFirst, nameLast)) {
+            for (auto it = idFirst; it != idLast; ++it)
+                candidates.push_back(it->second);
+        }
+    }
+    if (candidates.empty())
+        for (auto it = nameFirst; it != nameLast; ++it)
+            candidates.push_back(it->second);
     std::vector<size_t> rows;
-    const auto [first, last] = names.equal_range(byName->text);
-    for (auto it = first; it != last; ++it) {
-        const size_t r = it->second;
+    for (const size_t r : candidates) {
         bool passes = r < table.rowCount();
         for (const Condition& c : conditions) {
             if (!passes)
@@ -154,7 +203,7 @@ std::optional<std::vector<size_t>> identityRows(const std::vector<Condition>& co
 // The records passing a step's conditions: through the index of names where they name records
 // by identity and an index is given, else through the matcher.
 std::vector<size_t> passingRows(const Table& table, const std::vector<Condition>& conditions,
-                                const RowsOfName* names) {
+                                const RecordIndex* names) {
     if (names)
         if (auto rows = identityRows(conditions, table, *names))
             return *rows;
@@ -298,7 +347,7 @@ namespace {
 TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat format, char divider,
                    RecipeStepReport& report, ConflictChoice onConflict,
                    const std::vector<char>* alive, size_t keptCount,
-                   const RowsOfName* names = nullptr) {
+                   const RecordIndex* names = nullptr) {
     if (changesLines(step.operation))
         throw OperationError(std::string(operationName(step.operation)) +
                              " adds or removes lines, which only a run on the files does");
@@ -368,16 +417,15 @@ struct OpenFile {
     std::vector<char> alive;   // per grid row: the record is in the file
     size_t kept = 0;           // records alive
     std::optional<LineLayout> layout;
-    // The rows of each name: a step naming its record by identity (set, remove-record, an
-    // after) finds it without reading every record, so a recipe of 20,000 sets runs in linear
-    // time. Made when first asked, dropped when a step changes a name.
-    std::optional<RowsOfName> rowsOfName;
+    // Made when a step first names a record by identity, dropped when a step changes a name or
+    // an ID.
+    std::optional<RecordIndex> rowsOfName;
 
-    const RowsOfName& names() {
+    const RecordIndex& names() {
         if (!rowsOfName) {
             rowsOfName.emplace();
             for (size_t r = 1; r < table.rowCount(); ++r)
-                rowsOfName->emplace(table.cell(r, kNameColumn), r);
+                rowsOfName->add(table, r);
         }
         return *rowsOfName;
     }
@@ -435,7 +483,7 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             return;
         Table::Row row = recordRow(format, add->text, file.table.colCount());
         // A record of the same identity already there: the release made it, or an earlier run.
-        const auto [first, last] = file.names().equal_range(row[kNameColumn]);
+        const auto [first, last] = file.names().byName.equal_range(row[kNameColumn]);
         std::vector<size_t> sameId;
         for (auto it = first; it != last; ++it)
             sameId.push_back(it->second);
@@ -455,11 +503,10 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             file.alive[r] = 0;
             --file.kept;
         }
-        const std::string name = row[kNameColumn];
         file.table.appendRow(std::move(row));
         const size_t added = file.table.rowCount() - 1;
         if (file.rowsOfName)
-            file.rowsOfName->emplace(name, added);
+            file.rowsOfName->add(file.table, added);
         file.alive.push_back(1);
         file.touched.push_back(0);
         ++file.kept;
@@ -532,12 +579,20 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             // The lines around the records stay where they are, so the records must too.
             if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
                 throw OperationError("a step may not move, add or remove records");
+            // A record whose name or ID changes moves in the index, in place of a new index.
+            std::vector<size_t> renamed;
             for (const CellChange& c : edit.cells) {
                 file.touched[c.row] = 1;
-                if (c.col == kNameColumn)
-                    file.rowsOfName.reset();
+                if (file.rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
+                    renamed.push_back(c.row);
             }
+            std::sort(renamed.begin(), renamed.end());
+            renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
+            for (const size_t r : renamed)
+                file.rowsOfName->remove(file.table, r);
             applyEdit(file.table, edit);
+            for (const size_t r : renamed)
+                file.rowsOfName->add(file.table, r);
         });
         run.steps.push_back(std::move(report));
     }
