@@ -338,6 +338,39 @@ TEST_F(Capture, RecordsSharingOrChangingTheirIdentity) {
     }
 }
 
+// A step after one that renamed or renumbered a record finds it by its new identity only.
+TEST_F(Capture, StepsFindARecordByTheIdentityItHasNow) {
+    writeFile(dir / "ref" / "npcdata.txt",
+              "npc_begin\twarrior\t1\t[twin]\tlevel=1\tnpc_end\n"
+              "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
+    const Recipe recipe = parseRecipe(R"(recipe = 1
+[[step]]
+file = "npcdata"
+where = ["id = 1", "name is twin"]
+set = { column = "name", value = "twin_king", from = "twin" }
+[[step]]
+file = "npcdata"
+where = ["id = 1", "name is twin_king"]
+set = { column = "id", value = "7", from = "1" }
+[[step]]
+file = "npcdata"
+where = ["id = 7", "name is twin_king"]
+set = { column = "level", value = "9", from = "1" }
+[[step]]
+file = "npcdata"
+where = ["id = 1", "name is twin"]
+set = { column = "level", value = "5", from = "1" }
+)",
+                                      "r.toml");
+    const RecipeRun run = runRecipe(recipe, at("ref"), '.');
+    std::vector<size_t> matched;
+    for (const RecipeStepReport& step : run.steps)
+        matched.push_back(step.matched);
+    EXPECT_EQ(matched, (std::vector<size_t>{1, 1, 1, 0}));
+    EXPECT_EQ(run.files[0].bytes, "npc_begin\twarrior\t7\t[twin_king]\tlevel=9\tnpc_end\n"
+                                  "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
+}
+
 // The new steps from hostile or careless TOML: each mistake named at its place, nothing guessed.
 TEST(RecipeLineSteps, RefusesWhatWouldActOnTheWrongRecordsOrLines) {
     struct Case {
