@@ -9,6 +9,7 @@
 #include "records/text/terminaltext.h"
 #include "records/text/textfile.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -143,6 +144,13 @@ int runRecipeCapture(Context& ctx, const std::vector<std::string>& argv) {
     const CapturedRecipe captured =
         captureTuning(args.positional()[0], args.positional()[1], ctx.divider);
     printLine(ctx.err, captured.counts.summary());
+    // -o naming a file the capture read would put the recipe in place of a record file.
+    for (const std::string& path : captured.read) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(out, path, ec) && !ec)
+            throw ExpectedProblem("-o names " + path +
+                                  ", a record file the capture read; nothing was written.");
+    }
     writeFileAtomic(out, captured.text);
     return 0;
 }

@@ -723,6 +723,9 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
     const ServerFiles refFiles = searched(referenceDir);
     const ServerFiles tunedFiles = searched(tunedDir);
     CapturedRecipe out;
+    for (const ServerFiles* files : {&refFiles, &tunedFiles})
+        for (const auto& [kind, path] : *files)
+            out.read.push_back(path);
     std::map<std::string, std::unique_ptr<Side>> tunedSides; // files with records moved
     size_t done = 0;
     const size_t total = recipeFileKinds().size();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace aethrian {
 
@@ -27,6 +28,7 @@ struct CapturedRecipe {
     Recipe recipe;
     std::string text; // the recipe as written (printRecipe)
     CaptureCounts counts;
+    std::vector<std::string> read; // the record files of both folders, as found
 };
 
 // The recipe that turns the record files of `referenceDir` into those of `tunedDir`. Files pair
