@@ -722,6 +722,10 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
                              char divider, Progress* progress) {
     const ServerFiles refFiles = searched(referenceDir);
     const ServerFiles tunedFiles = searched(tunedDir);
+    // Two folders without record files compare nothing: an empty recipe would pass for a finding.
+    if (refFiles.empty() && tunedFiles.empty())
+        throw ExpectedProblem("No record file (npcdata, itemdata, petdata, skilldata) in " +
+                              referenceDir + " or " + tunedDir + "; nothing was captured.");
     CapturedRecipe out;
     for (const ServerFiles* files : {&refFiles, &tunedFiles})
         for (const auto& [kind, path] : *files)
