@@ -2,6 +2,7 @@
 #include "recipes/recipe.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
+#include "recipes/recipewrite.h"
 #include "records/text/textdecode.h"
 #include "records/text/textfile.h"
 
@@ -340,9 +341,8 @@ TEST_F(Capture, RecordsSharingOrChangingTheirIdentity) {
 
 // A step after one that renamed or renumbered a record finds it by its new identity only.
 TEST_F(Capture, StepsFindARecordByTheIdentityItHasNow) {
-    writeFile(dir / "ref" / "npcdata.txt",
-              "npc_begin\twarrior\t1\t[twin]\tlevel=1\tnpc_end\n"
-              "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
+    writeFile(dir / "ref" / "npcdata.txt", "npc_begin\twarrior\t1\t[twin]\tlevel=1\tnpc_end\n"
+                                           "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
     const Recipe recipe = parseRecipe(R"(recipe = 1
 [[step]]
 file = "npcdata"
@@ -369,6 +369,34 @@ set = { column = "level", value = "5", from = "1" }
     EXPECT_EQ(matched, (std::vector<size_t>{1, 1, 1, 0}));
     EXPECT_EQ(run.files[0].bytes, "npc_begin\twarrior\t7\t[twin_king]\tlevel=9\tnpc_end\n"
                                   "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
+}
+
+// A run finds records named by identity through an index; it must pass exactly the records the
+// condition matcher passes (the editor's preview plans without the index), whatever the IDs and
+// names look like.
+TEST_F(Capture, IdentityLookupsPassWhatTheMatcherPasses) {
+    std::string npc;
+    for (const char* id : {"20001", "020001", " 20001", "20001.0", "2e4", "abc", ""})
+        for (const char* name : {"orc", "Orc", "orc ", "or"})
+            npc +=
+                std::string("npc_begin\twarrior\t") + id + "\t[" + name + "]\tlevel=1\tnpc_end\n";
+    writeFile(dir / "in" / "npcdata.txt", npc);
+    Table table;
+    recordSourceOf(RecordFormat::Npc, npc, table);
+    const std::vector<std::vector<std::string>> wheres{
+        {"id = 20001", "name is orc"},    {"name is orc", "id = 20001"},
+        {"id is 020001", "name is orc"},  {"id = 2e4", "name is Orc"},
+        {"id is abc", "name is or"},      {"id = 1", "name is orc"},
+        {"name is orc ", "id is  20001"}, {"name is orc", "type is warrior"}};
+    for (const auto& where : wheres) {
+        RecipeStep set = step(where, SetStep{"level", "2", "1"});
+        set.number = 1;
+        RecipeStepReport planned;
+        planRecipeStep(set, table, RecordFormat::Npc, '.', planned);
+        const RecipeRun run = runRecipe(Recipe{{set}}, at("in"), '.');
+        EXPECT_EQ(run.steps[0].matched, planned.matched) << where[0] << ", " << where[1];
+        EXPECT_EQ(run.steps[0].cells, planned.cells) << where[0] << ", " << where[1];
+    }
 }
 
 // The new steps from hostile or careless TOML: each mistake named at its place, nothing guessed.
