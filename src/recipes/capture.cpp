@@ -382,6 +382,14 @@ class RuleFinder {
         };
         std::optional<Best> best;
         for (const RecipeOperation& operation : candidates(column, first)) {
+            // Tried on the one record it was made from first: most candidates fail there, and
+            // a plan over every record costs a pass over 20,000 drop lists.
+            const std::optional<TableEdit> one = plan(operation, recordWhere(work_, first.row));
+            const auto gives = [&](const CellChange& c) {
+                return c.row == first.row && c.col == column && c.after == first.to;
+            };
+            if (!one || std::none_of(one->cells.begin(), one->cells.end(), gives))
+                continue;
             const std::optional<TableEdit> everywhere = plan(operation, {});
             if (!everywhere)
                 continue;
