@@ -94,8 +94,15 @@ int main(int argc, char** argv) {
         runLintSuite(dir);
     } else if (mode == "--recipes") { // the recipes alone
         runRecipeSuite(dir);
+        runCaptureSuite(dir);
     } else if (mode == "--editing") { // the table edits alone
         runEditingSuite(dir);
+    } else if (mode == "--capture") { // the capture alone
+        runCaptureSuite(dir);
+    } else if (mode == "--capture-check") { // what capture finds, no timings (ctest -L long)
+        const int failed = runCaptureCheck(dir);
+        std::filesystem::remove_all(dir);
+        return failed;
 #ifdef AETHRIAN_BENCH_UI
     } else if (mode == "--filter") { // the editor's row filter alone
         runFilterSuite(dir);

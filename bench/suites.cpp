@@ -22,6 +22,7 @@ void runExtraSuites(const std::string& dir) {
     runCliSuite(dir);
     runLintSuite(dir);
     runRecipeSuite(dir);
+    runCaptureSuite(dir);
 }
 
 } // namespace aethrian::bench

@@ -32,6 +32,10 @@ void runLintSuite(const std::string& dir);
 void runEditingSuite(const std::string& dir);
 // A 10-step recipe against its floor, and the reading of a 1,000-step recipe.
 void runRecipeSuite(const std::string& dir);
+// Capturing a five-step tuning of the 20,000-record server against reading both folders; the
+// check of what it captures (exit 1 when a check fails), without timings.
+void runCaptureSuite(const std::string& dir);
+int runCaptureCheck(const std::string& dir);
 // The editor's row filter (only when the editor is built).
 void runFilterSuite(const std::string& dir);
 // The window's event loop during a load (only when the editor is built); with `only` "drops",

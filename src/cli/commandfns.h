@@ -62,6 +62,7 @@ int runGitSetup(Context& ctx, const std::vector<std::string>& args);
 // recipecommands.cpp
 int runApply(Context& ctx, const std::vector<std::string>& args);
 int runRecipeCheck(Context& ctx, const std::vector<std::string>& args);
+int runRecipeCapture(Context& ctx, const std::vector<std::string>& args);
 
 // lintcommand.cpp
 int runLint(Context& ctx, const std::vector<std::string>& args);

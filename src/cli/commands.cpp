@@ -327,7 +327,7 @@ const std::vector<Command>& commands() {
                  "RECIPE",
                  {need("--in", "DIR"), alternative(1, need("--out", "DIR")),
                   alternative(1, need("--in-place")), may("--dry-run"), may("--check"),
-                  may("--strict")},
+                  may("--strict"), may("--on-conflict", "keep-tuned|keep-release|fail")},
                  "Runs the steps of the TOML RECIPE in order on the record files of DIR (found by "
                  "their usual names) and writes every changed file under --out at the same path, "
                  "or back in place. A changed file keeps every byte no step changed (comments, "
@@ -340,7 +340,20 @@ const std::vector<Command>& commands() {
                  "--dry-run writes nothing and prints the record diff of each changed file; "
                  "--check writes nothing and exits 1 naming the files that differ from what "
                  "applying would write (stale) and the record files under --out it would not "
-                 "write (extra)."},
+                 "write (extra). A set step whose cell holds neither its from text nor its "
+                 "value is a conflict, named with the three texts; --on-conflict fail (the "
+                 "default) writes nothing (exit 1), keep-tuned writes the value, keep-release "
+                 "keeps the cell."},
+                {"recipe capture",
+                 runRecipeCapture,
+                 "REFERENCE_DIR TUNED_DIR",
+                 {out()},
+                 "Writes to OUT the recipe that turns the record files of REFERENCE_DIR into "
+                 "those of TUNED_DIR: column-wide rules where one rule gives every changed cell, "
+                 "one set step per cell otherwise, records removed and added, and the lines "
+                 "between records. The recipe is proved first: applied to REFERENCE_DIR it must "
+                 "give TUNED_DIR's files byte for byte, else exit 2 naming the first difference "
+                 "and nothing is written. The steps and a summary go to stderr."},
                 {"recipe check",
                  runRecipeCheck,
                  "RECIPE",

@@ -1,11 +1,15 @@
 #include "app/errors.h"
+#include "app/numbers.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
+#include "recipes/capture.h"
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
 #include "records/text/filebatch.h"
 #include "records/text/terminaltext.h"
+#include "records/text/textfile.h"
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -34,6 +38,28 @@ bool reportSteps(Context& ctx, const RecipeRun& run, bool strict) {
     return !(strict && idle);
 }
 
+ConflictChoice conflictChoice(const Args& args, const std::string& usage) {
+    const std::string choice = args.value("--on-conflict", "fail");
+    if (choice == "fail")
+        return ConflictChoice::Fail;
+    if (choice == "keep-tuned")
+        return ConflictChoice::KeepTuned;
+    if (choice == "keep-release")
+        return ConflictChoice::KeepRelease;
+    throw usageProblem(usage);
+}
+
+// Each conflict with the three texts, and what became of it.
+void printConflicts(std::ostream& to, const RecipeRun& run) {
+    const char* outcome = run.onConflict == ConflictChoice::KeepTuned     ? " (kept tuned)"
+                          : run.onConflict == ConflictChoice::KeepRelease ? " (kept release)"
+                                                                          : "";
+    for (const RecipeStepReport& step : run.steps)
+        for (const RecipeConflict& conflict : step.conflicts)
+            printLine(to, "conflict" + std::string(outcome) + ": " + step.title + ": " +
+                              conflict.line(step.file));
+}
+
 void printNotes(Context& ctx, const RecipeRun& run) {
     for (const RecipeFile& file : run.files)
         for (const std::string& note : file.notes)
@@ -59,7 +85,9 @@ int runApply(Context& ctx, const std::vector<std::string>& argv) {
     std::optional<FolderLock> lock;
     if (args.has("--in-place") && !dryRun && !check)
         lock.emplace(in);
-    const RecipeRun run = runRecipe(recipe, in, ctx.divider);
+    const RecipeRun run = runRecipe(recipe, in, ctx.divider, conflictChoice(args, ctx.usage));
+    // A dry run shows the conflicts with the diff they belong to; a run tells them with its report.
+    printConflicts(dryRun ? ctx.out : ctx.err, run);
     if (dryRun) {
         for (const RecipeFile& file : run.files) {
             if (!file.changed)
@@ -75,6 +103,10 @@ int runApply(Context& ctx, const std::vector<std::string>& argv) {
     if (!passed)
         throw ExpectedProblem(
             "A step matched no record or changed nothing (--strict); nothing written.");
+    if (run.blocked())
+        throw ExpectedProblem(withThousands(run.conflictCount()) +
+                              (run.conflictCount() == 1 ? " conflict" : " conflicts") +
+                              " (--on-conflict fail); nothing written.");
     if (dryRun)
         return 0;
     if (check) {
@@ -102,6 +134,24 @@ int runRecipeCheck(Context& ctx, const std::vector<std::string>& argv) {
     }
     ctx.out << recipe.steps.size() << (recipe.steps.size() == 1 ? " step" : " steps")
             << ", ready to apply\n";
+    return 0;
+}
+
+int runRecipeCapture(Context& ctx, const std::vector<std::string>& argv) {
+    Args args(ctx, argv);
+    args.expectPositional(2, 2, ctx.usage);
+    const std::string out = args.required("-o");
+    const CapturedRecipe captured =
+        captureTuning(args.positional()[0], args.positional()[1], ctx.divider);
+    printLine(ctx.err, captured.counts.summary());
+    // -o naming a file the capture read would put the recipe in place of a record file.
+    for (const std::string& path : captured.read) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(out, path, ec) && !ec)
+            throw ExpectedProblem("-o names " + path +
+                                  ", a record file the capture read; nothing was written.");
+    }
+    writeFileAtomic(out, captured.text);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "recipes/recipe.h"
 
 #include "app/tomlshape.h"
+#include "records/table/table.h"
 #include "records/text/textfile.h"
 
 #include <toml++/toml.h>
@@ -57,12 +58,19 @@ class Fields {
     std::vector<Item> items_;
 };
 
+// A text that stays one line of a record file: a line end (CR, LF, U+2028, U+2029, as the
+// readers of these files end lines) would make it two.
+bool isOneLine(std::string_view text) {
+    return text.find_first_of("\r\n") == std::string_view::npos && unicodeLineEnd(text).empty();
+}
+
 const std::vector<std::string_view>& operationKeys() {
     // In the order of RecipeOperation's alternatives; add-spoil, an add-drop into the spoil list,
     // comes last.
-    static const std::vector<std::string_view> keys{"change",   "add-drop",      "remove-drop",
-                                                    "fill",     "round",         "replace",
-                                                    "set-drop", "correct-drops", "add-spoil"};
+    static const std::vector<std::string_view> keys{
+        "change",        "add-drop",  "remove-drop",   "fill", "round",
+        "replace",       "set-drop",  "correct-drops", "set",  "add-record",
+        "remove-record", "set-lines", "add-spoil"};
     return keys;
 }
 
@@ -173,6 +181,22 @@ class Reader {
         return out;
     }
 
+    // Texts in brackets: the conditions of an `after`, the lines of set-lines.
+    std::vector<std::string> texts(const toml::node* node, std::string_view name) {
+        std::vector<std::string> out;
+        if (!node)
+            return out;
+        const auto* array = node->as_array();
+        if (!array) {
+            mistake(node->source(), std::string(name) + " must be a list of texts in brackets");
+            return out;
+        }
+        for (const toml::node& element : *array)
+            if (auto t = text(&element, name))
+                out.push_back(*t);
+        return out;
+    }
+
     // A column as the CLI's --column takes it: a header key or a grid position.
     std::optional<std::string> column(const Fields& op, std::string_view opName,
                                       bool required = true) {
@@ -200,6 +224,8 @@ class Reader {
     std::optional<RecipeOperation> change(const Fields& op);
     std::optional<RecipeOperation> addDrop(const Fields& op, std::string_view key);
     std::optional<RecipeOperation> replace(const Fields& op);
+    std::optional<RecipeOperation> lineOperation(const Fields& op, std::string_view key,
+                                                 const toml::node& at, bool hasWhere);
     std::optional<RecipeStep> step(const Fields& table, size_t number);
 
   private:
@@ -291,6 +317,53 @@ std::optional<RecipeOperation> Reader::replace(const Fields& op) {
     return step;
 }
 
+std::optional<RecipeOperation> Reader::lineOperation(const Fields& op, std::string_view key,
+                                                     const toml::node& at, bool hasWhere) {
+    if (key == "set") {
+        onlyKeys(op, {"column", "value", "from"}, "set");
+        SetStep set;
+        set.column = column(op, "set").value_or("");
+        set.value = requiredText(op, "value", "set").value_or("");
+        set.from = requiredText(op, "from", "set").value_or("");
+        // Without a where the step would set the cell of every record: not what a set is for.
+        if (!hasWhere)
+            mistake(at.source(), "set needs a where naming its record");
+        return set;
+    }
+    if (key == "remove-record") {
+        onlyKeys(op, {}, "remove-record");
+        // Without a where every record would go.
+        if (!hasWhere)
+            mistake(at.source(), "remove-record needs a where naming its records");
+        return RemoveRecordStep{};
+    }
+    // add-record and set-lines say where they stand with `after`; a where would be a second,
+    // different answer.
+    if (hasWhere)
+        mistake(at.source(), std::string(key) + " names its place with after, not where");
+    if (key == "add-record") {
+        onlyKeys(op, {"text", "after"}, "add-record");
+        AddRecordStep add;
+        add.text = requiredText(op, "text", "add-record").value_or("");
+        add.after = texts(op.get("after"), "after");
+        // The text is one line of the file: a line end would make it two.
+        if (op.get("text") && (add.text.empty() || !isOneLine(add.text)))
+            mistake(op.get("text")->source(), "text must be one record line");
+        return add;
+    }
+    onlyKeys(op, {"after", "from", "to"}, "set-lines");
+    SetLinesStep lines;
+    lines.after = texts(op.get("after"), "after");
+    lines.from = texts(op.get("from"), "from");
+    lines.to = texts(op.get("to"), "to");
+    if (!op.get("from") || !op.get("to"))
+        mistake(at.source(), "set-lines needs from and to");
+    for (const std::string& line : lines.to)
+        if (!isOneLine(line))
+            mistake(op.get("to")->source(), "each text of to must be one line");
+    return lines;
+}
+
 std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
     std::vector<std::string_view> allowed{"note", "file", "where"};
     allowed.insert(allowed.end(), operationKeys().begin(), operationKeys().end());
@@ -375,6 +448,9 @@ std::optional<RecipeStep> Reader::step(const Fields& table, size_t number) {
         fill.column = column(op, "fill").value_or("");
         fill.text = requiredText(op, "text", "fill").value_or("");
         operation = fill;
+    } else if (found[0] == "set" || found[0] == "add-record" || found[0] == "remove-record" ||
+               found[0] == "set-lines") {
+        operation = lineOperation(op, found[0], opNode, !step.where.empty());
     } else if (found[0] == "round") {
         onlyKeys(op, {"column"}, "round");
         operation = RoundStep{column(op, "round").value_or("")};
@@ -414,6 +490,12 @@ RecordFormat recipeFileFormat(std::string_view kind) {
     if (kind == "skilldata")
         return RecordFormat::Skill;
     return RecordFormat::Npc;
+}
+
+bool changesLines(const RecipeOperation& operation) {
+    return std::holds_alternative<AddRecordStep>(operation) ||
+           std::holds_alternative<RemoveRecordStep>(operation) ||
+           std::holds_alternative<SetLinesStep>(operation);
 }
 
 std::string_view operationName(const RecipeOperation& operation) {

@@ -70,8 +70,34 @@ struct SetDropStep {
 };
 // The groups whose shares sum over 100 scaled to 100 (correct-drops).
 struct CorrectDropsStep {};
+// One cell of the records the step's where names (set): `from` is the text the tuning started
+// from, so a release that changed the cell since is told apart from one that did not (a conflict).
+struct SetStep {
+    std::string column;
+    std::string value;
+    std::string from;
+};
+// A record added (add-record): its line as the file holds it, placed after the one record `after`
+// names (conditions, as a where), or before the first record when `after` is empty.
+struct AddRecordStep {
+    std::string text;
+    std::vector<std::string> after;
+};
+// The records the step's where names taken out of the file (remove-record); a where is required.
+struct RemoveRecordStep {};
+// The lines that are no records (comments, blank lines) standing after the one record `after`
+// names, or before the first record when `after` is empty: `from` as the tuning found them,
+// `to` as it left them (set-lines).
+struct SetLinesStep {
+    std::vector<std::string> after;
+    std::vector<std::string> from;
+    std::vector<std::string> to;
+};
 using RecipeOperation = std::variant<ChangeStep, AddDropStep, RemoveDropStep, FillStep, RoundStep,
-                                     ReplaceStep, SetDropStep, CorrectDropsStep>;
+                                     ReplaceStep, SetDropStep, CorrectDropsStep, SetStep,
+                                     AddRecordStep, RemoveRecordStep, SetLinesStep>;
+// Whether the operation adds, removes or rearranges lines of the file rather than cells.
+bool changesLines(const RecipeOperation& operation);
 
 struct RecipeStep {
     size_t number = 0; // 1 for the first

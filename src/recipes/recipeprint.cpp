@@ -53,6 +53,13 @@ void setColumn(toml::table& op, const std::string& column) {
         op.insert_or_assign("column", column);
 }
 
+toml::array textArray(const std::vector<std::string>& texts) {
+    toml::array array;
+    for (const std::string& t : texts)
+        array.push_back(t);
+    return array;
+}
+
 toml::table operationTable(const RecipeOperation& operation) {
     toml::table op;
     if (const auto* c = std::get_if<ChangeStep>(&operation)) {
@@ -90,6 +97,19 @@ toml::table operationTable(const RecipeOperation& operation) {
             setNumber(op, "chance", *sd->change.chance);
         if (sd->change.group)
             op.insert_or_assign("group", static_cast<std::int64_t>(sd->change.group));
+    } else if (const auto* set = std::get_if<SetStep>(&operation)) {
+        setColumn(op, set->column);
+        op.insert_or_assign("value", set->value);
+        op.insert_or_assign("from", set->from);
+    } else if (const auto* add = std::get_if<AddRecordStep>(&operation)) {
+        op.insert_or_assign("text", add->text);
+        if (!add->after.empty())
+            op.insert_or_assign("after", textArray(add->after));
+    } else if (const auto* lines = std::get_if<SetLinesStep>(&operation)) {
+        if (!lines->after.empty())
+            op.insert_or_assign("after", textArray(lines->after));
+        op.insert_or_assign("from", textArray(lines->from));
+        op.insert_or_assign("to", textArray(lines->to));
     } else if (const auto* r = std::get_if<RemoveDropStep>(&operation)) {
         op.insert_or_assign("item", r->item);
     } else if (const auto* f = std::get_if<FillStep>(&operation)) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 
 namespace aethrian {
 
@@ -59,7 +60,161 @@ std::vector<std::string> namedColumns(const RecipeOperation& operation) {
         return {op->column};
     if (const auto* op = std::get_if<ReplaceStep>(&operation))
         return op->column.empty() ? std::vector<std::string>{} : std::vector{op->column};
+    if (const auto* op = std::get_if<SetStep>(&operation))
+        return {op->column};
     return {};
+}
+
+// The conditions that say where a step's line operation stands (add-record's and set-lines'
+// `after`).
+const std::vector<std::string>* afterOf(const RecipeOperation& operation) {
+    if (const auto* op = std::get_if<AddRecordStep>(&operation))
+        return &op->after;
+    if (const auto* op = std::get_if<SetLinesStep>(&operation))
+        return &op->after;
+    return nullptr;
+}
+
+// How a conflict names its record: the bracket name and the ID, which the release shares with
+// the reference.
+std::string recordLabel(const Table& table, size_t row) {
+    return "[" + table.cell(row, kNameColumn) + "] (id " + table.cell(row, kIdColumn) + ")";
+}
+
+TableEdit planSet(const SetStep& op, const Table& table, const std::vector<size_t>& rows,
+                  RecipeStepReport& report, ConflictChoice onConflict) {
+    const size_t column = columnNamed(table, op.column);
+    TableEdit edit;
+    edit.label = "Set";
+    edit.writes = CellWrites::WholeCells;
+    for (const size_t r : rows) {
+        const std::string& now = table.cell(r, column);
+        if (now == op.value)
+            continue;
+        // The release changed the cell the tuning changed: which of the two is meant is the
+        // operator's choice, never a silent overwrite.
+        if (now != op.from) {
+            report.conflicts.push_back(
+                {recordLabel(table, r), table.cell(0, column), op.from, op.value, now});
+            if (onConflict != ConflictChoice::KeepTuned)
+                continue;
+        }
+        edit.cells.push_back({r, column, now, op.value});
+    }
+    return edit;
+}
+
+// The records of `table` that `alive` keeps, among `rows`.
+std::vector<size_t> keptRows(std::vector<size_t> rows, const std::vector<char>& alive) {
+    std::erase_if(rows, [&](size_t r) { return r >= alive.size() || !alive[r]; });
+    return rows;
+}
+
+// The records of a table by name and by the number of their ID: a step naming its record by
+// identity (set, remove-record, an after) finds it without reading every record, so a recipe of
+// 20,000 sets runs in linear time, also where thousands of records share a name or an ID.
+struct RecordIndex {
+    std::unordered_multimap<std::string, size_t> byName;
+    std::unordered_multimap<double, size_t> byId;
+
+    void add(const Table& table, size_t row) {
+        byName.emplace(table.cell(row, kNameColumn), row);
+        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
+            byId.emplace(*id, row);
+    }
+    // Before the record's name or ID changes.
+    void remove(const Table& table, size_t row) {
+        const auto drop = [row](auto& map, const auto& key) {
+            const auto [first, last] = map.equal_range(key);
+            for (auto it = first; it != last; ++it)
+                if (it->second == row) {
+                    map.erase(it);
+                    return;
+                }
+        };
+        drop(byName, table.cell(row, kNameColumn));
+        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
+            drop(byId, *id);
+    }
+};
+
+// Of two ranges, the one that ends first, found in steps of the shorter.
+template <class A, class B> bool firstIsShorter(A a, A aEnd, B b, B bEnd) {
+    for (;; ++a, ++b) {
+        if (a == aEnd)
+            return true;
+        if (b == bEnd)
+            return false;
+    }
+}
+
+// The rows passing `conditions` when they name records by identity (every condition a whole-cell
+// "is" or a number's "=", one of them "name is"): read from the index, not from every record.
+// nullopt for any other where, which the matcher answers.
+std::optional<std::vector<size_t>> identityRows(const std::vector<Condition>& conditions,
+                                                const Table& table, const RecordIndex& index) {
+    const Condition* byName = nullptr;
+    std::optional<double> id;
+    for (const Condition& c : conditions) {
+        const bool is = c.test == Condition::Test::Is && !c.ignoreCase;
+        if ((!is && c.test != Condition::Test::NumberEquals) || c.column < 0 ||
+            static_cast<size_t>(c.column) >= table.colCount())
+            return std::nullopt;
+        if (is && c.column == static_cast<int>(kNameColumn))
+            byName = &c;
+        if (!is && c.column == static_cast<int>(kIdColumn))
+            id = conditionNumber(c.text);
+    }
+    if (!byName)
+        return std::nullopt;
+    std::vector<size_t> candidates;
+    const auto [nameFirst, nameLast] = index.byName.equal_range(byName->text);
+    if (id) {
+        const auto [idFirst, idLast] = index.byId.equal_range(*id);
+        if (firstIsShorter(idFirst, idLast, nameFirst, nameLast)) {
+            for (auto it = idFirst; it != idLast; ++it)
+                candidates.push_back(it->second);
+        }
+    }
+    if (candidates.empty())
+        for (auto it = nameFirst; it != nameLast; ++it)
+            candidates.push_back(it->second);
+    std::vector<size_t> rows;
+    for (const size_t r : candidates) {
+        bool passes = r < table.rowCount();
+        for (const Condition& c : conditions) {
+            if (!passes)
+                break;
+            const std::string& cell = table.cell(r, static_cast<size_t>(c.column));
+            if (c.test == Condition::Test::Is) {
+                passes = cell == c.text;
+            } else {
+                const auto have = conditionNumber(cell), want = conditionNumber(c.text);
+                passes = have && want && *have == *want;
+            }
+        }
+        if (passes)
+            rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The records passing a step's conditions: through the index of names where they name records
+// by identity and an index is given, else through the matcher.
+std::vector<size_t> passingRows(const Table& table, const std::vector<Condition>& conditions,
+                                const RecordIndex* names) {
+    if (names)
+        if (auto rows = identityRows(conditions, table, *names))
+            return *rows;
+    return rowsPassing(table, conditions, "").rowsOf(table);
+}
+
+std::string quotedLines(const std::vector<std::string>& lines) {
+    std::string out = "[";
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? ", \"" : "\"") + lines[i] + "\"";
+    return out + "]";
 }
 
 TableEdit planChange(const ChangeStep& op, const Table& table, RecordFormat format, char divider,
@@ -170,16 +325,40 @@ std::string RecipeStepReport::line() const {
     text += withThousands(matched) + " of " + withThousands(records) + " records, ";
     if (cells == 0)
         return text + "changed nothing";
+    if (!counted.empty())
+        return text + withThousands(cells) + " " + counted;
     return text + withThousands(cells) + (cells == 1 ? " cell changed" : " cells changed");
 }
 
-TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
-                         char divider, RecipeStepReport& report) {
+std::string RecipeConflict::line(const std::string& fileName) const {
+    return fileName + " " + record + " " + column + ": reference \"" + reference + "\", tuned \"" +
+           tuned + "\", this release \"" + release + "\"";
+}
+
+size_t RecipeRun::conflictCount() const {
+    size_t n = 0;
+    for (const RecipeStepReport& step : steps)
+        n += step.conflicts.size();
+    return n;
+}
+
+namespace {
+
+TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat format, char divider,
+                   RecipeStepReport& report, ConflictChoice onConflict,
+                   const std::vector<char>* alive, size_t keptCount,
+                   const RecordIndex* names = nullptr) {
+    if (changesLines(step.operation))
+        throw OperationError(std::string(operationName(step.operation)) +
+                             " adds or removes lines, which only a run on the files does");
     report.title = step.title();
-    report.records = table.recordCount();
+    report.records = alive ? keptCount : table.recordCount();
     RowSubset rows; // every record, as a command without --where
     if (!step.where.empty())
-        rows = rowsPassing(table, stepConditions(step, table), "");
+        rows = RowSubset::shown(passingRows(table, stepConditions(step, table), names), "");
+    // Records a step removed are no longer in the file: no later step may reach them.
+    if (alive)
+        rows = RowSubset::shown(keptRows(rows.rowsOf(table), *alive), "");
     report.matched = rows.rowsOf(table).size();
     // A column that left the file is an error even where no record passes: the step's target
     // vanished, and the warning for an empty match would hide why.
@@ -204,8 +383,12 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
             return setDropEntries(table, op.change, log, rows);
         else if constexpr (std::is_same_v<Op, CorrectDropsStep>)
             return correctDropShares(table, divider, log, rows);
-        else
+        else if constexpr (std::is_same_v<Op, SetStep>)
+            return planSet(op, table, rows.rowsOf(table), report, onConflict);
+        else if constexpr (std::is_same_v<Op, ReplaceStep>)
             return planReplace(op, table, rows);
+        else
+            return TableEdit{}; // refused above
     };
     TableEdit edit = std::visit(plan, step.operation);
     requireLawfulEdit(table, format, edit);
@@ -214,20 +397,154 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
     return edit;
 }
 
-RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider) {
+} // namespace
+
+TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
+                         char divider, RecipeStepReport& report, ConflictChoice onConflict) {
+    return planStep(step, table, format, divider, report, onConflict, nullptr, 0);
+}
+
+namespace {
+
+// A record file while a run edits it: its table, edited step by step without an undo history (a
+// run is never undone, and the history of a 20,000-record file's changes would hold every old and
+// new cell), and, once a step adds or removes a record or replaces lines, its lines laid out anew.
+struct OpenFile {
+    bool read = false;
+    Table table;
+    RecordSource source;
+    std::vector<char> touched; // per grid row: a step planned a cell of it
+    std::vector<char> alive;   // per grid row: the record is in the file
+    size_t kept = 0;           // records alive
+    std::optional<LineLayout> layout;
+    // Made when a step first names a record by identity, dropped when a step changes a name or
+    // an ID.
+    std::optional<RecordIndex> rowsOfName;
+
+    const RecordIndex& names() {
+        if (!rowsOfName) {
+            rowsOfName.emplace();
+            for (size_t r = 1; r < table.rowCount(); ++r)
+                rowsOfName->add(table, r);
+        }
+        return *rowsOfName;
+    }
+
+    LineLayout& lines() {
+        if (!layout)
+            layout.emplace(source, table.rowCount());
+        return *layout;
+    }
+};
+
+// The one record `after` names among those kept; 0 for none (`after` empty: the top of the
+// file). A record named twice is refused: where to stand would be a guess.
+size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& matched) {
+    matched = true;
+    if (after.empty())
+        return 0;
+    std::vector<Condition> conditions;
+    for (const std::string& text : after) {
+        try {
+            conditions.push_back(parseCondition(text, file.table));
+        } catch (const ExpectedProblem& e) {
+            throw ExpectedProblem("after \"" + text + "\": " + e.what());
+        }
+    }
+    const std::vector<size_t> rows =
+        keptRows(passingRows(file.table, conditions, &file.names()), file.alive);
+    if (rows.size() > 1)
+        throw ExpectedProblem("after names " + withThousands(rows.size()) +
+                              " records; it must name one");
+    matched = !rows.empty();
+    return rows.empty() ? 0 : rows[0];
+}
+
+// The steps that add, remove and replace lines, on the file's layout.
+void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
+                 RecipeStepReport& report, ConflictChoice onConflict) {
+    report.records = file.kept;
+    if (std::holds_alternative<RemoveRecordStep>(step.operation)) {
+        const std::vector<size_t> rows = keptRows(
+            passingRows(file.table, stepConditions(step, file.table), &file.names()), file.alive);
+        file.lines();
+        for (const size_t r : rows)
+            file.alive[r] = 0;
+        file.kept -= rows.size();
+        report.matched = report.cells = rows.size();
+        report.counted = rows.size() == 1 ? "record removed" : "records removed";
+        return;
+    }
+    bool matched = false;
+    if (const auto* add = std::get_if<AddRecordStep>(&step.operation)) {
+        const size_t after = recordAfter(add->after, file, matched);
+        report.matched = matched ? 1 : 0;
+        if (!matched)
+            return;
+        Table::Row row = recordRow(format, add->text, file.table.colCount());
+        // A record of the same identity already there: the release made it, or an earlier run.
+        const auto [first, last] = file.names().byName.equal_range(row[kNameColumn]);
+        std::vector<size_t> sameId;
+        for (auto it = first; it != last; ++it)
+            sameId.push_back(it->second);
+        std::sort(sameId.begin(), sameId.end());
+        for (const size_t r : sameId) {
+            if (!file.alive[r] || file.table.cell(r, kIdColumn) != row[kIdColumn] ||
+                file.table.cell(r, kNameColumn) != row[kNameColumn] ||
+                file.table.cell(r, kTypeColumn) != row[kTypeColumn])
+                continue;
+            const std::string there = file.lines().recordText(r, file.source);
+            if (there == add->text && !file.touched[r])
+                return;
+            report.conflicts.push_back(
+                {recordLabel(file.table, r), "record", "(none)", add->text, there});
+            if (onConflict != ConflictChoice::KeepTuned)
+                return;
+            file.alive[r] = 0;
+            --file.kept;
+        }
+        file.table.appendRow(std::move(row));
+        const size_t added = file.table.rowCount() - 1;
+        if (file.rowsOfName)
+            file.rowsOfName->add(file.table, added);
+        file.alive.push_back(1);
+        file.touched.push_back(0);
+        ++file.kept;
+        file.lines().addRecord(added, add->text, after, file.alive);
+        report.cells = 1;
+        report.counted = "record added";
+        return;
+    }
+    const auto& set = std::get<SetLinesStep>(step.operation);
+    const size_t after = recordAfter(set.after, file, matched);
+    report.matched = matched ? 1 : 0;
+    if (!matched)
+        return;
+    const std::vector<std::string> now = file.lines().linesAfter(after, file.alive, file.source);
+    if (now == set.to)
+        return;
+    if (now != set.from) {
+        report.conflicts.push_back(
+            {after == 0 ? "(top of the file)" : recordLabel(file.table, after), "lines",
+             quotedLines(set.from), quotedLines(set.to), quotedLines(now)});
+        if (onConflict != ConflictChoice::KeepTuned)
+            return;
+    }
+    file.lines().setLinesAfter(after, set.to, file.alive);
+    report.cells = std::max<size_t>(1, set.to.size());
+    report.counted = "lines set";
+}
+
+} // namespace
+
+RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
+                    ConflictChoice onConflict) {
     const ServerSearch search = searchServerFolder(folder, recipeFileKinds());
     const ServerFiles& found = search.files;
-    // Each file's table, edited step by step without an undo history: a run is never undone,
-    // and the history of a 20,000-record file's changes would hold every old and new cell.
-    struct Open {
-        bool read = false;
-        Table table;
-        RecordSource source;
-        std::vector<char> touched; // per grid row: a step planned a cell of it
-    };
-    std::map<std::string, Open> open;
+    std::map<std::string, OpenFile> open;
     RecipeRun run;
     run.folder = folder;
+    run.onConflict = onConflict;
     for (const RecipeStep& step : recipe.steps) {
         RecipeStepReport report;
         report.title = step.title();
@@ -238,38 +555,63 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         namedAfter(step, fileName, [&] {
             if (at == found.end())
                 throw ExpectedProblem(missingFile(search, step.file, folder));
-            Open& file = open[step.file];
+            OpenFile& file = open[step.file];
+            const RecordFormat format = recipeFileFormat(step.file);
             if (!file.read) {
-                file.source = openRecordSource(recipeFileFormat(step.file), at->second, file.table);
+                file.source = openRecordSource(format, at->second, file.table);
                 file.read = true;
                 file.touched.assign(file.table.rowCount(), 0);
+                file.alive.assign(file.table.rowCount(), 1);
+                file.kept = file.table.recordCount();
                 RecipeFile entry;
                 entry.kind = step.file;
                 entry.path = at->second;
                 entry.relative = fs::path(at->second).lexically_relative(folder).string();
                 run.files.push_back(std::move(entry));
             }
-            TableEdit edit =
-                planRecipeStep(step, file.table, recipeFileFormat(step.file), divider, report);
+            if (changesLines(step.operation)) {
+                runLineStep(step, file, format, report, onConflict);
+                return;
+            }
+            TableEdit edit = planStep(step, file.table, format, divider, report, onConflict,
+                                      file.layout ? &file.alive : nullptr, file.kept,
+                                      step.where.empty() ? nullptr : &file.names());
             // The lines around the records stay where they are, so the records must too.
             if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
                 throw OperationError("a step may not move, add or remove records");
-            for (const CellChange& c : edit.cells)
+            // A record whose name or ID changes moves in the index, in place of a new index.
+            std::vector<size_t> renamed;
+            for (const CellChange& c : edit.cells) {
                 file.touched[c.row] = 1;
+                if (file.rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
+                    renamed.push_back(c.row);
+            }
+            std::sort(renamed.begin(), renamed.end());
+            renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
+            for (const size_t r : renamed)
+                file.rowsOfName->remove(file.table, r);
             applyEdit(file.table, edit);
+            for (const size_t r : renamed)
+                file.rowsOfName->add(file.table, r);
         });
         run.steps.push_back(std::move(report));
     }
     // Every file is made before anything is written: one that cannot be leaves every file as
     // it was.
     for (RecipeFile& file : run.files) {
-        Open& o = open.at(file.kind);
-        std::vector<size_t> rows;
-        for (size_t r = 1; r < o.touched.size(); ++r)
-            if (o.touched[r])
-                rows.push_back(r);
-        RewrittenFile written = rewriteRecords(o.source, o.table, recipeFileFormat(file.kind), rows,
-                                               divider, fs::path(file.path).filename().string());
+        OpenFile& o = open.at(file.kind);
+        const RecordFormat format = recipeFileFormat(file.kind);
+        const std::string name = fs::path(file.path).filename().string();
+        RewrittenFile written;
+        if (o.layout) {
+            written = o.layout->write(o.source, o.table, format, o.alive, o.touched, divider, name);
+        } else {
+            std::vector<size_t> rows;
+            for (size_t r = 1; r < o.touched.size(); ++r)
+                if (o.touched[r])
+                    rows.push_back(r);
+            written = rewriteRecords(o.source, o.table, format, rows, divider, name);
+        }
         file.changed = written.changed;
         file.bytes = std::move(written.bytes);
         file.notes = std::move(written.notes);
@@ -278,6 +620,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         // The table and the decoded text are done with: the next file's need the room.
         o.table = Table();
         o.source = {};
+        o.layout.reset();
     }
     return run;
 }
@@ -317,6 +660,11 @@ RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char d
         TableEdit edit = namedAfter(step, fileName, [&] {
             return planRecipeStep(step, table, document->format(), divider, planned.report);
         });
+        // A set's conflict is the apply's question to the operator, which the editor does not
+        // ask yet: it refuses rather than leave the cell silently.
+        if (!planned.report.conflicts.empty())
+            throw OperationError(step.title() + ": " +
+                                 planned.report.conflicts.front().line(fileName));
         // The whole edit carries cells only: rows moved or added by one step would shift the
         // cells of the next.
         if (!edit.order.empty() || !edit.appended.empty())
@@ -346,6 +694,12 @@ std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {
 }
 
 void writeRecipeRun(const RecipeRun& run, const std::string& outFolder) {
+    // A conflict left unresolved is a cell the run did not decide: writing would pass it off as
+    // done.
+    if (run.blocked())
+        throw ExpectedProblem("The recipe meets " + withThousands(run.conflictCount()) +
+                              (run.conflictCount() == 1 ? " conflict" : " conflicts") +
+                              "; nothing was written.");
     std::vector<FileReplacement> replacements;
     std::vector<const RecipeFile*> written;
     for (const RecipeFile& file : run.files) {
@@ -425,7 +779,14 @@ std::vector<std::string> checkRecipeAgainst(const Recipe& recipe, const std::str
         const std::string where = step.title() + ": " + fs::path(at->second).filename().string();
         try {
             stepConditions(step, table);
+            if (const auto* after = afterOf(step.operation))
+                for (const std::string& text : *after)
+                    parseCondition(text, table);
+            if (const auto* add = std::get_if<AddRecordStep>(&step.operation))
+                recordRow(recipeFileFormat(step.file), add->text, table.colCount());
         } catch (const ExpectedProblem& e) {
+            mistakes.push_back(where + ": " + e.what());
+        } catch (const OperationError& e) {
             mistakes.push_back(where + ": " + e.what());
         }
         for (const std::string& column : namedColumns(step.operation)) {

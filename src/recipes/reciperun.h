@@ -14,6 +14,21 @@
 
 namespace aethrian {
 
+// A set step (or set-lines, add-record) meeting a cell that holds neither the text the tuning
+// started from nor the tuned one: the release changed what was tuned.
+struct RecipeConflict {
+    std::string record; // "[orc_grunt] (id 20001)"
+    std::string column; // the header key; "lines" for set-lines, "record" for add-record
+    std::string reference, tuned, release;
+    // "npcdata.txt [orc_grunt] (id 20001) acquire_exp_rate: reference "1", tuned "5", this
+    // release "2""
+    std::string line(const std::string& fileName) const;
+};
+
+// What a run does where a conflict stands: stop and write nothing (the default), write the tuned
+// text over the release's, or keep the release's.
+enum class ConflictChoice { Fail, KeepTuned, KeepRelease };
+
 // What one step did, for the report line.
 struct RecipeStepReport {
     std::string title; // "step 1 (x5 experience above level 60)"
@@ -21,13 +36,17 @@ struct RecipeStepReport {
     size_t matched = 0;
     size_t records = 0;
     size_t cells = 0; // cells whose text the step changed
+    // What `cells` counts when not cells: "records added", "records removed", "lines set".
+    std::string counted;
+    std::vector<RecipeConflict> conflicts;
 
     // "step 1 (...): npcdata.txt, 1,204 of 20,000 records, 1,204 cells changed", for a step
     // that matched nothing "step 3: npcdata.txt, matched no record (of 20,000)", and for one that
     // matched records but changed no cell (multiply = 1) "..., 6 of 6 records, changed nothing".
     std::string line() const;
-    // A step that did nothing: the run's warning, and its error under --strict.
-    bool didNothing() const { return matched == 0 || cells == 0; }
+    // A step that did nothing: the run's warning, and its error under --strict. A step whose
+    // cells were conflicts did what it was told with them; its conflicts say so.
+    bool didNothing() const { return conflicts.empty() && (matched == 0 || cells == 0); }
 };
 
 // A record file a recipe named: where it was read, where it stands inside the folder, what it
@@ -48,13 +67,21 @@ struct RecipeRun {
     std::string folder; // the folder the files were found in
     std::vector<RecipeStepReport> steps;
     std::vector<RecipeFile> files; // in the order the steps first named them
+    ConflictChoice onConflict = ConflictChoice::Fail;
+
+    size_t conflictCount() const;
+    // Conflicts stand and the run was told to fail on them: nothing may be written.
+    bool blocked() const { return onConflict == ConflictChoice::Fail && conflictCount() > 0; }
 };
 
 // The edit one step plans on `table` (a file of `format`), over the records its where lets
 // through; fills the report's counts. The operations are the ones the CLI's commands run, so a
 // step and its command plan the same edit. A failure names the cell, as the command's does.
+// A set step's conflicts go into the report and are resolved as `onConflict` says (under Fail the
+// cell is left as it is).
 TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
-                         char divider, RecipeStepReport& report);
+                         char divider, RecipeStepReport& report,
+                         ConflictChoice onConflict = ConflictChoice::Fail);
 
 // A recipe planned on tables already open (the editor's): what each step would change, and per
 // file the one edit that makes every step's changes, so applying a recipe is one undo step per
@@ -84,10 +111,12 @@ bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf);
 
 // Runs every step in order on the record files found in `folder` (by the whole-server check's
 // name rules), each file read once, and makes every changed file's bytes: nothing is written. A
-// changed file keeps every byte no step changed (recipewrite.h). A step that fails ends the run
-// with an OperationError naming the step, the file and the cell; a step may not move or add
-// records (none does), since the lines around records stay where they are.
-RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider);
+// changed file keeps every byte no step changed (recipewrite.h): records added, removed or lines
+// replaced leave every other line as it was. A step that fails ends the run with an
+// OperationError naming the step, the file and the cell. Conflicts are resolved as `onConflict`
+// says; under Fail they stay in the reports and the run is blocked (writeRecipeRun refuses it).
+RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
+                    ConflictChoice onConflict = ConflictChoice::Fail);
 
 // Where a changed file goes: under `outFolder` at its relative path, or, when it is "", back
 // where it was read.

@@ -238,6 +238,15 @@ class LineRewrite {
     std::string name_; // the record's name as the file has it
 };
 
+// Whether `bytes` as written can be read as the encoding the source had; a file without a mark is
+// told by its bytes, so new values must not make a Windows-1252 file read as UTF-8.
+void requireSameEncoding(const RecordSource& source, const std::string& bytes,
+                         const std::string& fileName) {
+    if (source.encoding == TextEncoding::Windows1252 && isValidUtf8(bytes))
+        throw OperationError(fileName + ": written with its new values, the Windows-1252 file "
+                                        "would read back as UTF-8; nothing was written");
+}
+
 } // namespace
 
 RecordSource openRecordSource(RecordFormat format, const std::string& path, Table& table) {
@@ -251,9 +260,13 @@ RecordSource openRecordSource(RecordFormat format, const std::string& path, Tabl
 }
 
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table) {
+    RecordText text = RecordDocument::textOf(bytes);
+    return recordSourceOf(format, std::move(bytes), std::move(text), table);
+}
+
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, RecordText text, Table& table) {
     RecordSource source;
     source.bytes = std::move(bytes);
-    RecordText text = RecordDocument::textOf(source.bytes);
     source.encoding = text.encoding;
     const size_t lines = text.lines.size();
     LoadedRecords loaded = RecordDocument::load(format, std::move(text));
@@ -300,10 +313,183 @@ RewrittenFile rewriteRecords(const RecordSource& source, const Table& table, Rec
     bytes.append(source.bytes, copied);
     // A file without a byte-order mark is told by its bytes: new values must not make a
     // Windows-1252 file read as UTF-8 (nor the reverse, which valid UTF-8 values cannot do).
-    if (source.encoding == TextEncoding::Windows1252 && isValidUtf8(bytes))
-        throw OperationError(fileName + ": written with its new values, the Windows-1252 file "
-                                        "would read back as UTF-8; nothing was written");
+    requireSameEncoding(source, bytes, fileName);
     return out;
+}
+
+LineLayout::LineLayout(const RecordSource& source, size_t rows) : nodeOfRow_(rows, kNone) {
+    std::vector<size_t> rowOfLine(source.lines.size(), 0);
+    for (size_t r = 0; r < source.rowLines.size(); ++r)
+        rowOfLine[source.rowLines[r]] = r + 1;
+    lines_.reserve(source.lines.size());
+    for (size_t i = 0; i < source.lines.size(); ++i) {
+        Line line;
+        line.source = i;
+        line.row = rowOfLine[i];
+        line.next = i + 1 < source.lines.size() ? i + 1 : kNone;
+        if (line.row != 0 && line.row < nodeOfRow_.size())
+            nodeOfRow_[line.row] = i;
+        lines_.push_back(std::move(line));
+    }
+    head_ = lines_.empty() ? kNone : 0;
+}
+
+std::pair<size_t, size_t> LineLayout::firstRecord(const std::vector<char>& alive) const {
+    size_t before = kNone;
+    for (size_t n = head_; n != kNone; before = n, n = lines_[n].next)
+        if (lines_[n].row != 0 && alive[lines_[n].row])
+            return {before, n};
+    return {before, kNone};
+}
+
+size_t LineLayout::insertAfter(size_t node, Line line) {
+    const size_t index = lines_.size();
+    if (node == kNone) {
+        line.next = head_;
+        head_ = index;
+    } else {
+        line.next = lines_[node].next;
+        lines_[node].next = index;
+    }
+    lines_.push_back(std::move(line));
+    return index;
+}
+
+void LineLayout::addRecord(size_t row, std::string text, size_t after,
+                           const std::vector<char>& alive) {
+    Line line;
+    line.row = row;
+    line.text = std::move(text);
+    size_t node = kNone;
+    if (after != 0) {
+        node = nodeOfRow_[after];
+    } else {
+        // Before the first record, after the lines heading the file; at the end of a file
+        // without records.
+        const auto [before, first] = firstRecord(alive);
+        node = before;
+    }
+    if (nodeOfRow_.size() <= row)
+        nodeOfRow_.resize(row + 1, kNone);
+    nodeOfRow_[row] = insertAfter(node, std::move(line));
+}
+
+std::vector<std::string> LineLayout::linesAfter(size_t after, const std::vector<char>& alive,
+                                                const RecordSource& source) const {
+    std::vector<std::string> out;
+    size_t n = after == 0 ? head_ : lines_[nodeOfRow_[after]].next;
+    for (; n != kNone; n = lines_[n].next) {
+        const Line& line = lines_[n];
+        if (line.row != 0 && alive[line.row])
+            break;
+        if (line.row != 0 || line.dropped)
+            continue;
+        if (line.source == kNone) {
+            out.push_back(line.text);
+        } else {
+            const EncodedLine& place = source.lines[line.source];
+            out.push_back(decodeAs(std::string_view(source.bytes).substr(place.begin, place.text),
+                                   source.encoding));
+        }
+    }
+    return out;
+}
+
+void LineLayout::setLinesAfter(size_t after, const std::vector<std::string>& lines,
+                               const std::vector<char>& alive) {
+    const size_t start = after == 0 ? kNone : nodeOfRow_[after];
+    for (size_t n = start == kNone ? head_ : lines_[start].next; n != kNone; n = lines_[n].next) {
+        if (lines_[n].row != 0 && alive[lines_[n].row])
+            break;
+        if (lines_[n].row == 0)
+            lines_[n].dropped = true;
+    }
+    size_t at = start;
+    for (const std::string& text : lines) {
+        Line line;
+        line.text = text;
+        at = insertAfter(at, std::move(line));
+    }
+}
+
+std::string LineLayout::recordText(size_t row, const RecordSource& source) const {
+    const Line& line = lines_[nodeOfRow_[row]];
+    if (line.source == kNone)
+        return line.text;
+    const EncodedLine& place = source.lines[line.source];
+    return decodeAs(std::string_view(source.bytes).substr(place.begin, place.text),
+                    source.encoding);
+}
+
+RewrittenFile LineLayout::write(const RecordSource& source, const Table& table, RecordFormat format,
+                                const std::vector<char>& alive, const std::vector<char>& touched,
+                                char divider, const std::string& fileName) const {
+    RewrittenFile out;
+    std::string& bytes = out.bytes;
+    const std::string_view all(source.bytes);
+    bytes.reserve(all.size() + all.size() / 16);
+    // The mark before the first line, and the line end new lines take: the file's first.
+    bytes.append(all.substr(0, source.lines.empty() ? all.size() : source.lines[0].begin));
+    std::string lineEnd;
+    for (const EncodedLine& place : source.lines)
+        if (place.end > 0) {
+            lineEnd = all.substr(place.begin + place.text, place.end);
+            break;
+        }
+    if (lineEnd.empty())
+        appendEncoded(lineEnd, "\r\n", source.encoding);
+    const bool finalLineEnd = source.lines.empty() || source.lines.back().end > 0;
+    size_t written = 0;
+    size_t lastEnd = 0; // the size of the line end after the last line written
+    for (size_t n = head_; n != kNone; n = lines_[n].next) {
+        const Line& line = lines_[n];
+        if (line.dropped || (line.row != 0 && !alive[line.row]))
+            continue;
+        ++written;
+        std::string text;
+        std::optional<std::string> rewritten;
+        if (line.row != 0 && touched[line.row]) {
+            text = recordText(line.row, source);
+            LineRewrite rewrite(table, format, line.row, divider, fileName);
+            rewritten = rewrite.rewrite(text, out.notes, written);
+            if (rewritten && !appendEncoded(bytes, *rewritten, source.encoding))
+                throw rewrite.unencodable(source.encoding);
+        }
+        if (rewritten) {
+            // Written above, in the file's encoding.
+        } else if (line.source != kNone) {
+            const EncodedLine& place = source.lines[line.source];
+            bytes.append(all.substr(place.begin, place.text));
+        } else if (!appendEncoded(bytes, line.text, source.encoding)) {
+            throw OperationError(fileName + ": a new line holds a character the file's "
+                                            "encoding cannot hold; nothing was written");
+        }
+        std::string_view own;
+        if (line.source != kNone) {
+            const EncodedLine& place = source.lines[line.source];
+            own = all.substr(place.begin + place.text, place.end);
+        }
+        if (own.empty())
+            own = lineEnd;
+        bytes.append(own);
+        lastEnd = own.size();
+    }
+    if (!finalLineEnd && written > 0)
+        bytes.resize(bytes.size() - lastEnd);
+    requireSameEncoding(source, bytes, fileName);
+    out.changed = bytes != source.bytes;
+    if (!out.changed)
+        return {};
+    return out;
+}
+
+Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns) {
+    LoadedRecords loaded = RecordDocument::load(format, RecordDocument::textOf(line));
+    if (loaded.table.recordCount() != 1)
+        throw OperationError("not one record line of the file: " + std::string(line));
+    Table::Row row = loaded.table.row(1);
+    row.resize(columns);
+    return row;
 }
 
 } // namespace aethrian

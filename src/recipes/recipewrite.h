@@ -31,6 +31,9 @@ struct RecordSource {
 RecordSource openRecordSource(RecordFormat format, const std::string& path, Table& table);
 // The same for bytes already read.
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table);
+// The same for bytes already decoded (`text` is RecordDocument::textOf(bytes)), for a reader
+// that keeps the decoded lines for itself too.
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, RecordText text, Table& table);
 
 struct RewrittenFile {
     std::string bytes;
@@ -51,5 +54,56 @@ struct RewrittenFile {
 RewrittenFile rewriteRecords(const RecordSource& source, const Table& table, RecordFormat format,
                              const std::vector<size_t>& rows, char divider,
                              const std::string& fileName);
+
+// The lines of a record file once records have been added or removed and lines that are no
+// records replaced: the source's lines in their order, new lines between them. A linked list, so
+// placing a line after a record costs the same in a file of 20,000 records as in one of 20.
+class LineLayout {
+  public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    struct Line {
+        size_t source = kNone; // the source line it is, or kNone for a new one
+        size_t row = 0;        // the grid row of its record; 0 for a line that is no record
+        std::string text;      // a new line's text
+        bool dropped = false;  // a line that is no record, replaced
+        size_t next = kNone;
+    };
+
+    // The source's lines as they stand; `rows` is the table's row count.
+    LineLayout(const RecordSource& source, size_t rows);
+
+    // Places the record of grid row `row` (a new one, its line `text`) after the record of grid
+    // row `after`, or before the first record `alive` keeps when `after` is 0.
+    void addRecord(size_t row, std::string text, size_t after, const std::vector<char>& alive);
+    // The lines that are no records after the record of grid row `after` (0: before the first
+    // record), up to the next record `alive` keeps.
+    std::vector<std::string> linesAfter(size_t after, const std::vector<char>& alive,
+                                        const RecordSource& source) const;
+    void setLinesAfter(size_t after, const std::vector<std::string>& lines,
+                       const std::vector<char>& alive);
+    // The text of the record line of grid row `row` as the file had it (or the added text).
+    std::string recordText(size_t row, const RecordSource& source) const;
+
+    // The file: every kept line in order, records of `touched` rows with the table's values (as
+    // rewriteRecords writes them), removed records left out. New lines take the file's line end
+    // and encoding; a file without a final line end keeps having none.
+    RewrittenFile write(const RecordSource& source, const Table& table, RecordFormat format,
+                        const std::vector<char>& alive, const std::vector<char>& touched,
+                        char divider, const std::string& fileName) const;
+
+  private:
+    // The node before which the first kept record stands (kNone: the list's start), and that
+    // record's node (kNone when none is kept).
+    std::pair<size_t, size_t> firstRecord(const std::vector<char>& alive) const;
+    size_t insertAfter(size_t node, Line line);
+
+    std::vector<Line> lines_;
+    std::vector<size_t> nodeOfRow_;
+    size_t head_ = kNone;
+};
+
+// The cells of one record line of a file of `format`, in a row of `columns` cells as a load of
+// the file would fill it. Not one record: OperationError.
+Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns);
 
 } // namespace aethrian

@@ -95,12 +95,15 @@ TEST(RecipeReader, EveryKindOfMistakeIsNamedAtItsPlace) {
          "2:1: unknown key 'steps' in the recipe (expected recipe or step)\n"},
         {kHead + "chnage = { column = 4, add = 1 }\n",
          "2:1: step 1 needs exactly one operation (change, add-drop, remove-drop, fill, round, "
-         "replace, set-drop, correct-drops or add-spoil)\n"
+         "replace, set-drop, correct-drops, set, add-record, remove-record, set-lines or "
+         "add-spoil)\n"
          "4:1: unknown key 'chnage' in a step (expected note, file, where, change, add-drop, "
-         "remove-drop, fill, round, replace, set-drop, correct-drops or add-spoil)\n"},
+         "remove-drop, fill, round, replace, set-drop, correct-drops, set, add-record, "
+         "remove-record, set-lines or add-spoil)\n"},
         {kHead + "round = { column = 4 }\nfill = { column = 4, text = \"x\" }\n",
          "2:1: step 1 needs exactly one operation (change, add-drop, remove-drop, fill, round, "
-         "replace, set-drop, correct-drops or add-spoil), not fill or round\n"},
+         "replace, set-drop, correct-drops, set, add-record, remove-record, set-lines or "
+         "add-spoil), not fill or round\n"},
         {kHead + "change = { column = 4, multiply = \"5\" }\n",
          "4:35: multiply must be a number\n"},
         {kHead + "change = { column = 4, multiply = 5, colour = 1 }\n",
