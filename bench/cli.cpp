@@ -214,6 +214,17 @@ void commandsAt(const std::string& dir, size_t n) {
     // and writing it.
     time("drops", {"drops", npc}, {npc});
     time("correct-drops", {"correct-drops", npc, "-o", out}, {npc});
+    // The drop-list edits, each reading the lists into their parts: within 3x of reading and
+    // writing the file.
+    time("add-spoil", {"add-spoil", npc, "--item", itemName(1), "-o", out}, {npc});
+    time("remove-drop", {"remove-drop", npc, "--item", itemName(1), "-o", out}, {npc});
+    time("change grouped list --multiply",
+         {"change", npc, "--column", "additional_make_multi_list", "--multiply", "2", "-o", out},
+         {npc});
+    time("change flat list --multiply --adena-only",
+         {"change", npc, "--column", "corpse_make_list", "--multiply", "2", "--adena-only", "-o",
+          out},
+         {npc});
     time("check items-exist", {"check", "items-exist", npc, item}, {npc, item});
     time("check not-dropped", {"check", "not-dropped", item, npc}, {item, npc});
     time("check monsters", {"check", "monsters", npcpos, npc}, {npcpos, npc});

@@ -3,8 +3,10 @@
 #include "harness.h"
 #include "suites.h"
 
+#include "editing/adddrop.h"
 #include "editing/cleanup.h"
 #include "editing/findreplace.h"
+#include "editing/removedrop.h"
 #include "editing/valuechange.h"
 #include "records/document/recorddocument.h"
 #include "records/document/tableio.h"
@@ -36,6 +38,17 @@ void runEditingSuite(const std::string& dir) {
     run("value change: flat list x2", [&] {
         applyEdit(table, runValueChange(table, multiply, ChangeScope::wholeColumn(), 19, ',', log));
     });
+    ChangeDialog adena = multiply;
+    adena.adenaOnly = true;
+    run("value change: grouped list adena-only x2", [&] {
+        applyEdit(table, runValueChange(table, adena, ChangeScope::wholeColumn(), 21, ',', log));
+    });
+    AddDropSettings drop;
+    drop.item = itemName(1);
+    run("add drop to every record",
+        [&] { applyEdit(table, addDropToDatabase(table, drop, ',', log, [] { return 0; })); });
+    run("remove drop: one item from every list",
+        [&] { applyEdit(table, removeDropFromDatabase(table, itemName(1), log)); });
     run("sort by ID",
         [&] { applyEdit(table, sortTable(table, kIdColumn, npcSortRule(kIdColumn), ',')); });
     run("sort by Name",

@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
         runLintSuite(dir);
     } else if (mode == "--recipes") { // the recipes alone
         runRecipeSuite(dir);
+    } else if (mode == "--editing") { // the table edits alone
+        runEditingSuite(dir);
 #ifdef AETHRIAN_BENCH_UI
     } else if (mode == "--filter") { // the editor's row filter alone
         runFilterSuite(dir);

@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,17 @@ bool isDigit(char c) {
 // 10^0 to 10^18, each exact in long double: the short-decimal paths scale by them exactly.
 constexpr auto kPowersOfTen = [] {
     std::array<long double, 19> t{};
+    long double v = 1;
+    for (auto& x : t) {
+        x = v;
+        v *= 10;
+    }
+    return t;
+}();
+
+// 10^0 to 10^27: 5^27 < 2^64, so each is exact in long double's 64-bit mantissa.
+constexpr auto kExactPowersOfTen = [] {
+    std::array<long double, 28> t{};
     long double v = 1;
     for (auto& x : t) {
         x = v;
@@ -170,6 +182,12 @@ long double readNumber(std::string_view text, char divider) {
     return parseFloat(dotRem(text, divider), divider);
 }
 
+std::optional<long double> tryReadNumber(std::string_view text, char divider) {
+    if (auto v = plainDecimal(text, '.', ','))
+        return v;
+    return tryParseFloat(dotRem(text, divider), divider);
+}
+
 std::optional<long double> tryReadCellNumber(std::string_view text) {
     if (auto v = plainDecimal(text, '.', ','))
         return v;
@@ -270,38 +288,106 @@ Decimal roundSignificant(long double value, int digits) {
 }
 
 // The general form of a rounded decimal (at most `digits` significant digits, at least one).
-std::string renderGeneral(const Decimal& d, int digits, char separator) {
-    std::string out = d.negative ? "-" : "";
-    const int count = static_cast<int>(d.digits.size());
-    if (d.exponent >= -4 && d.exponent < digits) {
-        if (d.exponent >= 0) {
-            const int intDigits = d.exponent + 1;
+std::string renderGeneral(bool negative, std::string_view ds, int exponent, int digits,
+                          char separator) {
+    std::string out;
+    if (negative)
+        out += '-';
+    const int count = static_cast<int>(ds.size());
+    if (exponent >= -4 && exponent < digits) {
+        if (exponent >= 0) {
+            const int intDigits = exponent + 1;
             if (count <= intDigits) {
-                out += d.digits;
+                out += ds;
                 out.append(static_cast<size_t>(intDigits - count), '0');
             } else {
-                out += d.digits.substr(0, static_cast<size_t>(intDigits));
+                out += ds.substr(0, static_cast<size_t>(intDigits));
                 out += separator;
-                out += d.digits.substr(static_cast<size_t>(intDigits));
+                out += ds.substr(static_cast<size_t>(intDigits));
             }
         } else {
             out += '0';
             out += separator;
-            out.append(static_cast<size_t>(-d.exponent - 1), '0');
-            out += d.digits;
+            out.append(static_cast<size_t>(-exponent - 1), '0');
+            out += ds;
         }
         return out;
     }
-    out += d.digits[0];
+    out += ds[0];
     if (count > 1) {
         out += separator;
-        out += d.digits.substr(1);
+        out += ds.substr(1);
     }
     out += 'E';
-    if (d.exponent < 0)
+    if (exponent < 0)
         out += '-';
-    out += std::to_string(std::abs(d.exponent));
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, std::abs(exponent)).ptr);
     return out;
+}
+
+std::string renderGeneral(const Decimal& d, int digits, char separator) {
+    return renderGeneral(d.negative, d.digits, d.exponent, digits, separator);
+}
+
+// formatGeneral's rounding without printing: |value| scaled by an exact power of ten until its
+// first `digits` digits stand before the point, then rounded there. The one multiplication errs by
+// at most half a unit in the last of 64 bits, so the scaled fraction decides the rounding unless it
+// lies that close to one half; then (and off the powers held exactly) nullopt, and the exact
+// expansion decides. Computed results such as a group's chance times a share seldom have a short
+// decimal form, and printing 40 digits of each was most of what writing them cost.
+std::optional<std::string> formatScaled(long double value, int digits, char separator) {
+    if (digits < 1 || digits > 17 || value == 0 || !std::isfinite(value))
+        return std::nullopt;
+    const long double a = value < 0 ? -value : value;
+    // floor(log10(a)) by the table (no library call: most numbers are a few places from 1), or
+    // one off near a power of ten; the scaled value's range corrects it.
+    constexpr int kPowers = static_cast<int>(kExactPowersOfTen.size());
+    int exponent = 0;
+    if (a >= 1) {
+        while (exponent + 1 < kPowers && a >= kExactPowersOfTen[static_cast<size_t>(exponent + 1)])
+            ++exponent;
+    } else {
+        exponent = -1;
+        while (-exponent < kPowers && a * kExactPowersOfTen[static_cast<size_t>(-exponent)] < 1)
+            --exponent;
+    }
+    long double scaled = 0;
+    const long double low = kPowersOfTen[static_cast<size_t>(digits - 1)];
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = digits - 1 - exponent;
+        if (k >= kPowers || -k >= kPowers)
+            return std::nullopt;
+        const long double power = kExactPowersOfTen[static_cast<size_t>(k < 0 ? -k : k)];
+        scaled = k >= 0 ? a * power : a / power;
+        if (scaled >= low * 10)
+            ++exponent;
+        else if (scaled < low)
+            --exponent;
+        else
+            break;
+        scaled = 0;
+    }
+    if (scaled == 0)
+        return std::nullopt;
+    // Below 10^17 < 2^63: the conversion is the floor.
+    auto whole = static_cast<std::uint64_t>(scaled);
+    const long double fraction = scaled - static_cast<long double>(whole);
+    const long double half = fraction - 0.5L;
+    if ((half < 0 ? -half : half) <= scaled * 0x1p-60L)
+        return std::nullopt;
+    if (half > 0)
+        ++whole;
+    if (static_cast<long double>(whole) >= low * 10) { // 99.96 at three digits: 100, one up
+        whole = static_cast<std::uint64_t>(low);
+        ++exponent;
+    }
+    while (whole % 10 == 0) // the trailing zeros are not written
+        whole /= 10;
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, whole);
+    return renderGeneral(value < 0, std::string_view(buf, static_cast<size_t>(end - buf)), exponent,
+                         digits, separator);
 }
 
 } // namespace
@@ -334,8 +420,11 @@ std::string formatGeneral(long double value, int digits, char separator) {
         throw OperationError(notWritableMessage(value < 0 ? "-INF" : "INF"));
     if (value == 0)
         return "0";
-    // Values that are the nearest long double to a short decimal m / 10^p (what reading "1.25"
-    // or simple arithmetic on such numbers gives): the exact value lies far closer to m / 10^p
+    if (std::optional<std::string> text = formatScaled(value, digits, separator))
+        return std::move(*text);
+    // What formatScaled leaves (18 digits): values that are the nearest long double to a short
+    // decimal m / 10^p (what reading "1.25" or simple arithmetic on such numbers gives): the exact
+    // value lies far closer to m / 10^p
     // than to any rounding boundary of `digits` digits, so m is the rounded result, without the
     // costly exact expansion.
     if (digits >= 1 && digits <= 18 && std::fabs(value) >= 1e-4L) {

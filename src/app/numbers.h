@@ -27,6 +27,8 @@ std::optional<long double> tryParseFloat(std::string_view text, char separator);
 long double parseFloat(std::string_view text, char separator);
 // A cell or file text read as a number: parseFloat(dotRem(text), divider).
 long double readNumber(std::string_view text, char divider);
+// The same, nullopt where readNumber throws.
+std::optional<long double> tryReadNumber(std::string_view text, char divider);
 
 // A cell's text as a number for a glance at it (the status bar's sum), with "." or "," as decimal
 // point; nullopt for any other text. Ordinary numbers are read without building a copy.

@@ -2,24 +2,12 @@
 
 namespace aethrian {
 
-void forEachDropRow(const Table& npc, const std::vector<size_t>& rows,
+void forEachDropRow(const Table& npc, std::span<const size_t> rows,
                     std::optional<std::string_view> item, char divider,
                     std::vector<UnreadList>& unread,
                     const std::function<void(const DropRow&)>& visit) {
     DropRow current;
-    const auto add = [&](size_t row, const DropListColumn& list, size_t group,
-                         const std::string& groupChance, const DropItem& entry) {
-        if (item && entry.item != *item)
-            return;
-        current.row = row;
-        current.list = &list;
-        current.group = group;
-        current.groupChance = groupChance;
-        current.entry = entry;
-        current.perKill = perKillChance(groupChance, entry.chance, group != 0, divider);
-        visit(current);
-    };
-    const std::string none;
+    std::vector<DropEntryAt> entries; // one list's entries at a time, its storage reused
     for (size_t row : rows) {
         for (const DropListColumn& list : dropListColumns()) {
             if (list.column >= npc.colCount())
@@ -29,16 +17,22 @@ void forEachDropRow(const Table& npc, const std::vector<size_t>& rows,
             const std::string& cell = npc.cell(row, list.column);
             if (item && cell.find(*item) == std::string::npos)
                 continue;
-            const std::optional<DropList> parts = readDropList(cell, list.grouped);
-            if (!parts) {
+            if (!readDropEntries(cell, entries)) {
                 unread.push_back({row, &list});
                 continue;
             }
-            for (const DropItem& entry : parts->entries)
-                add(row, list, 0, none, entry);
-            for (size_t g = 0; g < parts->groups.size(); ++g)
-                for (const DropItem& entry : parts->groups[g].entries)
-                    add(row, list, g + 1, parts->groups[g].chance, entry);
+            for (const DropEntryAt& e : entries) {
+                if (item && e.entry.name != *item)
+                    continue;
+                current.row = row;
+                current.list = &list;
+                current.group = e.group;
+                current.groupChance = e.groupChance;
+                current.entry = e.entry;
+                current.perKill =
+                    perKillChance(e.groupChance, e.entry.chance, e.group != 0, divider);
+                visit(current);
+            }
         }
     }
 }

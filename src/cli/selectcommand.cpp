@@ -1,5 +1,6 @@
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "app/parallel.h"
 #include "checks/droprows.h"
 #include "cli/args.h"
 #include "cli/commandfns.h"
@@ -14,9 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 
 namespace aethrian::cli {
@@ -156,57 +159,96 @@ int runDrops(Context& ctx, const std::vector<std::string>& argv) {
     std::optional<std::string> item;
     if (args.has("--item"))
         item = args.value("--item");
-    std::vector<UnreadList> unread;
-    // The file's own decimal point: per_kill reads back as the lists' numbers do.
-    const auto perKill = [](const DropRow& d) {
-        return d.perKill ? formatGeneral(*d.perKill, 15, '.') : std::string();
+    const auto writeJson = [&](std::string& out, const DropRow& d) {
+        nlohmann::ordered_json json = nlohmann::ordered_json::object();
+        json["id"] = table.cell(d.row, kIdColumn);
+        json["name"] = table.cell(d.row, kNameColumn);
+        json["level"] = table.cell(d.row, kLevelColumn);
+        json["list"] = d.list->word;
+        json["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
+        json["group_chance"] =
+            d.group ? nlohmann::ordered_json(std::string(d.groupChance)) : nullptr;
+        json["item"] = std::string(d.entry.name);
+        json["min"] = std::string(d.entry.min);
+        json["max"] = std::string(d.entry.max);
+        json["share"] = std::string(d.entry.chance);
+        json["per_kill"] =
+            d.perKill ? nlohmann::ordered_json(static_cast<double>(*d.perKill)) : nullptr;
+        out += json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += '\n';
     };
-    // Each entry is written as it is read: the rows are never all held at once.
-    size_t count = 0;
-    std::string line;
-    std::function<void(const DropRow&)> write;
-    if (format == "count") {
-        write = [&](const DropRow&) { ++count; };
-    } else if (format == "json") {
-        write = [&](const DropRow& d) {
-            nlohmann::ordered_json json = nlohmann::ordered_json::object();
-            json["id"] = table.cell(d.row, kIdColumn);
-            json["name"] = table.cell(d.row, kNameColumn);
-            json["level"] = table.cell(d.row, kLevelColumn);
-            json["list"] = d.list->word;
-            json["group_no"] = d.group ? nlohmann::ordered_json(d.group) : nullptr;
-            json["group_chance"] = d.group ? nlohmann::ordered_json(d.groupChance) : nullptr;
-            json["item"] = d.entry.item;
-            json["min"] = d.entry.min;
-            json["max"] = d.entry.max;
-            json["share"] = d.entry.chance;
-            json["per_kill"] =
-                d.perKill ? nlohmann::ordered_json(static_cast<double>(*d.perKill)) : nullptr;
-            ctx.out << json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-        };
-    } else {
+    const auto writeTsv = [&](std::string& out, const DropRow& d) {
+        for (const size_t column : {kIdColumn, kNameColumn, kLevelColumn}) {
+            appendShown(out, table.cell(d.row, column));
+            out += '\t';
+        }
+        out += d.list->word;
+        out += '\t';
+        if (d.group) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, d.group).ptr);
+        }
+        for (const std::string_view field :
+             {d.groupChance, d.entry.name, d.entry.min, d.entry.max, d.entry.chance}) {
+            out += '\t';
+            appendShown(out, field);
+        }
+        out += '\t';
+        // Always with ".": the lists in the file write their numbers so.
+        if (d.perKill)
+            out += formatGeneral(*d.perKill, 15, '.');
+        out += '\n';
+    };
+    if (format == "tsv")
         ctx.out << "id\tname\tlevel\tlist\tgroup_no\tgroup_chance\titem\tmin\tmax\tshare\t"
                    "per_kill\n";
-        write = [&](const DropRow& d) {
-            line.clear();
-            const std::string group = d.group ? std::to_string(d.group) : std::string();
-            for (const std::string* field :
-                 {&table.cell(d.row, kIdColumn), &table.cell(d.row, kNameColumn),
-                  &table.cell(d.row, kLevelColumn)}) {
-                appendShown(line, *field);
-                line += '\t';
-            }
-            line += d.list->word;
-            for (const std::string& field : {group, d.groupChance, d.entry.item, d.entry.min,
-                                             d.entry.max, d.entry.chance, perKill(d)}) {
-                line += '\t';
-                appendShown(line, field);
-            }
-            line += '\n';
-            ctx.out << line;
-        };
+
+    // The records are taken a part at a time; a part's lines are made in blocks on every core,
+    // each block into its own text, and written in order before the next part is begun: the
+    // output never waits for the whole file, nor holds all its hundreds of thousands of lines.
+    constexpr size_t kRowsPerPart = 4096;
+    constexpr size_t kRowsPerBlock = 256;
+    struct Block {
+        std::string text;
+        std::vector<UnreadList> unread;
+        size_t count = 0;
+    };
+    std::vector<Block> blocks(kRowsPerPart / kRowsPerBlock);
+    std::vector<UnreadList> unread;
+    size_t count = 0;
+    for (size_t part = 0; part < rows.size(); part += kRowsPerPart) {
+        const std::span<const size_t> partRows =
+            std::span(rows).subspan(part, std::min(kRowsPerPart, rows.size() - part));
+        std::exception_ptr error;
+        const size_t failed = parallelBlocks(
+            partRows.size(), kRowsPerBlock,
+            [&](size_t from, size_t to, size_t& at) {
+                Block& block = blocks[from / kRowsPerBlock];
+                block.text.clear(); // its room is reused from part to part
+                block.unread.clear();
+                block.count = 0;
+                at = from;
+                forEachDropRow(table, partRows.subspan(from, to - from), item, ctx.divider,
+                               block.unread, [&](const DropRow& d) {
+                                   ++block.count;
+                                   if (format == "tsv")
+                                       writeTsv(block.text, d);
+                                   else if (format == "json")
+                                       writeJson(block.text, d);
+                               });
+                at = to;
+            },
+            error);
+        // What the blocks before a failure made is written, as a run record by record would
+        // have written it.
+        for (size_t b = 0; b * kRowsPerBlock < std::min(failed, partRows.size()); ++b) {
+            ctx.out << blocks[b].text;
+            unread.insert(unread.end(), blocks[b].unread.begin(), blocks[b].unread.end());
+            count += blocks[b].count;
+        }
+        if (error)
+            std::rethrow_exception(error);
     }
-    forEachDropRow(table, rows, item, ctx.divider, unread, write);
     if (format == "count")
         ctx.out << count << '\n';
     for (const UnreadList& u : unread)

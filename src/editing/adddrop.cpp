@@ -60,6 +60,9 @@ DropValues computeDrop(const AddDropSettings& s, std::string_view levelText, cha
 namespace {
 
 // Appends `added` (an entry or a group, with the list's closing brace) to the list in `cell`.
+// On a list that reads this is the list with the part added, byte for byte, so the text is not
+// taken apart: reading every list into its parts cost an add to every record four times as
+// much. Any other text is appended to as it stands, and the cell law judges the result.
 AppendedDrop appendToList(std::string_view cell, const std::string& added) {
     AppendedDrop out;
     // An empty cell holds no list yet: it gets one, as "{}" does (else ";{{{..." would stand

@@ -54,7 +54,7 @@ struct AppendedDrop {
 };
 // Appends a new drop group to a grouped drop list: the list loses its last character and
 // receives separator + "{{{[" item "];" min ";" max ";100}};" chance "}}". An empty cell is taken
-// for the empty list "{}".
+// for the empty list "{}". On a list that reads, the list with the group added as a part of it.
 AppendedDrop appendDropGroup(std::string_view cell, std::string_view item, std::string_view min,
                              std::string_view max, std::string_view chance);
 

@@ -19,17 +19,39 @@ namespace {
 constexpr long double kUnits = 10000;
 constexpr std::int64_t kHundred = 100 * 10000;
 
+// A share in ten-thousandths, or nullopt when it does not read.
+std::optional<std::int64_t> shareUnits(std::string_view chance, char divider) {
+    const std::optional<long double> v = tryReadNumber(chance, divider);
+    if (!v || !std::isfinite(*v) ||
+        std::fabs(*v) > 1e8L) // past that no draw is meant, and the sums below stay in 64 bits
+        return std::nullopt;
+    return std::llround(*v * kUnits);
+}
+
 // The shares of a group in ten-thousandths, or nullopt when one does not read.
 std::optional<std::vector<std::int64_t>> sharesOf(const DropGroup& group, char divider) {
     std::vector<std::int64_t> out;
     for (const DropItem& e : group.entries) {
-        const std::optional<long double> v = tryParseFloat(dotRem(e.chance, divider), divider);
-        if (!v || !std::isfinite(*v) ||
-            std::fabs(*v) > 1e8L) // past that no draw is meant, and the sums below stay in 64 bits
+        const std::optional<std::int64_t> units = shareUnits(e.chance, divider);
+        if (!units)
             return std::nullopt;
-        out.push_back(std::llround(*v * kUnits));
+        out.push_back(*units);
     }
     return out;
+}
+
+// The same for entries [from, to) of a list read as views, all of one group, into `out`; false
+// when one does not read.
+bool sharesOf(const std::vector<DropEntryAt>& entries, size_t from, size_t to, char divider,
+              std::vector<std::int64_t>& out) {
+    out.clear();
+    for (size_t i = from; i < to; ++i) {
+        const std::optional<std::int64_t> units = shareUnits(entries[i].entry.chance, divider);
+        if (!units)
+            return false;
+        out.push_back(*units);
+    }
+    return true;
 }
 
 std::int64_t sum(const std::vector<std::int64_t>& v) {
@@ -55,20 +77,31 @@ std::string unitsText(std::int64_t units) {
 }
 
 // Visits every group over 100 of the rows given: row, list, the list's parts, group index, shares.
+// The lists are read as views first, and into parts only where a group is over: most are not.
 template <class Visit>
 void overfullGroups(const Table& npc, const std::vector<size_t>& rows, char divider,
                     Visit&& visit) {
+    std::vector<DropEntryAt> entries;
+    std::vector<std::int64_t> shares;
     for (size_t r : rows)
         for (const DropListColumn& list : dropListColumns()) {
             if (!list.grouped || list.column >= npc.colCount())
                 continue;
-            std::optional<DropList> parts = readDropList(npc.cell(r, list.column), true);
-            if (!parts)
+            const std::string& cell = npc.cell(r, list.column);
+            if (!readDropEntries(cell, entries))
                 continue;
-            for (size_t g = 0; g < parts->groups.size(); ++g) {
-                const auto shares = sharesOf(parts->groups[g], divider);
-                if (shares && sum(*shares) > kHundred)
-                    visit(r, list, *parts, g, *shares);
+            std::optional<DropList> parts;
+            for (size_t from = 0, to = 0; from < entries.size(); from = to) {
+                const size_t group = entries[from].group;
+                for (to = from + 1; to < entries.size() && entries[to].group == group; ++to) {
+                }
+                // A flat list standing in a grouped column has no groups to weigh.
+                if (group == 0 || !sharesOf(entries, from, to, divider, shares) ||
+                    sum(shares) <= kHundred)
+                    continue;
+                if (!parts)
+                    parts = readDropList(cell, true);
+                visit(r, list, *parts, group - 1, shares);
             }
         }
 }

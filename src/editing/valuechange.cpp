@@ -5,6 +5,8 @@
 #include "records/table/droplist.h"
 #include "records/table/recordplace.h"
 
+#include <vector>
+
 namespace aethrian {
 
 using namespace droptext;
@@ -135,8 +137,8 @@ std::string rewriteNumeric(std::string_view cell, const ChangeSettings& s, std::
     return dotAdd(written(v, 10, s.divider), s.divider);
 }
 
-std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
-                            Log& log) {
+std::string scanFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                         Log& log) {
     std::string out;
     out.reserve(cell.size() + cell.size() / 4);
     std::string_view rest = cell;
@@ -191,10 +193,10 @@ std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std:
     return out;
 }
 
-std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
-                               Log& log) {
+std::string scanGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                            Log& log) {
     if (s.adenaOnly)
-        return rewriteFlatList(cell, s, id, log);
+        return scanFlatList(cell, s, id, log);
     std::string out;
     std::string_view rest = cell;
     for (size_t end = rest.find("}};"); end != npos; end = rest.find("}};")) {
@@ -220,6 +222,121 @@ std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, s
     }
     out += rest;
     return out.empty() ? "{}" : out;
+}
+
+namespace {
+
+// A list's text with some of its pieces (views into it, in order) given new texts; every byte
+// between them is copied as it stands.
+class Splice {
+  public:
+    explicit Splice(std::string_view text) : text_(text) {
+        out_.reserve(text.size() + text.size() / 4);
+    }
+    void replace(std::string_view piece, std::string_view with) {
+        const size_t at = static_cast<size_t>(piece.data() - text_.data());
+        out_.append(text_.substr(done_, at - done_));
+        out_ += with;
+        done_ = at + piece.size();
+    }
+    std::string finish() {
+        out_.append(text_.substr(done_));
+        return std::move(out_);
+    }
+
+  private:
+    std::string_view text_;
+    std::string out_;
+    size_t done_ = 0;
+};
+
+bool mentionsAdena(std::string_view text) {
+    return text.find("adena") != npos;
+}
+
+// The entries of the list being rewritten, read as views; one list at a time per thread.
+std::vector<DropEntryAt>& listEntries() {
+    thread_local std::vector<DropEntryAt> entries;
+    return entries;
+}
+
+} // namespace
+
+std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                            Log& log) {
+    std::vector<DropEntryAt>& entries = listEntries();
+    if (!readDropEntries(cell, entries))
+        return scanFlatList(cell, s, id, log);
+    // In adena-only mode the amounts of the entries named adena change, otherwise every entry's
+    // chance (a grouped list's shares too); group chances only pass through dotAdd.
+    Splice out(cell);
+    for (const DropEntryAt& at : entries) {
+        const DropEntry& e = at.entry;
+        if (s.adenaOnly) {
+            if (e.name != "adena")
+                continue;
+            for (const std::string_view amount : {e.min, e.max}) {
+                long double v = readNumber(amount, s.divider);
+                if (rewrite(v, s, id, log))
+                    out.replace(amount, readableNumber(formatWhole(v, s.divider), s.divider));
+            }
+            continue;
+        }
+        long double v = readNumber(e.chance, s.divider);
+        if (outside(s, v))
+            log.add("  ID " + std::string(id) + " skipped (SMART: " + std::string(e.name) +
+                    " out of range, value is:" + general(v, 10, s.divider) + ").");
+        else if (rewrite(v, s, id, log))
+            out.replace(e.chance, written(v, 10, s.divider));
+    }
+    // The whole list goes through dotAdd, its names too, as the saver writes every record line.
+    std::string text = out.finish();
+    dotAddInPlace(text, s.divider);
+    return text;
+}
+
+std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                               Log& log) {
+    if (s.adenaOnly)
+        return rewriteFlatList(cell, s, id, log);
+    if (cell.empty())
+        return "{}";
+    std::vector<DropEntryAt>& entries = listEntries();
+    if (!readDropEntries(cell, entries))
+        return scanGroupedList(cell, s, id, log);
+    // Only group chances change (a flat list here has none). A group that mentions adena keeps
+    // its chance: the adena amounts are what a change of the adena rate changes. The scan this
+    // follows looked for the word from the end of the group before, so a kept group whose chance
+    // mentions it keeps the next one's too.
+    Splice out(cell);
+    bool keptMentioning = false;
+    for (size_t from = 0, to = 0; from < entries.size(); from = to) {
+        const size_t group = entries[from].group;
+        for (to = from; to < entries.size() && entries[to].group == group;)
+            ++to;
+        // The group's entries from its first name to its last chance: the marks between them
+        // hold no letters, so the word stands in one of their texts.
+        const std::string_view last = entries[to - 1].entry.chance;
+        const char* begin = entries[from].entry.name.data();
+        const bool adena =
+            keptMentioning ||
+            mentionsAdena({begin, static_cast<size_t>(last.data() + last.size() - begin)});
+        const std::string_view chance = entries[from].groupChance;
+        keptMentioning = adena && mentionsAdena(chance);
+        if (group == 0 || adena)
+            continue;
+        long double v = readNumber(chance, s.divider);
+        const bool skipped = outside(s, v);
+        if (skipped)
+            log.add("  ID " + std::string(id) +
+                    " skipped (SMART: out of range, value is:" + general(v, 10, s.divider) + ").");
+        else
+            rewrite(v, s, id, log);
+        // A skipped chance is the cell's own number, written back as it was read.
+        out.replace(chance, dotAdd(skipped ? general(v, 15, s.divider) : written(v, 15, s.divider),
+                                   s.divider));
+    }
+    return out.finish();
 }
 
 TableEdit runValueChange(const Table& table, const ChangeDialog& d, ChangeScope scope,

@@ -65,13 +65,24 @@ void prepareChange(ChangeDialog& dialog, char divider);
 std::string changeHeaderLine(const ChangeDialog& dialog, ChangeScope scope,
                              const std::string& columnHeader);
 
-// The three cell rewriters. Each returns the new cell text and logs what it leaves alone.
+// The three cell rewriters. Each returns the new cell text and logs what it leaves alone. A list
+// is read into its parts and written back with every other byte kept; a cell that does not read
+// as a drop list is rewritten by the entry scan below, as the files' own odd lists always were.
 std::string rewriteNumeric(std::string_view cell, const ChangeSettings& s, std::string_view id,
                            Log& log);
 std::string rewriteFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
                             Log& log);
 std::string rewriteGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
                                Log& log);
+
+// The list rewriters by the entry scan, on any text: the scan takes whatever stands between the
+// list's marks, so odd text is copied or split and a piece that must be a number and is not one
+// ends the run. On a list that reads they write what the rewriters above write, except where a
+// name holds "}};": the grouped scan takes that for a group's end.
+std::string scanFlatList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                         Log& log);
+std::string scanGroupedList(std::string_view cell, const ChangeSettings& s, std::string_view id,
+                            Log& log);
 
 // A whole run after prepareChange: logs the header line, reads the settings and plans the rewrite
 // of the whole column over `rows`, or of the one record's cell. An error part-way plans nothing

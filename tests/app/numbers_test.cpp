@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace aethrian;
 
@@ -192,6 +195,68 @@ TEST(FormatGeneral, ValuesThatAreNotFiniteAreNeverWritten) {
     }
     // The largest finite value is still a number.
     EXPECT_EQ(formatGeneral(std::numeric_limits<long double>::max(), 10, '.'), "1.189731495E4932");
+}
+
+namespace {
+
+// The value's exact decimal expansion, which printf gives when asked for enough digits: a long
+// double m x 2^e with e < 0 has -e digits after the point.
+DecimalDigits expansion(long double v) {
+    const int e = std::ilogb(v) - 63;
+    std::vector<char> buf(static_cast<size_t>(std::max(0, -e)) + 120);
+    std::snprintf(buf.data(), buf.size(), "%.*Le", static_cast<int>(buf.size()) - 60, v);
+    DecimalDigits d;
+    const char* p = buf.data();
+    d.negative = *p == '-';
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits += *p;
+    d.exponent = std::atoi(p + 1);
+    d.digits.erase(d.digits.find_last_not_of('0') + 1);
+    return d;
+}
+
+} // namespace
+
+// Every number written in general form is its exact binary value rounded to the digits asked,
+// halves away from zero: checked against the exact expansion on computed chances (a group's
+// chance times a share), random values of every size, exact halves and the neighbours of powers
+// of ten, under both dividers.
+TEST(FormatGeneral, EveryValueIsItsExactExpansionRounded) {
+    std::mt19937_64 rng(20261214);
+    const auto decimal = [&] {
+        std::string text = std::to_string(rng() % 100000);
+        text.insert(text.size() - std::min<size_t>(text.size(), rng() % 6), ".");
+        return std::strtold(text.c_str(), nullptr);
+    };
+    std::vector<long double> values = {
+        std::ldexp(1.0L, -22), 0.125L, 2.5L, 123456789012344.5L, 0.5L, 9.5L, 99.95L, 1e-4L, 1e15L};
+    for (int k = -12; k <= 30; ++k) {
+        const long double p = std::pow(10.0L, k);
+        for (const long double v : {p, std::nextafter(p, 0.0L), std::nextafter(p, 1e40L)})
+            values.push_back(v);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        switch (i % 3) {
+        case 0:
+            values.push_back(decimal() * decimal() / 100);
+            break;
+        case 1:
+            values.push_back(
+                std::ldexp(static_cast<long double>(rng()), static_cast<int>(rng() % 260) - 200));
+            break;
+        default: // a half at some digit: an odd multiple of a power of two
+            values.push_back(std::ldexp(static_cast<long double>(rng() % 100000 * 2 + 1),
+                                        -static_cast<int>(rng() % 40)));
+        }
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const long double v = i % 2 ? -values[i] : values[i];
+        const int digits = i % 4 ? 15 : 1 + static_cast<int>(rng() % 18);
+        const char divider = i % 3 ? '.' : ',';
+        ASSERT_EQ(formatGeneral(v, digits, divider), formatGeneral(expansion(v), digits, divider))
+            << static_cast<double>(v) << " at " << digits << " digits";
+    }
 }
 
 namespace {

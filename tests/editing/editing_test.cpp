@@ -2,6 +2,7 @@
 #include "app/numbers.h"
 #include "editing/adddrop.h"
 #include "editing/valuechange.h"
+#include "records/droplistgen.h"
 #include "records/table/droplist.h"
 #include "records/text/textdecode.h"
 
@@ -90,6 +91,67 @@ TEST(ValueChange, ListRewritersWorkedExamples) {
     EXPECT_EQ(rewriteGroupedList("{{[a];1;1;5}}", settings(ChangeOption::Multiply, 2), "1", log),
               "{{[a];1;1;5}}");
     EXPECT_TRUE(log.lines.empty());
+}
+
+// What a rewrite gives: the text, or the error that ended it, and the lines it logged.
+struct Rewritten {
+    std::string text;
+    std::vector<std::string> log;
+    bool operator==(const Rewritten&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const Rewritten& r) {
+        os << r.text;
+        for (const std::string& line : r.log)
+            os << "\n  log: " << line;
+        return os;
+    }
+};
+using Rewriter = std::string (*)(std::string_view, const ChangeSettings&, std::string_view, Log&);
+Rewritten rewritten(Rewriter rewrite, std::string_view cell, const ChangeSettings& s) {
+    VectorLog log;
+    Rewritten out;
+    try {
+        out.text = rewrite(cell, s, "7", log);
+    } catch (const OperationError& e) {
+        out.text = std::string("error: ") + e.what();
+    }
+    out.log = log.lines;
+    return out;
+}
+
+// The rewriters read a list into its parts; the entry scan they replaced must agree with them on
+// every list that reads, for every operation, SMART range, adena mode and divider: same text,
+// same error, same log lines. Where a name holds "}};" the grouped scan took it for a group's end
+// and rewrote the name's digits: the parts keep the name and rewrite the group's chance.
+TEST(ValueChange, ListRewritersAgreeWithTheEntryScanOnEveryListThatReads) {
+    std::mt19937 rng(20261214);
+    size_t rewrittenLists = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const DropList list = droplistgen::randomList(rng, {.adena = true, .readable = true});
+        const std::string text = dropListText(list);
+        ChangeSettings s =
+            settings(static_cast<ChangeOption>(rng() % 4), 0.5L + rng() % 4, rng() % 3 == 0);
+        s.smart = rng() % 3 == 0;
+        s.low = 1;
+        s.high = 100;
+        s.divider = rng() % 2 ? ',' : '.';
+        const Rewritten flat = rewritten(rewriteFlatList, text, s);
+        ASSERT_EQ(flat, rewritten(scanFlatList, text, s)) << text;
+        const Rewritten grouped = rewritten(rewriteGroupedList, text, s);
+        const auto endsGroup = [](const DropItem& e) { return e.item.find("}};") != npos; };
+        bool nameEndsGroup = std::any_of(list.entries.begin(), list.entries.end(), endsGroup);
+        for (const DropGroup& g : list.groups)
+            nameEndsGroup =
+                nameEndsGroup || std::any_of(g.entries.begin(), g.entries.end(), endsGroup);
+        if (!nameEndsGroup) {
+            ASSERT_EQ(grouped, rewritten(scanGroupedList, text, s)) << text;
+        }
+        rewrittenLists += flat.text != text && !flat.text.starts_with("error");
+    }
+    EXPECT_GT(rewrittenLists, 5000u); // most lists got past their numbers
+    VectorLog log;
+    EXPECT_EQ(rewriteGroupedList("{{{{[x}};7}];1;1;100}};50}}", settings(ChangeOption::Multiply, 2),
+                                 "1", log),
+              "{{{{[x}};7}];1;1;100}};100}}");
 }
 
 TEST(ValueChange, NumbersSmartRangeAndZeroRule) {
@@ -281,6 +343,28 @@ TEST(ValueChange, ResultsThatAreNotFiniteEndTheRunWithNothingWritten) {
     warp.from = "1e-4000";
     warp.to = "1e4000";
     refused(t, warp, 4, "The computed value INF is too large to be written");
+}
+
+// Adding to any cell, a random list that reads or one cut or grown by a character, a group or a
+// spoil entry: the cell loses its last character and takes the separator and the addition, and
+// the piece logged is exactly what it gained (nothing before it when the cell held no list).
+TEST(AddDrop, EveryListGainsExactlyTheAppendedPiece) {
+    std::mt19937 rng(20261214);
+    for (int i = 0; i < 20000; ++i) {
+        std::string cell = dropListText(droplistgen::randomList(rng));
+        if (rng() % 4 == 0 && !cell.empty())
+            cell.erase(rng() % cell.size(), 1);
+        else if (rng() % 4 == 0)
+            cell.insert(rng() % (cell.size() + 1), 1, "{};[]x"[rng() % 6]);
+        const bool group = rng() % 2;
+        const std::string added = group ? "{{{[sword];1;2;100}};0.5}}" : "{[sword];1;2;0.5}}";
+        const bool none = cell.empty() || cell == "{}";
+        const std::string piece = (none ? "" : ";") + added;
+        const AppendedDrop out =
+            (group ? appendDropGroup : appendDropEntry)(cell, "sword", "1", "2", "0.5");
+        ASSERT_EQ(out.cell, (none ? "{" : cell.substr(0, cell.size() - 1)) + piece) << cell;
+        ASSERT_EQ(out.piece, piece) << cell;
+    }
 }
 
 TEST(AddDrop, RefusesItemNamesThatBreakTheListSyntax) {

@@ -1,8 +1,13 @@
 #include "app/errors.h"
 #include "editing/removedrop.h"
+#include "records/droplistgen.h"
+#include "records/table/droplist.h"
 #include "records/table/table.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 using namespace aethrian;
 
@@ -41,6 +46,13 @@ TEST(RemoveDropEntries, FlatAndGroupedLists) {
         {"", "sword", "", 0},
         // a name holding the list's own characters is read as a whole
         {"{{[a;b}];1;1;2};{[sword];1;1;2}}", "sword", "{{[a;b}];1;1;2}}", 1},
+        {"{{{{[x}};7}];1;1;100};{[sword];1;1;5}};50};{{{[sword];2;2;100}};1}}", "sword",
+         "{{{{[x}};7}];1;1;100}};50}}", 2},
+        // number texts are not judged: they go or stay as written
+        {"{{{{[sword];1;1;100}};5};{{{[a{b];,;  ;}};x}}", "sword", "{{{{[a{b];,;  ;}};x}}", 1},
+        {"{{[sword];;;};{[s];1e3;-0;0.10}}", "sword", "{{[s];1e3;-0;0.10}}", 1},
+        {"{{[\xc3\xa9];1;1;1};{[sword];1;1;1}}", "\xc3\xa9", "{{[sword];1;1;1}}", 1},
+        {"{{[];1;1;1};{[sword];1;1;1}}", "", "{{[sword];1;1;1}}", 1},
     };
     for (const Cut& c : cases) {
         const RemovedDrops cut = removeDropEntries(c.list, c.item);
@@ -50,10 +62,45 @@ TEST(RemoveDropEntries, FlatAndGroupedLists) {
 }
 
 TEST(RemoveDropEntries, ListOffTheSyntaxIsRefused) {
-    for (const char* list : {"{{[sword];1;1;2}", "{{[sword];1;1;2};}", "x{{[sword];1;1;2}}",
-                             "{{[sword];1;1;2}};{[bow];1;1;1}}", "{{[a];1;1};{[sword];1;1;1}}",
-                             "{{[a];];1;1;1};{[sword];1;1;1}}"})
+    for (const char* list :
+         {"{{[sword];1;1;2}", "{{[sword];1;1;2};}", "x{{[sword];1;1;2}}",
+          "{{[sword];1;1;2}};{[bow];1;1;1}}", "{{[a];1;1};{[sword];1;1;1}}",
+          "{{[a];];1;1;1};{[sword];1;1;1}}",
+          // groups and flat entries mixed in one list
+          "{{{{[a];1;1;100}};5};{[sword];1;1;1}}", "{{[sword];1;1;1};{{{[a];1;1;100}};5}}"})
         EXPECT_THROW(removeDropEntries(list, "sword"), OperationError) << list;
+}
+
+// On random lists (names holding the list's marks, odd number texts), removing a named item
+// leaves a list that reads and holds the other entries, in order, with their groups' chances;
+// groups left empty go, and a list left empty is "{}".
+TEST(RemoveDropEntries, RandomListsLoseExactlyTheItemsEntries) {
+    std::mt19937 rng(20261214);
+    std::vector<DropEntryAt> before, after;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = dropListText(droplistgen::randomList(rng));
+        ASSERT_TRUE(readDropEntries(text, before));
+        const std::string item = before.empty() || rng() % 5 == 0
+                                     ? "zz"
+                                     : std::string(before[rng() % before.size()].entry.name);
+        const RemovedDrops cut = removeDropEntries(text, item);
+        ASSERT_TRUE(readDropEntries(cut.cell, after)) << cut.cell;
+        std::vector<std::string> kept, left;
+        for (const DropEntryAt& e : before)
+            if (e.entry.name != item)
+                kept.push_back(std::string(e.groupChance) + "|" + std::string(e.entry.name) + "|" +
+                               std::string(e.entry.chance));
+        for (const DropEntryAt& e : after)
+            left.push_back(std::string(e.groupChance) + "|" + std::string(e.entry.name) + "|" +
+                           std::string(e.entry.chance));
+        EXPECT_EQ(left, kept) << text << " without " << item;
+        EXPECT_EQ(cut.entries, before.size() - kept.size()) << text;
+        if (cut.entries == 0) {
+            EXPECT_EQ(cut.cell, text);
+        } else if (kept.empty()) {
+            EXPECT_EQ(cut.cell, "{}") << text;
+        }
+    }
 }
 
 TEST(RemoveDropFromDatabase, VisitsTheDropListsOfTheRowsGiven) {

@@ -1,14 +1,12 @@
+#include "records/droplistgen.h"
 #include "records/table/droplist.h"
-
-#include "records/randomdroplist.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 using namespace aethrian;
-using namespace aethrian::droptest;
+using namespace aethrian::droplistgen;
 
 // Any list written and read back is the same list, and its text the same bytes; the reader accepts
 // exactly the texts the shape check accepts, and gives back each one it accepts byte for byte.

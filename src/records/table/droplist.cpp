@@ -32,8 +32,12 @@ std::vector<DropEntry> scanDropEntries(std::string_view rest) {
 namespace {
 
 // Reads a drop list from the front; each step consumes what it recognises and says whether it
-// did. The shape check only walks the list; the reader of parts also keeps each text as it stands
-// (`out` given): one grammar for both, one pass, no recursion.
+// did. The shape check only walks the list; the readers of parts also keep each text as a view
+// (`out` given): one grammar for all, one pass, no recursion.
+constexpr bool isListMark(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ';';
+}
+
 class ListReader {
   public:
     explicit ListReader(std::string_view text) : rest_(text) {}
@@ -46,24 +50,28 @@ class ListReader {
     }
     // A number's place up to (not including) `end`, which must follow it. What stands there is
     // not judged: a typo in an amount is the checks' to report, the list still reads.
-    bool number(char end, std::string* out = nullptr) {
-        const size_t at = rest_.find(end);
-        if (at == npos || rest_.substr(0, at).find_first_of("{}[];") != npos)
+    bool number(char end, std::string_view* out = nullptr) {
+        // One pass: every list's every number goes through here.
+        size_t at = 0;
+        for (; at < rest_.size() && rest_[at] != end; ++at)
+            if (isListMark(rest_[at]))
+                return false;
+        if (at == rest_.size())
             return false;
         if (out)
-            out->assign(rest_.substr(0, at));
+            *out = rest_.substr(0, at);
         rest_.remove_prefix(at + 1);
         return true;
     }
     // "{[" name "];" min ";" max ";" chance "}"
-    bool entry(DropItem* e = nullptr) {
+    bool entry(DropEntry* e = nullptr) {
         if (!take("{["))
             return false;
         const size_t close = rest_.find(']');
         if (close == npos)
             return false;
         if (e)
-            e->item.assign(rest_.substr(0, close));
+            e->name = rest_.substr(0, close);
         rest_.remove_prefix(close + 1);
         return take(";") && number(';', e ? &e->min : nullptr) &&
                number(';', e ? &e->max : nullptr) && number('}', e ? &e->chance : nullptr);
@@ -87,34 +95,65 @@ void appendEntry(std::string& out, const DropItem& e) {
 
 } // namespace
 
-std::optional<DropList> readDropList(std::string_view text, bool grouped) {
-    DropList list;
-    list.grouped = grouped;
-    list.blank = text.empty();
+bool readDropEntries(std::string_view text, std::vector<DropEntryAt>& out) {
+    out.clear();
     if (text.empty() || text == "{}")
-        return list;
+        return true;
     ListReader in(text);
     if (!in.take("{"))
-        return std::nullopt;
-    list.grouped = text.starts_with("{{{");
+        return false;
+    const bool grouped = text.starts_with("{{{");
+    size_t group = 0;
+    const auto refuse = [&] {
+        out.clear();
+        return false;
+    };
     do {
-        if (!list.grouped) {
-            if (!in.entry(&list.entries.emplace_back()))
-                return std::nullopt;
+        if (!grouped) {
+            if (!in.entry(&out.emplace_back().entry))
+                return refuse();
             continue;
         }
-        DropGroup& group = list.groups.emplace_back();
+        ++group;
+        const size_t first = out.size();
         if (!in.take("{{"))
-            return std::nullopt;
+            return refuse();
         do {
-            if (!in.entry(&group.entries.emplace_back()))
-                return std::nullopt;
+            DropEntryAt& e = out.emplace_back();
+            e.group = group;
+            if (!in.entry(&e.entry))
+                return refuse();
         } while (in.take(";"));
-        if (!in.take("};") || !in.number('}', &group.chance))
-            return std::nullopt;
+        std::string_view chance;
+        if (!in.take("};") || !in.number('}', &chance))
+            return refuse();
+        for (size_t i = first; i < out.size(); ++i)
+            out[i].groupChance = chance;
     } while (in.take(";"));
     if (!in.take("}") || !in.done())
+        return refuse();
+    return true;
+}
+
+std::optional<DropList> readDropList(std::string_view text, bool grouped) {
+    // Lists are read one at a time on each thread: the views' storage is kept between them.
+    thread_local std::vector<DropEntryAt> entries;
+    if (!readDropEntries(text, entries))
         return std::nullopt;
+    DropList list;
+    list.grouped = text.empty() || text == "{}" ? grouped : text.starts_with("{{{");
+    list.blank = text.empty();
+    for (const DropEntryAt& e : entries) {
+        DropItem item{std::string(e.entry.name), std::string(e.entry.min), std::string(e.entry.max),
+                      std::string(e.entry.chance)};
+        if (!e.group) {
+            list.entries.push_back(std::move(item));
+            continue;
+        }
+        if (list.groups.size() < e.group)
+            list.groups.push_back({{}, std::string(e.groupChance)});
+        list.groups.back().entries.push_back(std::move(item));
+    }
     return list;
 }
 
@@ -157,11 +196,10 @@ std::optional<long double> perKillChance(std::string_view groupChance, std::stri
             return std::nullopt;
         return v;
     };
-    const std::optional<long double> s = usable(tryParseFloat(dotRem(share, divider), divider));
+    const std::optional<long double> s = usable(tryReadNumber(share, divider));
     if (!s || !grouped)
         return s;
-    const std::optional<long double> g =
-        usable(tryParseFloat(dotRem(groupChance, divider), divider));
+    const std::optional<long double> g = usable(tryReadNumber(groupChance, divider));
     if (!g)
         return std::nullopt;
     return usable(*g * *s / 100);

@@ -57,6 +57,18 @@ struct DropList {
     bool operator==(const DropList&) const = default;
     bool empty() const { return entries.empty() && groups.empty(); }
 };
+// An entry of a list that reads, as views into the list's text: its group counted from 1 (0 in a
+// flat list) and that group's chance ("" in a flat list).
+struct DropEntryAt {
+    size_t group = 0;
+    std::string_view groupChance;
+    DropEntry entry;
+};
+// The entries of `text` in order when it reads as dropListShape accepts it; false, and `out`
+// empty, for any other text. `out` is cleared first and its storage kept, so a caller reading
+// every list of a file allocates once, not once per list.
+bool readDropEntries(std::string_view text, std::vector<DropEntryAt>& out);
+
 // Reads `text` as dropListShape accepts it, into its parts; nullopt for any other text (the cell
 // is then left as it is by whoever edits lists). `grouped` is the shape an empty list takes: the
 // shape of the column it stands in.
