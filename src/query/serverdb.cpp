@@ -722,9 +722,16 @@ void buildServer(sqlite3* db, const ServerTables& server, char divider, Progress
         const auto wanted = [&](const std::string& table) {
             return !read || read->contains(table);
         };
-        for (const DeclaredTable& t : declared)
-            if (wanted(t.spec.name))
+        // Each table's numbers and side rows are let go once they are of no more use, so the
+        // drops, filled last, do not find every other table's still held.
+        for (DeclaredTable& t : declared)
+            if (!wanted(t.spec.name))
+                t = DeclaredTable();
+        for (DeclaredTable& t : declared) {
+            if (!t.spec.name.empty())
                 b.fill(t);
+            t = DeclaredTable();
+        }
         if (npc) {
             b.fillDrops(*npc, npcFirst, wanted("drops"));
             b.fillUnread(*npc, npcFirst);
