@@ -163,7 +163,9 @@ TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
         "SELECT (SELECT count(*) FROM skill), (SELECT count(*) FROM pet), "
         "(SELECT count(*) FROM npcname), EXISTS (SELECT 1 FROM item_pch)",
         "SELECT name, sql FROM sqlite_schema ORDER BY name",
-        "SELECT name, count(*) FROM dbstat WHERE name IN ('item', 'spawn', 'drops') GROUP BY name",
+        "SELECT name, sum(ncell), sum(payload) FROM dbstat WHERE name IN ('item', 'spawn', "
+        "'drops') "
+        "GROUP BY name",
         "SELECT count(*) FROM pragma_table_info('item')",
         "SELECT * FROM unread",
         "SELECT file, count(*) FROM source GROUP BY file",
@@ -182,7 +184,7 @@ TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
         EXPECT_EQ(part.cells, whole.cells) << sql;
         EXPECT_EQ(part.kinds, whole.kinds) << sql;
     }
-    EXPECT_GT(countOf(examples().db, "SELECT count(*) FROM dbstat WHERE name = 'item'"), 0);
+    EXPECT_GT(countOf(examples().db, "SELECT sum(ncell) FROM dbstat WHERE name = 'item'"), 0);
     // What the question does not read is left empty: that is the point of asking first. The
     // lists that do not read are told whatever the question, and every row keeps its source.
     const ServerTables& generated = generatedServer().tables;
