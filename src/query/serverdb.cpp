@@ -611,17 +611,33 @@ std::optional<std::set<std::string>> tablesRead(sqlite3* db, std::string_view sq
         std::set<std::string> tables;
         bool all = false;
     } heard{&ours, {}, false};
-    const auto listen = [](void* data, int action, const char* a1, const char*, const char*,
+    // Only what a query may do is let through: SQLite applies a pragma's setting while it
+    // compiles the statement, which would reach the connection still being filled. A statement
+    // refused here compiles to nothing, and the query's own reading refuses it with its words.
+    const auto listen = [](void* data, int action, const char* a1, const char* a2, const char*,
                            const char*) {
         auto* h = static_cast<Heard*>(data);
-        if (action == SQLITE_PRAGMA)
-            h->all = true;
-        else if (action == SQLITE_READ && a1) {
-            if (!h->ours->contains(a1))
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (a1 && !h->ours->contains(a1))
                 h->all = true;
-            h->tables.insert(a1);
+            if (a1)
+                h->tables.insert(a1);
+            return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            // A table-valued pragma (pragma_table_info) comes without a value, a setting with one.
+            h->all = true;
+            return a2 ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_UPDATE:
+            // How SQLite authorizes a table-valued pragma's reading of the schema.
+            return a1 && sqlite3_strnicmp(a1, "sqlite_", 7) == 0 ? SQLITE_IGNORE : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
         }
-        return SQLITE_OK;
     };
     if (sql.size() > static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1)))
         return std::set<std::string>();
@@ -631,11 +647,11 @@ std::optional<std::set<std::string>> tablesRead(sqlite3* db, std::string_view sq
     const int rc =
         sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, nullptr);
     sqlite3_finalize(raw);
+    if (rc != SQLITE_OK || !raw || heard.all) {
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        return rc != SQLITE_OK || !raw ? std::optional(std::set<std::string>()) : std::nullopt;
+    }
     sqlite3_set_authorizer(db, nullptr, nullptr);
-    if (rc != SQLITE_OK || !raw)
-        return std::set<std::string>();
-    if (heard.all)
-        return std::nullopt;
     std::map<long long, std::string> roots;
     Statement schema = prepareOwn(db, "SELECT rootpage, tbl_name FROM sqlite_schema");
     while (sqlite3_step(schema.get()) == SQLITE_ROW)
@@ -643,9 +659,12 @@ std::optional<std::set<std::string>> tablesRead(sqlite3* db, std::string_view sq
                       reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1)));
     const std::string explain = "EXPLAIN " + std::string(sql);
     sqlite3_stmt* program = nullptr;
-    if (sqlite3_prepare_v3(db, explain.data(), static_cast<int>(explain.size()), 0, &program,
-                           nullptr) != SQLITE_OK ||
-        !program) {
+    // Compiled again, and under the same watch.
+    sqlite3_set_authorizer(db, listen, &heard);
+    const int compiled = sqlite3_prepare_v3(db, explain.data(), static_cast<int>(explain.size()), 0,
+                                            &program, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (compiled != SQLITE_OK || !program) {
         sqlite3_finalize(program);
         return std::nullopt;
     }

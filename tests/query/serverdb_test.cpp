@@ -151,7 +151,8 @@ TEST_F(QueryFolder, ExportBytesAreTheFirstBuildsBytes) {
 
 // A folder's question fills only the tables it reads, and gets the answer the whole database
 // gives: joins USING a column (which SQLite's authorizer is not told of), counts that read no
-// column, subqueries, CTEs, the schema, page statistics and pragmas, and errors alike.
+// column, subqueries, CTEs, the schema, page statistics and pragmas, and errors alike; a pragma
+// that SQLite applies while it compiles the statement must not reach the building connection.
 TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
     const char* const statements[] = {
         "SELECT n.name, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d USING (source) "
@@ -172,13 +173,15 @@ TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
         "SELECT name FROM npc WHERE nothing = 1",
         "SELECT 1; SELECT 2",
         "DELETE FROM item",
+        "PRAGMA query_only = 1",
+        "SELECT count(*) FROM npc, pragma_table_info('npc')",
     };
     const ServerTables& tables = examples().server.tables;
     for (const char* sql : statements) {
-        const ServerDatabase some = openServerDatabaseFor(tables, ',', sql);
         QueryResult whole, part;
         const std::string wholeProblem = problemOf([&] { whole = ask(examples().db, sql); });
-        const std::string partProblem = problemOf([&] { part = ask(some, sql); });
+        const std::string partProblem =
+            problemOf([&] { part = ask(openServerDatabaseFor(tables, ',', sql), sql); });
         EXPECT_EQ(partProblem, wholeProblem) << sql;
         EXPECT_EQ(part.header, whole.header) << sql;
         EXPECT_EQ(part.cells, whole.cells) << sql;
