@@ -81,6 +81,8 @@ std::vector<std::string> fileLines(const std::string& path) {
 
 // FNV-1a over a database file's bytes, leaving out the header's SQLite version numbers (bytes 92
 // to 99), which a library upgrade rewrites and which say nothing about the tables.
+// An upgrade that lays the pages out anew would change the figures below: compare the tables
+// (the other tests) before taking new ones.
 uint64_t databaseHash(const std::string& bytes) {
     uint64_t h = 14695981039346656037ull;
     for (size_t i = 0; i < bytes.size(); ++i)
