@@ -104,7 +104,54 @@ double writeServer(const std::string& dir, size_t records) {
     return static_cast<double>(bytes) / 1e6;
 }
 
+// The server as SQL tables: the export against reading the files it holds (within 3x), and a
+// question joining every NPC with its drops, from the folder to the last row (under 1 s).
+void sqlRows(const std::string& scratch, const std::string& dir, size_t records, double mb) {
+    static const char* const kJoin =
+        "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n "
+        "JOIN drops d ON d.source = n.source GROUP BY n.source";
+    double tablesFloor = 0;
+    const ServerFiles present = findServerFiles(dir);
+    for (const std::string& kind : databaseFileKinds())
+        if (const auto at = present.find(kind); at != present.end())
+            tablesFloor += floorMs(at->second);
+    printRow("floor: read + decode the files export sqlite reads", records, mb,
+             Measurement{tablesFloor, 0}, tablesFloor);
+    const std::string db = scratch + "/server.db";
+    printRow("export sqlite", records, mb, measure([&] {
+                 const LoadedServer server = loadServerFolder(dir);
+                 exportServerDatabase(server.tables, ',', db, true);
+             }),
+             tablesFloor);
+    std::printf("  (target: export sqlite at most 3x its floor)\n");
+    printRow("query: npc join drops, grouped", records, mb, measure([&] {
+                 const LoadedServer server = loadServerFolder(dir);
+                 // As the CLI asks it: only the tables the statement reads are filled.
+                 const ServerDatabase tables = openServerDatabaseFor(server.tables, ',', kJoin);
+                 Progress quiet;
+                 runQuery(tables, kJoin, QueryLimits{}, quiet);
+             }),
+             tablesFloor);
+    printRow("query on the exported file, same join", records, mb, measure([&] {
+                 const ServerDatabase file = openDatabaseFile(db);
+                 Progress quiet;
+                 runQuery(file, kJoin, QueryLimits{}, quiet);
+             }),
+             tablesFloor);
+    std::printf("  (target: the query from the folder under 1000 ms in all)\n");
+    std::filesystem::remove(db);
+}
+
 } // namespace
+
+void runSqlSuite(const std::string& scratch) {
+    const size_t records = 20000;
+    const std::string dir = scratch + "/server";
+    std::filesystem::create_directories(dir);
+    const double mb = writeServer(dir, records);
+    sqlRows(scratch, dir, records, mb);
+    std::filesystem::remove_all(dir);
+}
 
 void runLintSuite(const std::string& scratch) {
     const size_t records = 20000;
@@ -144,43 +191,7 @@ void runLintSuite(const std::string& scratch) {
     printRow("lint a whole server, 10 custom rules", records, mb,
              measure([&] { lintServer(findServerFiles(dir), {}, ',', nullptr, {}, rules); }),
              floor);
-    // The server as SQL tables: the export against reading the files it holds (within 3x), and a
-    // question joining every NPC with its drops, from the folder to the last row (under 1 s).
-    double tablesFloor = 0;
-    const ServerFiles present = findServerFiles(dir);
-    for (const std::string& kind : databaseFileKinds())
-        if (const auto at = present.find(kind); at != present.end())
-            tablesFloor += floorMs(at->second);
-    printRow("floor: read + decode the files export sqlite reads", records, mb,
-             Measurement{tablesFloor, 0}, tablesFloor);
-    const std::string db = scratch + "/server.db";
-    printRow("export sqlite", records, mb, measure([&] {
-                 const LoadedServer server = loadServerFolder(dir);
-                 exportServerDatabase(server.tables, ',', db, true);
-             }),
-             tablesFloor);
-    std::printf("  (target: export sqlite at most 3x its floor)\n");
-    printRow("query: npc join drops, grouped", records, mb, measure([&] {
-                 const LoadedServer server = loadServerFolder(dir);
-                 const ServerDatabase tables = openServerDatabase(server.tables, ',');
-                 Progress quiet;
-                 runQuery(tables,
-                          "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n "
-                          "JOIN drops d ON d.source = n.source GROUP BY n.source",
-                          QueryLimits{}, quiet);
-             }),
-             tablesFloor);
-    printRow("query on the exported file, same join", records, mb, measure([&] {
-                 const ServerDatabase file = openDatabaseFile(db);
-                 Progress quiet;
-                 runQuery(file,
-                          "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n "
-                          "JOIN drops d ON d.source = n.source GROUP BY n.source",
-                          QueryLimits{}, quiet);
-             }),
-             tablesFloor);
-    std::printf("  (target: the query from the folder under 1000 ms in all)\n");
-    std::filesystem::remove(db);
+    sqlRows(scratch, dir, records, mb);
     // The outliers check alone, on NPCs whose drop lists keep their adena entries (the server
     // above renames them), so it judges all four of its values.
     const std::string npcDir = scratch + "/npc-only";

@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
         runCliSuite(dir, argc >= 3 ? argv[2] : "");
     } else if (mode == "--lint") { // the whole-server check alone
         runLintSuite(dir);
+    } else if (mode == "--sql") { // export sqlite and the folder query alone
+        runSqlSuite(dir);
     } else if (mode == "--recipes") { // the recipes alone
         runRecipeSuite(dir);
         runCaptureSuite(dir);

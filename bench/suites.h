@@ -28,6 +28,8 @@ void runCliSuite(const std::string& dir, const std::string& only = "");
 // The benchmark suites of the subsystems, run after the record-file suite.
 void runExtraSuites(const std::string& dir);
 void runLintSuite(const std::string& dir);
+// The server as SQL tables alone: export sqlite and the folder query, with their floor.
+void runSqlSuite(const std::string& dir);
 // The table edits on a loaded 20,000-record NPC table.
 void runEditingSuite(const std::string& dir);
 // A 10-step recipe against its floor, and the reading of a 1,000-step recipe.

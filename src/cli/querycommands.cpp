@@ -113,7 +113,8 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
         const LoadedServer server = loadServerFolder(where);
         for (const Finding& f : server.refused)
             ctx.err << shownOnTerminal(f.file) << ": " << shownOnTerminal(f.message) << '\n';
-        db = openServerDatabase(server.tables, ctx.divider);
+        // Only the tables the statement reads are filled: the rest would be built for nothing.
+        db = openServerDatabaseFor(server.tables, ctx.divider, args.positional()[1]);
         if (server.tables.npc)
             tellUnread(ctx, db);
     }

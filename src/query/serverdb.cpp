@@ -17,6 +17,8 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -100,6 +102,14 @@ struct TableSpec {
     std::vector<std::string> indexOn; // of `columns`
 };
 
+// A table created and ready to fill: its numbers read, its INSERT written.
+struct DeclaredTable {
+    TableSpec spec;
+    std::vector<size_t> numberColumns;
+    std::vector<std::vector<double>> numbers; // per column of `spec`, for those in numberColumns
+    std::string insert;
+};
+
 class Builder {
   public:
     Builder(sqlite3* db, char divider, Progress* progress, size_t totalRows)
@@ -128,7 +138,11 @@ class Builder {
 
     // Creates and fills the table: a text column per column, then the number columns of those
     // whose every non-empty value reads as a number.
-    void build(const TableSpec& spec) {
+    void build(TableSpec spec) { fill(declare(std::move(spec))); }
+
+    // Creates the table, empty: its number columns need every value read, since the schema a
+    // statement is prepared against must be the one it runs on.
+    DeclaredTable declare(TableSpec spec) {
         ColumnNames names;
         std::vector<std::string> sqlNames;
         sqlNames.push_back(names.add("source"));
@@ -177,7 +191,21 @@ class Builder {
             insert += (i ? ", ?" : "?") + std::to_string(i + 1);
         }
         execOwn(db_, create + ")");
-        Statement ins = prepareOwn(db_, insert + ")");
+        for (const std::string& column : spec.indexOn) {
+            const auto at = std::find(spec.columns.begin(), spec.columns.end(), column);
+            if (at == spec.columns.end())
+                continue;
+            const std::string& sqlName =
+                sqlNames[1 + static_cast<size_t>(at - spec.columns.begin())];
+            indexes_.push_back("CREATE INDEX " + quoteName(spec.name + "_" + sqlName) + " ON " +
+                               quoteName(spec.name) + " (" + quoteName(sqlName) + ")");
+        }
+        return {std::move(spec), std::move(numberColumns), std::move(numbers), insert + ")"};
+    }
+
+    void fill(const DeclaredTable& table) {
+        const TableSpec& spec = table.spec;
+        Statement ins = prepareOwn(db_, table.insert);
         sqlite3_stmt* s = ins.get();
         for (size_t r = 0; r < spec.rows; ++r) {
             sqlite3_bind_int64(s, 1, spec.firstSource + static_cast<long long>(r));
@@ -189,26 +217,24 @@ class Builder {
                 else
                     sqlite3_bind_null(s, at);
             }
-            for (size_t i = 0; i < numberColumns.size(); ++i)
+            for (size_t i = 0; i < table.numberColumns.size(); ++i)
                 bindNumber(s, static_cast<int>(spec.columns.size() + 2 + i),
-                           numbers[numberColumns[i]][r]);
+                           table.numbers[table.numberColumns[i]][r]);
             step(s, spec.name);
             tick();
-        }
-        for (const std::string& column : spec.indexOn) {
-            const auto at = std::find(spec.columns.begin(), spec.columns.end(), column);
-            if (at == spec.columns.end())
-                continue;
-            const std::string& sqlName =
-                sqlNames[1 + static_cast<size_t>(at - spec.columns.begin())];
-            indexes_.push_back("CREATE INDEX " + quoteName(spec.name + "_" + sqlName) + " ON " +
-                               quoteName(spec.name) + " (" + quoteName(sqlName) + ")");
         }
     }
 
     // The drop entries of the NPC table, each with the NPC's source; numbers per value (the rows
-    // are made as the lists are read, never all held).
+    // are made as the lists are read, never all held). Then the lists that do not read.
     void buildDrops(const Table& npc, long long firstSource) {
+        createDrops();
+        fillDrops(npc, firstSource, true);
+        createUnread();
+        fillUnread(npc, firstSource);
+    }
+
+    void createDrops() {
         static const char* const kTexts[] = {"id",       "name",         "level",   "list",
                                              "group_no", "group_chance", "item",    "min",
                                              "max",      "share",        "per_kill"};
@@ -221,24 +247,53 @@ class Builder {
         for (const char* c : kNumbers)
             create += std::string(", ") + c;
         execOwn(db_, create + ")");
+        // A drop is joined to its NPC by source and looked up by item; its NPC's id and name are
+        // the NPC table's, indexed there.
+        indexes_.push_back("CREATE INDEX drops_source ON drops (source)");
+        indexes_.push_back("CREATE INDEX drops_item ON drops (item)");
+    }
+
+    // The lists are read even when no row is wanted (`rows` false): the unread ones are told
+    // whatever the question.
+    void fillDrops(const Table& npc, long long firstSource, bool rows) {
+        std::vector<size_t> npcRows;
+        for (size_t r = 1; r < npc.rowCount(); ++r)
+            npcRows.push_back(r);
+        unread_.clear();
+        if (!rows) {
+            forEachDropRow(npc, npcRows, std::nullopt, divider_, unread_, [](const DropRow&) {});
+            return;
+        }
         std::string insert = "INSERT INTO drops VALUES (?1";
         for (int i = 2; i <= 18; ++i)
             insert += ", ?" + std::to_string(i);
         Statement ins = prepareOwn(db_, insert + ")");
         sqlite3_stmt* s = ins.get();
-        std::vector<size_t> rows;
-        for (size_t r = 1; r < npc.rowCount(); ++r)
-            rows.push_back(r);
-        std::vector<UnreadList> unread;
         std::string perKill;
         const auto text = [&](int at, std::string_view t) {
             sqlite3_bind_text(s, at, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
         };
-        const auto number = [&](int at, std::string_view t) {
+        const auto numberOf = [&](std::string_view t) {
             const std::optional<long double> v = t.empty() ? std::nullopt : sqlNumber(t, divider_);
-            bindNumber(s, at, v ? static_cast<double>(*v) : std::nan(""));
+            return v ? static_cast<double>(*v) : std::nan("");
         };
-        forEachDropRow(npc, rows, std::nullopt, divider_, unread, [&](const DropRow& d) {
+        const auto number = [&](int at, std::string_view t) { bindNumber(s, at, numberOf(t)); };
+        // An NPC's level and a group's chance stand on each of its many rows: read once.
+        size_t levelRow = 0;
+        double level = std::nan("");
+        std::string_view chanceText;
+        double chance = std::nan("");
+        forEachDropRow(npc, npcRows, std::nullopt, divider_, unread_, [&](const DropRow& d) {
+            if (d.row != levelRow) {
+                levelRow = d.row;
+                level = numberOf(npc.text(d.row, kLevelColumn));
+            }
+            const std::string_view groupChance = d.group ? d.groupChance : std::string_view();
+            if (groupChance.data() != chanceText.data() ||
+                groupChance.size() != chanceText.size()) {
+                chanceText = groupChance;
+                chance = numberOf(groupChance);
+            }
             sqlite3_bind_int64(s, 1, firstSource + static_cast<long long>(d.row) - 1);
             text(2, npc.text(d.row, kIdColumn));
             text(3, npc.text(d.row, kNameColumn));
@@ -262,30 +317,35 @@ class Builder {
                 text(12, perKill);
             else
                 sqlite3_bind_null(s, 12);
-            number(13, npc.text(d.row, kLevelColumn));
-            number(14, d.group ? std::string_view(d.groupChance) : std::string_view());
+            bindNumber(s, 13, level);
+            bindNumber(s, 14, chance);
             number(15, d.entry.min);
             number(16, d.entry.max);
             number(17, d.entry.chance);
             bindNumber(s, 18, d.perKill ? static_cast<double>(*d.perKill) : std::nan(""));
             step(s, "drops");
         });
-        // A list that does not read has no drops to list; it is named rather than passed over,
-        // so a question about drops can tell "none" from "unreadable".
+    }
+
+    // A list that does not read has no drops to list; it is named rather than passed over, so a
+    // question about drops can tell "none" from "unreadable".
+    void createUnread() {
         execOwn(db_, "CREATE TABLE unread (source INTEGER, id TEXT, name TEXT, list TEXT)");
+    }
+
+    void fillUnread(const Table& npc, long long firstSource) {
         Statement unreadInsert = prepareOwn(db_, "INSERT INTO unread VALUES (?1, ?2, ?3, ?4)");
-        s = unreadInsert.get();
-        for (const UnreadList& u : unread) {
+        sqlite3_stmt* s = unreadInsert.get();
+        const auto text = [&](int at, std::string_view t) {
+            sqlite3_bind_text(s, at, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+        };
+        for (const UnreadList& u : unread_) {
             sqlite3_bind_int64(s, 1, firstSource + static_cast<long long>(u.row) - 1);
             text(2, npc.text(u.row, kIdColumn));
             text(3, npc.text(u.row, kNameColumn));
             text(4, u.list->word);
             step(s, "unread");
         }
-        // A drop is joined to its NPC by source and looked up by item; its NPC's id and name are
-        // the NPC table's, indexed there.
-        indexes_.push_back("CREATE INDEX drops_source ON drops (source)");
-        indexes_.push_back("CREATE INDEX drops_item ON drops (item)");
     }
 
     void finish() {
@@ -324,6 +384,7 @@ class Builder {
     long long nextSource_ = 1;
     Statement sourceInsert_;
     std::vector<std::string> indexes_;
+    std::vector<UnreadList> unread_; // of the last fillDrops
 };
 
 // The text between a line's first "[" and the "]" after it; "" for none.
@@ -451,7 +512,8 @@ constexpr RecordKind kRecordKinds[] = {{"npcdata", "npc", &ServerTables::npc},
                                        {"skilldata", "skill", &ServerTables::skill},
                                        {"petdata", "pet", &ServerTables::pet}};
 
-void addRecordTable(Builder& b, const RecordTableSource& src, const RecordKind& kind) {
+// The table of a record file, its source rows added.
+TableSpec recordTable(Builder& b, const RecordTableSource& src, const RecordKind& kind) {
     const Table& t = *src.table;
     const bool skill = std::string_view(kind.file) == "skilldata";
     // Grid columns: Name, Type, ID, then the keys; a skill table has Name, then its tokens.
@@ -492,12 +554,14 @@ void addRecordTable(Builder& b, const RecordTableSource& src, const RecordKind& 
                     idColumn == Table::npos ? std::string_view() : trimmed(t.text(r, idColumn)));
     }
     spec.cell = [&t, gridColumns](size_t r, size_t c) { return &t.cell(r + 1, gridColumns[c]); };
-    b.build(spec);
+    return spec;
 }
 
-void addSideTable(Builder& b, const std::string& kind, const std::string& table,
-                  const TextSource& src) {
-    const SideRows side = readSideRows(kind, src.text);
+// The table of a side file, its source rows added; the rows read are kept by the spec's reader.
+TableSpec sideTable(Builder& b, const std::string& kind, const std::string& table,
+                    const TextSource& src) {
+    const auto hold = std::make_shared<const SideRows>(readSideRows(kind, src.text));
+    const SideRows& side = *hold;
     TableSpec spec;
     spec.name = table;
     spec.columns = side.columns;
@@ -505,13 +569,13 @@ void addSideTable(Builder& b, const std::string& kind, const std::string& table,
     spec.firstSource = b.nextSource();
     for (size_t i = 0; i < side.rows.size(); ++i)
         b.addSource(kind, src.path, 0, side.lines[i], side.records[i], side.ids[i]);
-    spec.cell = [&side](size_t r, size_t c) -> const std::string* {
-        const std::vector<std::string>& row = side.rows[r];
+    spec.cell = [hold](size_t r, size_t c) -> const std::string* {
+        const std::vector<std::string>& row = hold->rows[r];
         return c < row.size() ? &row[c] : nullptr;
     };
     spec.indexOn =
         kind == "npcpos" ? std::vector<std::string>{"npc"} : std::vector<std::string>{"name", "id"};
-    b.build(spec);
+    return spec;
 }
 
 sqlite3* openMemory() {
@@ -533,16 +597,103 @@ std::string plainFileName(const std::string& path) {
 
 } // namespace
 
-ServerDatabase openServerDatabase(const ServerTables& server, char divider, Progress* progress) {
-    ServerDatabase out(openMemory());
-    sqlite3* db = out.handle();
-    hardenConnection(db);
+namespace {
+
+// The tables a statement may read, from how SQLite compiles it against the (still empty) schema:
+// the tables its authorizer hears read, and those its program opens (a join USING a column is not
+// always told to the authorizer). None (fill everything) when it reads the schema, a pragma or a
+// table the server has none of, whose answer could hang on how the rest was filled. A statement
+// that does not compile reads nothing: it fails the same way on the filled database.
+std::optional<std::set<std::string>> tablesRead(sqlite3* db, std::string_view sql,
+                                                const std::set<std::string>& ours) {
+    struct Heard {
+        const std::set<std::string>* ours;
+        std::set<std::string> tables;
+        bool all = false;
+    } heard{&ours, {}, false};
+    // Only what a query may do is let through: SQLite applies a pragma's setting while it
+    // compiles the statement, which would reach the connection still being filled. A statement
+    // refused here compiles to nothing, and the query's own reading refuses it with its words.
+    const auto listen = [](void* data, int action, const char* a1, const char* a2, const char*,
+                           const char*) {
+        auto* h = static_cast<Heard*>(data);
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_RECURSIVE:
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            if (a1 && !h->ours->contains(a1))
+                h->all = true;
+            if (a1)
+                h->tables.insert(a1);
+            return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            // A table-valued pragma (pragma_table_info) comes without a value, a setting with one.
+            h->all = true;
+            return a2 ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_UPDATE:
+            // How SQLite authorizes a table-valued pragma's reading of the schema.
+            return a1 && sqlite3_strnicmp(a1, "sqlite_", 7) == 0 ? SQLITE_IGNORE : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
+        }
+    };
+    if (sql.size() > static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1)))
+        return std::set<std::string>();
+    // Only prepared, never run: what it would do is judged by the query's own reading.
+    sqlite3_set_authorizer(db, listen, &heard);
+    sqlite3_stmt* raw = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, nullptr);
+    sqlite3_finalize(raw);
+    if (rc != SQLITE_OK || !raw || heard.all) {
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        return rc != SQLITE_OK || !raw ? std::optional(std::set<std::string>()) : std::nullopt;
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    std::map<long long, std::string> roots;
+    Statement schema = prepareOwn(db, "SELECT rootpage, tbl_name FROM sqlite_schema");
+    while (sqlite3_step(schema.get()) == SQLITE_ROW)
+        roots.emplace(sqlite3_column_int64(schema.get(), 0),
+                      reinterpret_cast<const char*>(sqlite3_column_text(schema.get(), 1)));
+    const std::string explain = "EXPLAIN " + std::string(sql);
+    sqlite3_stmt* program = nullptr;
+    // Compiled again, and under the same watch.
+    sqlite3_set_authorizer(db, listen, &heard);
+    const int compiled = sqlite3_prepare_v3(db, explain.data(), static_cast<int>(explain.size()), 0,
+                                            &program, nullptr);
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    if (compiled != SQLITE_OK || !program) {
+        sqlite3_finalize(program);
+        return std::nullopt;
+    }
+    const Statement hold(program);
+    while (sqlite3_step(program) == SQLITE_ROW) {
+        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(program, 1));
+        if (!op || (std::string_view(op) != "OpenRead" && std::string_view(op) != "ReopenIdx"))
+            continue;
+        const auto at = roots.find(sqlite3_column_int64(program, 3));
+        if (at == roots.end() || sqlite3_column_int64(program, 4) != 0)
+            return std::nullopt;
+        heard.tables.insert(at->second);
+    }
+    return heard.tables;
+}
+
+// Builds the server's tables on `db`. With `forSql`, every table is created but only those the
+// statement reads are filled (source always, for its lookups; unread always, as it is told).
+void buildServer(sqlite3* db, const ServerTables& server, char divider, Progress* progress,
+                 std::optional<std::string_view> forSql) {
     // Nothing here needs undoing or surviving a crash: the database is built and thrown away (or
     // written out whole).
     // An NPC's row (a hundred texts and their numbers) would spill over the default 4 KB page.
     execOwn(db, "PRAGMA page_size = 16384");
     execOwn(db, "PRAGMA journal_mode = OFF");
     execOwn(db, "PRAGMA synchronous = OFF");
+    execOwn(db, "PRAGMA locking_mode = EXCLUSIVE");
+    // The indexes are sorted after the inserts: in memory, not through temporary files.
+    execOwn(db, "PRAGMA temp_store = MEMORY");
     execOwn(db, "BEGIN");
     execOwn(db, "CREATE TABLE source (source INTEGER PRIMARY KEY, file TEXT, path TEXT, "
                 "row INTEGER, line INTEGER, record TEXT, record_id TEXT)");
@@ -551,19 +702,77 @@ ServerDatabase openServerDatabase(const ServerTables& server, char divider, Prog
         if (const auto& src = server.*kind.member; src && src->table)
             total += src->table->recordCount();
     Builder b(db, divider, progress, total);
+    std::vector<DeclaredTable> declared;
+    const Table* npc = nullptr;
+    long long npcFirst = 0;
+    std::set<std::string> ours{"source"};
+    // Without a statement each table is filled as soon as it is made, in the order that has
+    // always given the same bytes.
+    const auto add = [&](TableSpec spec) {
+        ours.insert(spec.name);
+        if (forSql)
+            declared.push_back(b.declare(std::move(spec)));
+        else
+            b.build(std::move(spec));
+    };
     for (const RecordKind& kind : kRecordKinds) {
         const auto& src = server.*kind.member;
         if (!src || !src->table)
             continue;
         const long long first = b.nextSource();
-        addRecordTable(b, *src, kind);
-        if (std::string_view(kind.file) == "npcdata")
-            b.buildDrops(*src->table, first);
+        add(recordTable(b, *src, kind));
+        if (std::string_view(kind.file) != "npcdata")
+            continue;
+        ours.insert({"drops", "unread"});
+        npc = src->table;
+        npcFirst = first;
+        if (forSql) {
+            b.createDrops();
+            b.createUnread();
+        } else {
+            b.buildDrops(*npc, first);
+        }
     }
     for (const auto& [kind, table] : sideTables())
         if (const auto at = server.texts.find(kind); at != server.texts.end())
-            addSideTable(b, kind, table, at->second);
+            add(sideTable(b, kind, table, at->second));
+    if (forSql) {
+        const std::optional<std::set<std::string>> read = tablesRead(db, *forSql, ours);
+        const auto wanted = [&](const std::string& table) {
+            return !read || read->contains(table);
+        };
+        // Each table's numbers and side rows are let go once they are of no more use, so the
+        // drops, filled last, do not find every other table's still held.
+        for (DeclaredTable& t : declared)
+            if (!wanted(t.spec.name))
+                t = DeclaredTable();
+        for (DeclaredTable& t : declared) {
+            if (!t.spec.name.empty())
+                b.fill(t);
+            t = DeclaredTable();
+        }
+        if (npc) {
+            b.fillDrops(*npc, npcFirst, wanted("drops"));
+            b.fillUnread(*npc, npcFirst);
+        }
+    }
     b.finish();
+}
+
+} // namespace
+
+ServerDatabase openServerDatabase(const ServerTables& server, char divider, Progress* progress) {
+    ServerDatabase out(openMemory());
+    hardenConnection(out.handle());
+    buildServer(out.handle(), server, divider, progress, std::nullopt);
+    return out;
+}
+
+ServerDatabase openServerDatabaseFor(const ServerTables& server, char divider, std::string_view sql,
+                                     Progress* progress) {
+    ServerDatabase out(openMemory());
+    hardenConnection(out.handle());
+    buildServer(out.handle(), server, divider, progress, sql);
     return out;
 }
 

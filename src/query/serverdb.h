@@ -99,6 +99,12 @@ class ServerDatabase {
 // program reads numbers. A halt (`progress` answering false) throws OperationError.
 ServerDatabase openServerDatabase(const ServerTables& server, char divider,
                                   Progress* progress = nullptr);
+// The same tables for one statement `sql`: all of them are there, with their columns, but only
+// those it reads hold rows (and `source` and `unread`, always), so a question about NPCs and their
+// drops does not wait for the items to be inserted. The statement's answer is the one
+// openServerDatabase gives; any other statement may see empty tables.
+ServerDatabase openServerDatabaseFor(const ServerTables& server, char divider, std::string_view sql,
+                                     Progress* progress = nullptr);
 // The same tables written to the SQLite file `path`, atomically (a temporary file beside it,
 // renamed over it). An existing `path` is replaced only with `force`, and never when it is a
 // folder; both refusals are ExpectedProblems, before anything is written.

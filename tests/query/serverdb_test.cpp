@@ -5,6 +5,8 @@
 #include "lint/serverquery.h"
 #include "query/serverdb.h"
 #include "query/sqlbuild.h"
+#include "records/droplistgen.h"
+#include "records/table/npccolumns.h"
 #include "records/text/textdecode.h"
 #include "records/text/textfile.h"
 #include "records/text/textlines.h"
@@ -13,8 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 using namespace aethrian;
@@ -75,7 +79,129 @@ std::vector<std::string> fileLines(const std::string& path) {
     return out;
 }
 
+// FNV-1a over a database file's bytes, leaving out the header's SQLite version numbers (bytes 92
+// to 99), which a library upgrade rewrites and which say nothing about the tables.
+// An upgrade that lays the pages out anew would change the figures below: compare the tables
+// (the other tests) before taking new ones.
+uint64_t databaseHash(const std::string& bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (i < 92 || i >= 100)
+            h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return h;
+}
+
+// The tables with each path cut to its file name: the bytes then do not hang on where the
+// examples lie.
+ServerTables plainPaths(ServerTables t) {
+    for (auto* part : {&t.npc, &t.item, &t.skill, &t.pet})
+        if (*part)
+            (*part)->path = fs::path((*part)->path).filename().string();
+    for (auto& [kind, text] : t.texts)
+        text.path = fs::path(text.path).filename().string();
+    return t;
+}
+
+// A generated server: the examples' NPCs forty times over, each with random drop lists (flat and
+// grouped, odd numbers, names holding the lists' own marks, lists that do not read) and a level
+// that now and then does not read, so the number columns come and go. Rows have no file line.
+struct GeneratedServer {
+    Table npc;
+    ServerTables tables;
+};
+
+const GeneratedServer& generatedServer() {
+    static const GeneratedServer g = [] {
+        GeneratedServer out;
+        const ServerTables& from = examples().server.tables;
+        out.npc = *from.npc->table;
+        const Table& source = *from.npc->table;
+        std::mt19937 rng(44);
+        for (int copy = 0; copy < 40; ++copy)
+            for (size_t r = 1; r < source.rowCount(); ++r)
+                out.npc.appendRow(source.row(r));
+        for (size_t r = 1; r < out.npc.rowCount(); ++r) {
+            for (const DropListColumn& list : dropListColumns())
+                if (list.column < out.npc.colCount())
+                    out.npc.setCell(r, list.column,
+                                    rng() % 50 ? dropListText(droplistgen::randomList(rng))
+                                               : "{{[x];1;2}");
+            if (rng() % 400 == 0)
+                out.npc.setCell(r, kLevelColumn, "high");
+        }
+        out.tables = plainPaths(from);
+        out.tables.npc = RecordTableSource{&out.npc, "npcdata.txt", {}};
+        return out;
+    }();
+    return g;
+}
+
 } // namespace
+
+// The database's bytes are those the first, one-table-at-a-time build wrote for the examples and
+// for a generated server: making the build faster must not change what operators have stored.
+TEST_F(QueryFolder, ExportBytesAreTheFirstBuildsBytes) {
+    const std::pair<const ServerTables*, uint64_t> cases[] = {
+        {nullptr, 3088466999213894663ull}, {&generatedServer().tables, 16205078043907149921ull}};
+    const ServerTables examplesTables = plainPaths(examples().server.tables);
+    for (const auto& [tables, expected] : cases) {
+        exportServerDatabase(tables ? *tables : examplesTables, ',', path("server.db"), true);
+        EXPECT_EQ(databaseHash(readFileBytes(path("server.db"))), expected)
+            << (tables ? "generated" : "examples");
+    }
+}
+
+// A folder's question fills only the tables it reads, and gets the answer the whole database
+// gives: joins USING a column (which SQLite's authorizer is not told of), counts that read no
+// column, subqueries, CTEs, the schema, page statistics and pragmas, and errors alike; a pragma
+// that SQLite applies while it compiles the statement must not reach the building connection.
+TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
+    const char* const statements[] = {
+        "SELECT n.name, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d USING (source) "
+        "GROUP BY n.source",
+        "SELECT count(*) FROM npc LEFT JOIN drops USING (source)",
+        "SELECT count(*) FROM item",
+        "SELECT npc, count(*) FROM spawn WHERE npc NOT IN (SELECT name FROM npc) GROUP BY npc",
+        "WITH x AS (SELECT item FROM drops) SELECT count(*) FROM x JOIN item ON item.name = x.item",
+        "SELECT (SELECT count(*) FROM skill), (SELECT count(*) FROM pet), "
+        "(SELECT count(*) FROM npcname), EXISTS (SELECT 1 FROM item_pch)",
+        "SELECT name, sql FROM sqlite_schema ORDER BY name",
+        "SELECT name, sum(ncell), sum(payload) FROM dbstat WHERE name IN ('item', 'spawn', "
+        "'drops') "
+        "GROUP BY name",
+        "SELECT count(*) FROM pragma_table_info('item')",
+        "SELECT * FROM unread",
+        "SELECT file, count(*) FROM source GROUP BY file",
+        "SELECT name FROM npc WHERE nothing = 1",
+        "SELECT 1; SELECT 2",
+        "DELETE FROM item",
+        "PRAGMA query_only = 1",
+        "SELECT count(*) FROM npc, pragma_table_info('npc')",
+    };
+    const ServerTables& tables = examples().server.tables;
+    for (const char* sql : statements) {
+        QueryResult whole, part;
+        const std::string wholeProblem = problemOf([&] { whole = ask(examples().db, sql); });
+        const std::string partProblem =
+            problemOf([&] { part = ask(openServerDatabaseFor(tables, ',', sql), sql); });
+        EXPECT_EQ(partProblem, wholeProblem) << sql;
+        EXPECT_EQ(part.header, whole.header) << sql;
+        EXPECT_EQ(part.cells, whole.cells) << sql;
+        EXPECT_EQ(part.kinds, whole.kinds) << sql;
+    }
+    EXPECT_GT(countOf(examples().db, "SELECT sum(ncell) FROM dbstat WHERE name = 'item'"), 0);
+    // What the question does not read is left empty: that is the point of asking first. The
+    // lists that do not read are told whatever the question, and every row keeps its source.
+    const ServerTables& generated = generatedServer().tables;
+    const ServerDatabase whole = openServerDatabase(generated, ',');
+    const ServerDatabase npcOnly = openServerDatabaseFor(generated, ',', "SELECT name FROM npc");
+    EXPECT_EQ(countOf(npcOnly, "SELECT count(*) FROM item"), 0);
+    EXPECT_EQ(countOf(npcOnly, "SELECT count(*) FROM drops"), 0);
+    for (const char* sql : {"SELECT count(*) FROM unread", "SELECT count(*) FROM source",
+                            "SELECT sum(source * length(list)) FROM unread"})
+        EXPECT_EQ(countOf(npcOnly, sql), countOf(whole, sql)) << sql;
+    EXPECT_GT(countOf(whole, "SELECT count(*) FROM unread"), 0);
+}
 
 // Every table holds one row per thing the core reads from its file: the records of each table,
 // the drop entries drops lists, the spawns, PCH lines and client names of the side files.
