@@ -1,9 +1,9 @@
 // The window's event loop during a load, a save, a comparison, its rates chart, Check everything,
-// the filter, the pet page's load and a check menu item on 20,000-record files: the longest time
-// it handles no event (a timer ticks every millisecond and the longest wait between ticks is
-// kept), and the job's whole time, from the click to its result shown. Once as the page runs it
-// (on a worker), once with the core's function called on the window's own thread. Built only
-// with the editor.
+// the filter, a column's values, the pet page's load and a check menu item on 20,000-record files:
+// the longest time it handles no event (a timer ticks every millisecond and the longest wait
+// between ticks is kept), and the job's whole time, from the click to its result shown. Once as the
+// page runs it (on a worker), once with the core's function called on the window's own thread.
+// Built only with the editor.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -21,6 +21,8 @@
 #include "lint/lint.h"
 #include "rates/compare.h"
 #include "rates/ratesbylevel.h"
+#include "records/conditions/facets.h"
+#include "records/table/npccolumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,6 +169,17 @@ void runWindowSuite(const std::string& dir) {
                }));
         bar->setOpen(false);
         window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))->clear();
+
+        // A column's values over every record, from the header's right-click to the popup shown:
+        // names (nearly all distinct) and levels (numbers: their range and spread).
+        for (const auto& [job, column] : {std::pair{"facets of 20,000 names", kNameColumn},
+                                          std::pair{"facets of 20,000 levels", kLevelColumn}}) {
+            const Gap facets = watch([&, c = column] { bar->showFacets(static_cast<int>(c)); });
+            report(job, facets, watch([&, c = column] {
+                       facetOf(window.workspace().npc.table(), RowSubset(), c);
+                   }));
+            window.findChild<QWidget*>(QStringLiteral("JvStringGrid1Facets"))->hide();
+        }
 
         const Gap pet = watch([&] {
             window.petPage()->pathBox()->setText(QString::fromStdString(items));
