@@ -9,6 +9,8 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev libpcre2-dev
   # formats: JSON for the lint's reports, TOML for recipes and the lint's configuration
   nlohmann-json3-dev libtomlplusplus-dev
+  # the server as SQL tables: export sqlite, query and the lint's SQL rules
+  libsqlite3-dev
   libgtest-dev libgmock-dev
   xvfb xauth
   clang libclang-rt-14-dev clang-format

@@ -13,7 +13,7 @@ import sys
 
 OPERATIONS = {"rates", "editing", "checks", "generators", "vcs"}
 RECORDS = {"records/text", "records/table", "records/conditions", "records/document"}
-CORE = {"app", "records"} | RECORDS | OPERATIONS | {"lint", "recipes"}
+CORE = {"app", "records"} | RECORDS | OPERATIONS | {"query", "lint", "recipes"}
 
 MAY_INCLUDE = {
     "app": set(),
@@ -23,8 +23,11 @@ MAY_INCLUDE = {
     "records/conditions": {"app", "records/text", "records/table"},
     "records/document": {"app"} | RECORDS,
     **{op: {"app", "records"} | RECORDS for op in OPERATIONS},
-    "lint": {"app", "records"} | RECORDS | OPERATIONS,
-    "recipes": {"app", "records", "lint"} | RECORDS | OPERATIONS,
+    # The server as SQL tables: above the operations (it lists drops as checks/ does), below the
+    # lint, whose SQL rules run on it.
+    "query": {"app", "records"} | RECORDS | OPERATIONS,
+    "lint": {"app", "records", "query"} | RECORDS | OPERATIONS,
+    "recipes": {"app", "records", "lint", "query"} | RECORDS | OPERATIONS,
     "cli": CORE,
 }
 

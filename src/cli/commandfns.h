@@ -35,6 +35,10 @@ int runDrops(Context& ctx, const std::vector<std::string>& args);
 int runAddSpoil(Context& ctx, const std::vector<std::string>& args);
 int runCorrectDrops(Context& ctx, const std::vector<std::string>& args);
 
+// querycommands.cpp
+int runExportSqlite(Context& ctx, const std::vector<std::string>& args);
+int runQueryCommand(Context& ctx, const std::vector<std::string>& args);
+
 // checkcommands.cpp
 // Runs the registry's check of ctx.check on the files its arguments name.
 int runCheckCommand(Context& ctx, const std::vector<std::string>& args);

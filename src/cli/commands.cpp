@@ -201,6 +201,28 @@ const std::vector<Command>& commands() {
              "item, min, max, its chance or share as written and the chance per kill in percent "
              "(group chance x share / 100). A list that does not read as a drop list is named on "
              "stderr and the exit status is 1."},
+            {"export sqlite",
+             runExportSqlite,
+             "DIR",
+             {out(), may("--force")},
+             "Writes the server files found in DIR (as lint finds them, and petdata.txt) as the "
+             "SQLite database OUT: the tables npc, item, skill and pet (name, type, id and a text "
+             "column per field, plus <key>_n numbers where every value of a column reads as one), "
+             "drops (the rows of the drops command), unread (the lists that do not read), spawn, "
+             "npc_pch, item_pch, skill_pch, npcname, itemname, skillname and source (file, row, "
+             "line and record of every other table's source). OUT is written whole or not at "
+             "all; an existing OUT is replaced only with --force."},
+            {"query",
+             runQueryCommand,
+             "DIR|DB SQL",
+             {may("--format", "tsv|json|csv|count"), may("--timeout", "S", ValueKind::Number),
+              may("--limit", "N", ValueKind::Whole)},
+             "Runs one read-only SQL statement on the tables export sqlite makes of the server "
+             "files in DIR (built in memory), or on the database file DB it wrote, and prints the "
+             "result under a header line: tab-separated (tsv, the default), as CSV (RFC 4180), "
+             "one JSON object a line (json), or only the number of rows (count). A statement "
+             "that would write, attach or load anything is refused; it stops after S seconds "
+             "(default 30) and prints at most N rows."},
             {"check duplicates",
              runCheckDuplicates,
              "npc|item FILE",

@@ -2,6 +2,7 @@
 
 #include "lint/checkregistry.h"
 #include "lint/customrule.h"
+#include "query/serverdb.h"
 
 #include "app/errors.h"
 #include "app/log.h"
@@ -529,6 +530,23 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
     return f;
 }
 
+// The tables as the lint read them, as SQL tables for the rules that ask in SQL.
+ServerDatabase serverDatabaseOf(const Inputs& in, char divider) {
+    ServerTables tables;
+    const std::pair<const char*, std::optional<RecordSource> ServerTables::*> records[] = {
+        {"npcdata", &ServerTables::npc},
+        {"itemdata", &ServerTables::item},
+        {"skilldata", &ServerTables::skill}};
+    for (const auto& [kind, member] : records)
+        if (const auto r = in.records.find(kind); r != in.records.end())
+            tables.*member =
+                RecordSource{&r->second->table, in.files.at(kind), r->second->report.rowLines};
+    for (const auto& [kind, pane] : in.panes)
+        if (kind != "skilldata")
+            tables.texts[kind] = TextSource{in.files.at(kind), pane->text};
+    return openServerDatabase(tables, divider);
+}
+
 // A check that runs, or the finding that says why it could not.
 struct Planned {
     const CheckEntry* check;
@@ -612,7 +630,9 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
                                std::make_move_iterator(found[i].end()));
     }
     // The operator's rules: each read against its table's header first, so a rule that names a
-    // field the file lacks stops the run instead of finding nothing.
+    // field the file lacks stops the run instead of finding nothing. The SQL rules share one
+    // database, built only when one runs.
+    std::optional<ServerDatabase> database;
     for (const CustomRule& rule : rules) {
         if (report.halted || (progress && !progress->update(checked.load(), checks))) {
             report.halted = true;
@@ -620,6 +640,14 @@ LintReport lintServer(const ServerSearch& search, const std::set<std::string>& s
         }
         if (skip.count(rule.name) || !in.records.count(rule.file))
             continue;
+        if (!rule.sql.empty()) {
+            if (!database)
+                database = serverDatabaseOf(in, divider);
+            runSqlRule(rule, *database, in.files, report.findings);
+            report.checksRun.push_back(rule.name);
+            ++checked;
+            continue;
+        }
         const PreparedRule prepared = prepareRule(rule, in.table(rule.file));
         Runner runner(in, report.findings);
         runner.run(rule.name.c_str(), rule.file, CheckSubject::Rows, rule.severity,

@@ -63,10 +63,15 @@ bool isLintCheck(std::string_view name);
 // A check an operator writes in the lint's configuration: every record of `file` that passes all
 // of `where` is one finding, its message made from `message` with "{field}" replaced by the
 // record's cell ("{name} ({id}) gives {acquire_exp_rate} experience").
+// A rule may instead give `sql`, one read-only SELECT on the server's tables (query/serverdb.h):
+// each row it returns is a finding at the record its `source` column names, "{column}" in the
+// message replaced by the row's value of that result column. It runs when `file` is present; a
+// row whose source names no record is a finding on `file` without a line.
 struct CustomRule {
     std::string name; // the check name its findings carry; never a built-in one
     std::string file; // npcdata, itemdata or skilldata
     std::vector<std::string> where;
+    std::string sql; // "" for a rule of conditions
     std::string message;
     Severity severity = Severity::Error;
     std::string origin; // "aethrian-lint.toml:12:1", where the rule was written

@@ -123,6 +123,10 @@ class ConfigReader {
                         fail(source_, value.source(), "\"where\" is not a list of conditions");
                     for (const toml::node& c : *conditions)
                         rule.where.push_back(text(c, "where"));
+                } else if (k == "sql") {
+                    rule.sql = text(value, k);
+                    if (rule.sql.find_first_not_of(" \t\r\n") == std::string::npos)
+                        fail(source_, value.source(), "a rule's \"sql\" is empty");
                 } else if (k == "message") {
                     rule.message = text(value, k);
                     hasMessage = true;
@@ -136,6 +140,9 @@ class ConfigReader {
                 if (!t.contains(required))
                     fail(source_, t.source(),
                          std::string("a [[rule]] table has no \"") + required + "\"");
+            // One way of choosing the records: a rule of both would say one thing and do another.
+            if (t.contains("sql") && t.contains("where"))
+                fail(source_, t.source(), "a [[rule]] table gives \"where\" or \"sql\", not both");
             if (!hasMessage)
                 fail(source_, t.source(), "a [[rule]] table has no \"message\"");
             rules.push_back(std::move(rule));
