@@ -6,6 +6,8 @@
 
 #include "lint/checkregistry.h"
 #include "lint/lint.h"
+#include "lint/serverquery.h"
+#include "query/serverdb.h"
 #include "records/document/tableio.h"
 
 #include <cstdio>
@@ -142,6 +144,43 @@ void runLintSuite(const std::string& scratch) {
     printRow("lint a whole server, 10 custom rules", records, mb,
              measure([&] { lintServer(findServerFiles(dir), {}, ',', nullptr, {}, rules); }),
              floor);
+    // The server as SQL tables: the export against reading the files it holds (within 3x), and a
+    // question joining every NPC with its drops, from the folder to the last row (under 1 s).
+    double tablesFloor = 0;
+    const ServerFiles present = findServerFiles(dir);
+    for (const std::string& kind : databaseFileKinds())
+        if (const auto at = present.find(kind); at != present.end())
+            tablesFloor += floorMs(at->second);
+    printRow("floor: read + decode the files export sqlite reads", records, mb,
+             Measurement{tablesFloor, 0}, tablesFloor);
+    const std::string db = scratch + "/server.db";
+    printRow("export sqlite", records, mb, measure([&] {
+                 const LoadedServer server = loadServerFolder(dir);
+                 exportServerDatabase(server.tables, ',', db, true);
+             }),
+             tablesFloor);
+    std::printf("  (target: export sqlite at most 3x its floor)\n");
+    printRow("query: npc join drops, grouped", records, mb, measure([&] {
+                 const LoadedServer server = loadServerFolder(dir);
+                 const ServerDatabase tables = openServerDatabase(server.tables, ',');
+                 Progress quiet;
+                 runQuery(tables,
+                          "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n "
+                          "JOIN drops d ON d.source = n.source GROUP BY n.source",
+                          QueryLimits{}, quiet);
+             }),
+             tablesFloor);
+    printRow("query on the exported file, same join", records, mb, measure([&] {
+                 const ServerDatabase file = openDatabaseFile(db);
+                 Progress quiet;
+                 runQuery(file,
+                          "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n "
+                          "JOIN drops d ON d.source = n.source GROUP BY n.source",
+                          QueryLimits{}, quiet);
+             }),
+             tablesFloor);
+    std::printf("  (target: the query from the folder under 1000 ms in all)\n");
+    std::filesystem::remove(db);
     // The outliers check alone, on NPCs whose drop lists keep their adena entries (the server
     // above renames them), so it judges all four of its values.
     const std::string npcDir = scratch + "/npc-only";

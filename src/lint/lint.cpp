@@ -533,14 +533,14 @@ std::optional<Finding> emptyInputFinding(const CheckEntry& check, const Inputs& 
 // The tables as the lint read them, as SQL tables for the rules that ask in SQL.
 ServerDatabase serverDatabaseOf(const Inputs& in, char divider) {
     ServerTables tables;
-    const std::pair<const char*, std::optional<RecordSource> ServerTables::*> records[] = {
+    const std::pair<const char*, std::optional<RecordTableSource> ServerTables::*> records[] = {
         {"npcdata", &ServerTables::npc},
         {"itemdata", &ServerTables::item},
         {"skilldata", &ServerTables::skill}};
     for (const auto& [kind, member] : records)
         if (const auto r = in.records.find(kind); r != in.records.end())
             tables.*member =
-                RecordSource{&r->second->table, in.files.at(kind), r->second->report.rowLines};
+                RecordTableSource{&r->second->table, in.files.at(kind), r->second->report.rowLines};
     for (const auto& [kind, pane] : in.panes)
         if (kind != "skilldata")
             tables.texts[kind] = TextSource{in.files.at(kind), pane->text};

@@ -71,10 +71,10 @@ struct CustomRule {
     std::string name; // the check name its findings carry; never a built-in one
     std::string file; // npcdata, itemdata or skilldata
     std::vector<std::string> where;
-    std::string sql; // "" for a rule of conditions
     std::string message;
     Severity severity = Severity::Error;
-    std::string origin; // "aethrian-lint.toml:12:1", where the rule was written
+    std::string origin;   // "aethrian-lint.toml:12:1", where the rule was written
+    std::string sql = ""; // "" for a rule of conditions
 };
 
 struct LintReport {

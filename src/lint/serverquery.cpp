@@ -57,8 +57,8 @@ LoadedServer loadServerFolder(const std::string& dir, Progress* progress) {
             continue;
         }
         out.owned.push_back(std::make_unique<Table>(std::move(records[i]->table)));
-        *recordSourceOf(out.tables, kind) =
-            RecordSource{out.owned.back().get(), path, std::move(records[i]->report.rowLines)};
+        *recordTableSourceOf(out.tables, kind) =
+            RecordTableSource{out.owned.back().get(), path, std::move(records[i]->report.rowLines)};
     }
     return out;
 }

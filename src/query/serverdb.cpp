@@ -439,14 +439,14 @@ SideRows readSideRows(const std::string& kind, const std::string& text) {
 struct RecordKind {
     const char* file;
     const char* table;
-    std::optional<RecordSource> ServerTables::*member;
+    std::optional<RecordTableSource> ServerTables::*member;
 };
 constexpr RecordKind kRecordKinds[] = {{"npcdata", "npc", &ServerTables::npc},
                                        {"itemdata", "item", &ServerTables::item},
                                        {"skilldata", "skill", &ServerTables::skill},
                                        {"petdata", "pet", &ServerTables::pet}};
 
-void addRecordTable(Builder& b, const RecordSource& src, const RecordKind& kind) {
+void addRecordTable(Builder& b, const RecordTableSource& src, const RecordKind& kind) {
     const Table& t = *src.table;
     const bool skill = std::string_view(kind.file) == "skilldata";
     // Grid columns: Name, Type, ID, then the keys; a skill table has Name, then its tokens.
@@ -565,7 +565,8 @@ void exportServerDatabase(const ServerTables& server, char divider, const std::s
     const fs::file_status own = fs::symlink_status(path, ec);
     if (fs::exists(own) && !force)
         throw ExpectedProblem(path + " exists; --force replaces it");
-    if (fs::is_directory(fs::status(fileBehindLinks(path), ec)))
+    if (fs::is_directory(fs::status(path, ec)) ||
+        fs::is_directory(fs::status(fileBehindLinks(path), ec)))
         throw ExpectedProblem(path + " is a folder, not a database file");
     const ServerDatabase db = openServerDatabase(server, divider, progress);
     sqlite3_int64 size = 0;
@@ -640,7 +641,7 @@ const std::vector<std::string>& databaseFileKinds() {
     return kinds;
 }
 
-std::optional<RecordSource>* recordSourceOf(ServerTables& tables, std::string_view kind) {
+std::optional<RecordTableSource>* recordTableSourceOf(ServerTables& tables, std::string_view kind) {
     for (const RecordKind& r : kRecordKinds)
         if (kind == r.file)
             return &(tables.*r.member);

@@ -40,7 +40,7 @@ namespace aethrian {
 // the next free "_2", "_3"...
 
 // One record file's table as the caller holds it.
-struct RecordSource {
+struct RecordTableSource {
     const Table* table = nullptr; // never null in a filled ServerTables
     std::string path;             // the file it was read from or is kept in; "" for none
     // The 0-based file line of each record (row r at rowLines[r - 1]), as the load reported them;
@@ -57,7 +57,7 @@ struct TextSource {
 // Everything the database is built from; each part optional. `texts` by kind: "npcpos",
 // "npc_pch", "item_pch", "skill_pch", "npcname", "itemname", "skillname" (others are ignored).
 struct ServerTables {
-    std::optional<RecordSource> npc, item, skill, pet;
+    std::optional<RecordTableSource> npc, item, skill, pet;
     std::map<std::string, TextSource> texts;
 };
 
@@ -73,7 +73,7 @@ struct LoadedServer {
 // then the side files of ServerTables::texts.
 const std::vector<std::string>& databaseFileKinds();
 // The part of `tables` a record file of `kind` fills; nullptr for a side file's kind.
-std::optional<RecordSource>* recordSourceOf(ServerTables& tables, std::string_view kind);
+std::optional<RecordTableSource>* recordTableSourceOf(ServerTables& tables, std::string_view kind);
 
 // An open SQLite connection holding a server's tables. Move-only; closes the connection.
 class ServerDatabase {
