@@ -101,6 +101,7 @@ QueryPage::QueryPage(Workspace& workspace, QWidget* parent)
     history_->setAccessibleName(QStringLiteral("Last queries"));
     history_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     history_->setMinimumContentsLength(30);
+    history_->setPlaceholderText(QStringLiteral("the queries run here, newest first"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("QueryStatus"));
     status_->setTextFormat(Qt::PlainText);
@@ -172,10 +173,10 @@ void QueryPage::fillHistory() {
 
 ServerTables QueryPage::tablesNow() {
     ServerTables server;
-    const auto record = [](RecordDocument& d) -> std::optional<RecordSource> {
+    const auto record = [](RecordDocument& d) -> std::optional<RecordTableSource> {
         if (d.table().rowCount() == 0)
             return std::nullopt;
-        RecordSource source{&d.table(), d.path(), {}};
+        RecordTableSource source{&d.table(), d.path(), {}};
         // The file's lines name the records only while the table is as it was read.
         const std::vector<size_t>& lines = d.loadReport().rowLines;
         if (!d.canUndo() && !d.canRedo() && lines.size() == d.table().recordCount())
