@@ -1,5 +1,6 @@
 #include "uifixture.h"
 
+#include "records/table/tableedit.h"
 #include "records/text/textfile.h"
 #include "ui/models/rowfilter.h"
 #include "ui/widgets/filterbar.h"
@@ -695,4 +696,14 @@ TEST_F(FilterTest, ValuesAreCountedOverTheShownRecordsAndAChosenOneFilters) {
     EXPECT_TRUE(QString::fromStdString(facets(view->horizontalHeader(), 1))
                     .contains(QStringLiteral("still choosing")));
     waitForJobs();
+
+    // The empty cell is a value too; chosen, it adds the one pattern that matches it.
+    TableEdit edit;
+    edit.cells = {{2, 2, npc().cell(2, 2), ""}}; // porta's type
+    window->workspace().npc.apply(edit);
+    clickAndWait(part<QToolButton>("Close"));
+    EXPECT_EQ(facets(view->horizontalHeader(), 2),
+              "Type: 3 values over 6 records|4   warrior|1   (empty)|1   boss");
+    choose(1);
+    EXPECT_EQ(shown(), "porta");
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -81,24 +82,27 @@ class QueryTest : public WindowTest {
 // to its record with Enter; the query kept in the history.
 TEST_F(QueryTest, TypedQueriesRunOnTheWindowsTablesAndARowLeadsToItsRecord) {
     ASSERT_EQ(QApplication::focusWidget(), sql);
-    // An unsaved edit is asked about: porta's level 12 becomes 30.
+    // An unsaved edit is asked about: porta's level 12 becomes 100; the file's lines then no
+    // longer name the NPC records, while the unedited items keep theirs.
     RecordDocument& npc = window->workspace().npc;
     TableEdit edit;
-    edit.cells = {{2, 4, npc.table().cell(2, 4), "30"}};
+    edit.cells = {{2, 4, npc.table().cell(2, 4), "100"}};
     npc.apply(edit);
+    run(QStringLiteral("SELECT file, line FROM source WHERE record IN ('karik', 'sword_a')"));
+    EXPECT_EQ(rows(), "file,line|npcdata,NULL|itemdata,11|npcpos,6");
     run(QStringLiteral("SELECT source, name, level FROM npc WHERE level_n > 15 ORDER BY name"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_EQ(rows(), "source,name,level|4,blue_wolf,18|6,blue_wolf,18|3,karik,24|2,porta,30");
+    EXPECT_EQ(rows(), "source,name,level|4,blue_wolf,18|6,blue_wolf,18|3,karik,24|2,porta,100");
     EXPECT_TRUE(status().startsWith(QStringLiteral("4 rows"))) << status().toStdString();
 
-    // Numbers sort as numbers (30 after 24), and back.
+    // Numbers sort as numbers (100 before 24) though SQL holds them as the file's texts.
     results->horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
-    EXPECT_EQ(rows(), "source,name,level|2,porta,30|3,karik,24|4,blue_wolf,18|6,blue_wolf,18");
+    EXPECT_EQ(rows(), "source,name,level|2,porta,100|3,karik,24|4,blue_wolf,18|6,blue_wolf,18");
     results->selectionModel()->select(QItemSelection(model->index(0, 1), model->index(1, 2)),
                                       QItemSelectionModel::Select);
     results->setFocus();
     QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), "name\tlevel\nporta\t30\nkarik\t24");
+    EXPECT_EQ(QApplication::clipboard()->text(), "name\tlevel\nporta\t100\nkarik\t24");
 
     // Enter on karik's row selects karik in the NPC editor.
     results->setCurrentIndex(model->index(1, 1));
@@ -108,7 +112,7 @@ TEST_F(QueryTest, TypedQueriesRunOnTheWindowsTablesAndARowLeadsToItsRecord) {
 
     EXPECT_EQ(queryHistory().value(0),
               "SELECT source, name, level FROM npc WHERE level_n > 15 ORDER BY name");
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("QueryHistory"))->count(), 1);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("QueryHistory"))->count(), 2);
 }
 
 // What goes wrong is said on the page: an error names its position and the cursor goes there;
@@ -142,6 +146,12 @@ TEST_F(QueryTest, ExamplesRunAndNamesAreCompleted) {
         EXPECT_TRUE(status().contains(QStringLiteral(" row")))
             << caption.toStdString() << ": " << status().toStdString();
     }
+    // A value that looks like markup shows as written in its tooltip too.
+    run(QStringLiteral("SELECT '<b>a</b>  <img src=x>' AS t"));
+    QTextDocument tip;
+    tip.setHtml(model->index(0, 0).data(Qt::ToolTipRole).toString());
+    EXPECT_EQ(tip.toPlainText(), "<b>a</b>  <img src=x>");
+
     sql->clear();
     QTest::keyClicks(sql, QStringLiteral("SELECT acquire_e"));
     ASSERT_TRUE(sql->completer()->popup()->isVisible());

@@ -1,13 +1,14 @@
 #include "ui/models/queryresultmodel.h"
 
 #include "editing/recordedits.h"
+#include "records/conditions/conditionmatch.h"
 #include "records/table/table.h"
 #include "ui/panelimits.h"
 
 #include <QColor>
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <numeric>
 
 namespace aethrian::ui {
@@ -18,16 +19,21 @@ bool isNumber(SqlType t) {
     return t == SqlType::Integer || t == SqlType::Real;
 }
 
-// NULL first, then numbers by value, then texts and blobs in byte order.
-int rank(SqlType t) {
-    return t == SqlType::Null ? 0 : isNumber(t) ? 1 : 2;
-}
+// A cell's sort key: NULL first, then whatever reads as a number (SQLite's numbers, and the
+// texts the files write, read with either divider as the filter reads them) by value, then the
+// other texts in byte order.
+struct SortKey {
+    int rank = 2;
+    double number = 0;
+};
 
-// A number as SQLite wrote it, read the same in every locale (the window's may write a comma).
-double numberOf(const std::string& text) {
-    double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
+SortKey sortKey(const std::string& text, SqlType type) {
+    if (type == SqlType::Null)
+        return {0, 0};
+    if (type == SqlType::Text || isNumber(type))
+        if (const std::optional<double> v = conditionNumber(text); v && !std::isnan(*v))
+            return {1, *v};
+    return {};
 }
 
 } // namespace
@@ -88,7 +94,7 @@ QVariant QueryResultModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return type == SqlType::Null ? QStringLiteral("NULL") : shownCellText(result_.cell(r, c));
     case Qt::ToolTipRole:
-        return type == SqlType::Null ? QVariant() : QVariant(shownCellText(result_.cell(r, c)));
+        return type == SqlType::Null ? QVariant() : QVariant(cellTipText(result_.cell(r, c)));
     case Qt::TextAlignmentRole:
         return isNumber(type) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::ForegroundRole:
@@ -112,12 +118,15 @@ void QueryResultModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || static_cast<size_t>(column) >= result_.header.size())
         return;
     const auto c = static_cast<size_t>(column);
+    // Each cell read once, not at every comparison.
+    std::vector<SortKey> keys(result_.rowCount());
+    for (size_t r = 0; r < keys.size(); ++r)
+        keys[r] = sortKey(result_.cell(r, c), result_.kind(r, c));
     const auto before = [&](size_t a, size_t b) {
-        const SqlType ta = result_.kind(a, c), tb = result_.kind(b, c);
-        if (rank(ta) != rank(tb))
-            return rank(ta) < rank(tb);
-        if (isNumber(ta))
-            return numberOf(result_.cell(a, c)) < numberOf(result_.cell(b, c));
+        if (keys[a].rank != keys[b].rank)
+            return keys[a].rank < keys[b].rank;
+        if (keys[a].rank == 1)
+            return keys[a].number < keys[b].number;
         return result_.cell(a, c) < result_.cell(b, c);
     };
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

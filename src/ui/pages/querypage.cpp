@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -149,11 +150,12 @@ QueryPage::QueryPage(Workspace& workspace, QWidget* parent)
     });
     // Enter and a double-click lead to the row's record.
     connect(view_, &QTableView::activated, this, &QueryPage::chooseRow);
-    auto* copy = new QAction(QStringLiteral("Copy as TSV"), view_);
+    // Ctrl+C is the view's own (see eventFilter): the window's Copy is the tables' and would
+    // otherwise take the key.
+    auto* copy = new QAction(QStringLiteral("Copy as TSV (Ctrl+C)"), view_);
     copy->setObjectName(QStringLiteral("QueryCopy"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
     view_->addAction(copy);
+    view_->installEventFilter(this);
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(copy, &QAction::triggered, this, &QueryPage::copySelection);
     fillHistory();
@@ -313,6 +315,18 @@ void QueryPage::chooseRow(const QModelIndex& index) {
     f.id = source->id;
     f.line = source->line;
     emit recordChosen(f);
+}
+
+bool QueryPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            copySelection();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QueryPage::copySelection() {

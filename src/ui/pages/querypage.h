@@ -39,6 +39,9 @@ class QueryPage : public QWidget {
     // The examples the menu offers: caption and SQL.
     static const std::vector<std::pair<QString, QString>>& examples();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     void recordChosen(const aethrian::Finding& finding);
 

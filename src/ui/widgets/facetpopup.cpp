@@ -128,7 +128,7 @@ void FacetPopup::show(const QString& column, const Facet& facet, const QString& 
         auto* item = new QListWidgetItem(QStringLiteral("%1   %2").arg(v.count).arg(shown));
         item->setData(Qt::UserRole, value);
         item->setToolTip(v.value.empty() ? QStringLiteral("Records whose cell is empty")
-                                         : shownCellText(v.value));
+                                         : cellTipText(v.value));
         values_->addItem(item);
     }
     if (values_->count() > 0)
