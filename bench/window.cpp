@@ -1,9 +1,9 @@
 // The window's event loop during a load, a save, a comparison, its rates chart, Check everything,
-// the filter, a column's values, the pet page's load and a check menu item on 20,000-record files:
-// the longest time it handles no event (a timer ticks every millisecond and the longest wait
-// between ticks is kept), and the job's whole time, from the click to its result shown. Once as the
-// page runs it (on a worker), once with the core's function called on the window's own thread.
-// Built only with the editor.
+// the filter, a column's values, the Query page, the pet page's load and a check menu item on
+// 20,000-record files: the longest time it handles no event (a timer ticks every millisecond and
+// the longest wait between ticks is kept), and the job's whole time, from the click to its result
+// shown. Once as the page runs it (on a worker), once with the core's function called on the
+// window's own thread. Built only with the editor.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -12,13 +12,16 @@
 #include "ui/mainwindow.h"
 #include "ui/models/rowfilter.h"
 #include "ui/pages/petpage.h"
+#include "ui/pages/querypage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/widgets/sqledit.h"
 #include "ui/worker.h"
 
 #include "checks/presence.h"
 #include "lint/lint.h"
+#include "query/serverdb.h"
 #include "rates/compare.h"
 #include "rates/ratesbylevel.h"
 #include "records/conditions/facets.h"
@@ -180,6 +183,22 @@ void runWindowSuite(const std::string& dir) {
                    }));
             window.findChild<QWidget*>(QStringLiteral("JvStringGrid1Facets"))->hide();
         }
+
+        // The Query page's join of the NPCs with their drops, from Run to the rows shown: the
+        // tables built from the window's documents on a worker, then the statement.
+        auto* query = window.findChild<ui::QueryPage*>(QStringLiteral("QueryPage"));
+        const QString join = QStringLiteral(
+            "SELECT npc.name, count(*) AS entries FROM npc JOIN drops USING (source) "
+            "GROUP BY npc.source ORDER BY entries DESC");
+        query->sqlBox()->setPlainText(join);
+        const Gap asked = watch([&] { query->run(); });
+        report("query page, npc joined with drops over 20,000 NPCs", asked, watch([&] {
+                   ServerTables server;
+                   server.npc = RecordTableSource{&window.workspace().npc.table(), path, {}};
+                   const ServerDatabase db = openServerDatabase(server, ',');
+                   Progress none;
+                   runQuery(db, join.toStdString(), {}, none);
+               }));
 
         const Gap pet = watch([&] {
             window.petPage()->pathBox()->setText(QString::fromStdString(items));
