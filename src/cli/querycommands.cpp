@@ -114,6 +114,8 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
         for (const Finding& f : server.refused)
             ctx.err << shownOnTerminal(f.file) << ": " << shownOnTerminal(f.message) << '\n';
         db = openServerDatabase(server.tables, ctx.divider);
+        if (server.tables.npc)
+            tellUnread(ctx, db);
     }
     Progress quiet;
     QueryStream stream;

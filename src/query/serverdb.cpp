@@ -134,31 +134,32 @@ class Builder {
         sqlNames.push_back(names.add("source"));
         for (const std::string& c : spec.columns)
             sqlNames.push_back(names.add(c));
-        // A column's numbers are read once, kept while it stays all numbers.
+        // A column's numbers are read once, kept while it stays all numbers. Row by row: a
+        // table's cells lie by row, and reading them by column missed the cache at every cell.
         std::vector<std::vector<double>> numbers(spec.columns.size());
-        std::vector<char> numeric(spec.columns.size(), 1);
-        for (size_t c = 0; c < spec.columns.size(); ++c) {
-            std::vector<double>& values = numbers[c];
-            values.reserve(spec.rows);
-            bool any = false;
-            for (size_t r = 0; r < spec.rows && numeric[c]; ++r) {
+        std::vector<char> numeric(spec.columns.size(), 1), any(spec.columns.size(), 0);
+        for (size_t r = 0; r < spec.rows; ++r) {
+            for (size_t c = 0; c < spec.columns.size(); ++c) {
+                if (!numeric[c])
+                    continue;
                 const std::string* text = spec.cell(r, c);
                 if (!text || text->empty()) {
-                    values.push_back(std::nan(""));
+                    numbers[c].push_back(std::nan(""));
                     continue;
                 }
                 const std::optional<long double> v = sqlNumber(*text, divider_);
-                if (!v)
+                if (!v) {
                     numeric[c] = 0;
-                else
-                    values.push_back(static_cast<double>(*v));
-                any = true;
+                    std::vector<double>().swap(numbers[c]);
+                    continue;
+                }
+                numbers[c].push_back(static_cast<double>(*v));
+                any[c] = 1;
             }
-            if (!any)
-                numeric[c] = 0;
-            if (!numeric[c])
-                std::vector<double>().swap(values);
         }
+        for (size_t c = 0; c < spec.columns.size(); ++c)
+            if (!any[c])
+                numeric[c] = 0;
         std::vector<size_t> numberColumns;
         for (size_t c = 0; c < spec.columns.size(); ++c)
             if (numeric[c]) {
@@ -168,7 +169,10 @@ class Builder {
         std::string create = "CREATE TABLE " + quoteName(spec.name) + " (";
         std::string insert = "INSERT INTO " + quoteName(spec.name) + " VALUES (";
         for (size_t i = 0; i < sqlNames.size(); ++i) {
-            const char* type = i == 0 ? " INTEGER" : i <= spec.columns.size() ? " TEXT" : "";
+            // `source` is the row's own key (its rowid), so a join on it is a lookup, not a scan.
+            const char* type = i == 0                     ? " INTEGER PRIMARY KEY"
+                               : i <= spec.columns.size() ? " TEXT"
+                                                          : "";
             create += (i ? ", " : "") + quoteName(sqlNames[i]) + type;
             insert += (i ? ", ?" : "?") + std::to_string(i + 1);
         }
@@ -278,8 +282,9 @@ class Builder {
             text(4, u.list->word);
             step(s, "unread");
         }
-        indexes_.push_back("CREATE INDEX drops_id ON drops (id)");
-        indexes_.push_back("CREATE INDEX drops_name ON drops (name)");
+        // A drop is joined to its NPC by source and looked up by item; its NPC's id and name are
+        // the NPC table's, indexed there.
+        indexes_.push_back("CREATE INDEX drops_source ON drops (source)");
         indexes_.push_back("CREATE INDEX drops_item ON drops (item)");
     }
 
@@ -511,8 +516,9 @@ void addSideTable(Builder& b, const std::string& kind, const std::string& table,
 
 sqlite3* openMemory() {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw OperationError("Cannot open an SQLite database in memory");
     }
@@ -533,6 +539,8 @@ ServerDatabase openServerDatabase(const ServerTables& server, char divider, Prog
     hardenConnection(db);
     // Nothing here needs undoing or surviving a crash: the database is built and thrown away (or
     // written out whole).
+    // An NPC's row (a hundred texts and their numbers) would spill over the default 4 KB page.
+    execOwn(db, "PRAGMA page_size = 16384");
     execOwn(db, "PRAGMA journal_mode = OFF");
     execOwn(db, "PRAGMA synchronous = OFF");
     execOwn(db, "BEGIN");
@@ -588,8 +596,8 @@ ServerDatabase openDatabaseFile(const std::string& path) {
     if (!fs::is_regular_file(status))
         throw ExpectedProblem(path + " is not a regular file");
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(plainFileName(path).c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(plainFileName(path).c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     ServerDatabase db(raw);
     if (rc != SQLITE_OK)
         throw ExpectedProblem("Cannot open " + path + ": " +

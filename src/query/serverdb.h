@@ -75,7 +75,9 @@ const std::vector<std::string>& databaseFileKinds();
 // The part of `tables` a record file of `kind` fills; nullptr for a side file's kind.
 std::optional<RecordTableSource>* recordTableSourceOf(ServerTables& tables, std::string_view kind);
 
-// An open SQLite connection holding a server's tables. Move-only; closes the connection.
+// An open SQLite connection holding a server's tables. Move-only; closes the connection. Used by
+// one thread at a time (its connection takes no locks of its own: a query builds, runs and reads
+// its results on the thread it started on).
 class ServerDatabase {
   public:
     ServerDatabase() = default;
@@ -135,8 +137,12 @@ struct QueryResult {
     // Row-major: row r's cell c is cells[r * header.size() + c].
     std::vector<std::string> cells;
     std::vector<SqlType> kinds;
-    // The result column that names each row's record: the first one named "source"; none when
-    // the query returns none. Rows whose value names no source row have no ref.
+    // Per result column, the table and column it is read from ({"npc", "id"}); empty for a
+    // computed one. A row's id and name columns read from a record table tell its record too.
+    std::vector<std::pair<std::string, std::string>> origins;
+    // The result column that names each row's record: the first one named "source", else the
+    // first read from a table's source column under another name; none when the query returns
+    // none. Rows whose value names no source row have no ref.
     std::optional<size_t> sourceColumn;
     std::vector<std::optional<SourceRef>> sources; // one per row when sourceColumn is set
     bool truncated = false;                        // more rows than QueryLimits::maxRows
@@ -166,6 +172,7 @@ struct QueryStream {
     std::function<void(const std::vector<std::string>& cells, const std::vector<SqlType>& kinds)>
         row;
     bool halted = false;
+    std::vector<std::pair<std::string, std::string>> origins; // as QueryResult's, once read
 };
 bool streamQuery(const ServerDatabase& db, std::string_view sql, const QueryLimits& limits,
                  Progress& progress, QueryStream& out);

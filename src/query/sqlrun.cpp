@@ -213,6 +213,9 @@ class Authorized {
 Statement prepareQuery(sqlite3* db, std::string_view sql, const Authorized& auth) {
     if (sql.size() > static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, -1)))
         throw ExpectedProblem("The SQL is longer than SQLite reads");
+    // SQLite stops reading at a NUL: what follows would be shown in a configuration but never run.
+    if (const size_t nul = sql.find('\0'); nul != std::string_view::npos)
+        queryProblem(sql, nul, "the SQL holds a NUL character");
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), 0, &raw, &tail);
@@ -347,6 +350,12 @@ bool streamQuery(const ServerDatabase& db, std::string_view sql, const QueryLimi
         const char* name = sqlite3_column_name(s.get(), c);
         cells[static_cast<size_t>(c)] = name ? name : "";
     }
+    out.origins.clear();
+    for (int c = 0; c < columns; ++c) {
+        const char* table = sqlite3_column_table_name(s.get(), c);
+        const char* column = sqlite3_column_origin_name(s.get(), c);
+        out.origins.emplace_back(table ? table : "", column ? column : "");
+    }
     if (out.header)
         out.header(cells);
     Watch watch;
@@ -402,11 +411,16 @@ QueryResult runQuery(const ServerDatabase& db, std::string_view sql, const Query
     const bool left = streamQuery(db, sql, limits, progress, stream);
     result.halted = stream.halted;
     result.truncated = left && !stream.halted;
+    result.origins = std::move(stream.origins);
     for (size_t c = 0; c < result.header.size(); ++c)
         if (sqlite3_stricmp(result.header[c].c_str(), "source") == 0) {
             result.sourceColumn = c;
             break;
         }
+    // "SELECT n.source AS npc_source": the column still names the record.
+    for (size_t c = 0; !result.sourceColumn && c < result.origins.size(); ++c)
+        if (result.origins[c].second == "source")
+            result.sourceColumn = c;
     if (!result.sourceColumn)
         return result;
     Statement lookup;

@@ -144,8 +144,12 @@ TEST(ServerDatabase, EverySourceLeadsToItsLine) {
             EXPECT_EQ((*rec)->table->cell(row, kNameColumn), all.cell(r, 5)) << path << ":" << line;
         }
     }
-    // A result carrying a source column names each row's record.
-    const QueryResult q = ask(e.db, "SELECT d.source, d.name FROM drops d WHERE d.item = 'adena'");
+    // A result carrying a source column, under any name, names each row's record; each column
+    // tells where it was read from.
+    const QueryResult q = ask(e.db, "SELECT d.source AS s, d.name, 1 AS one FROM drops d WHERE "
+                                    "d.item = 'adena'");
+    EXPECT_EQ(q.origins, (std::vector<std::pair<std::string, std::string>>{
+                             {"drops", "source"}, {"drops", "name"}, {"", ""}}));
     ASSERT_TRUE(q.sourceColumn);
     ASSERT_GT(q.rowCount(), 0u);
     for (size_t r = 0; r < q.rowCount(); ++r) {
@@ -222,6 +226,7 @@ TEST(ServerQuery, WritesAreRefused) {
         {"SELECT 1; DELETE FROM npc", "one statement only"},
         {"SELECT * FORM npc", "at character 10: near \"FORM\": syntax error"},
         {"", "holds no statement"},
+        {std::string("SELECT 1\0; DELETE FROM npc", 26), "at character 9: the SQL holds a NUL"},
     };
     const long long before = countOf(e.db, "SELECT count(*) FROM npc");
     for (const auto& [sql, why] : refused) {
