@@ -109,10 +109,19 @@ TEST_F(QueryTest, TypedQueriesRunOnTheWindowsTablesAndARowLeadsToItsRecord) {
     QTest::keyClick(results, Qt::Key_Return);
     EXPECT_TRUE(isCurrentPage(window->npcEditor()));
     EXPECT_EQ(window->npcEditor()->view()->currentIndex().row(), 2);
+    // Without a source column, a record table's name and ID columns lead there too.
+    window->showPage(find<QWidget>(QStringLiteral("QueryPage")));
+    run(QStringLiteral("SELECT id AS code, name FROM npc WHERE name = 'cave_bat'"));
+    results->setCurrentIndex(model->index(0, 1));
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_TRUE(isCurrentPage(window->npcEditor()));
+    EXPECT_EQ(window->npcEditor()->view()->currentIndex().row(), 4);
 
-    EXPECT_EQ(queryHistory().value(0),
+    // Newest first, each once.
+    EXPECT_EQ(queryHistory().mid(0, 2).join('|'),
+              "SELECT id AS code, name FROM npc WHERE name = 'cave_bat'|"
               "SELECT source, name, level FROM npc WHERE level_n > 15 ORDER BY name");
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("QueryHistory"))->count(), 2);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("QueryHistory"))->count(), 3);
 }
 
 // What goes wrong is said on the page: an error names its position and the cursor goes there;

@@ -296,25 +296,61 @@ void QueryPage::show(Outcome outcome) {
         view_->setColumnWidth(c, std::min(view_->columnWidth(c), 320));
 }
 
+std::optional<Finding> QueryPage::recordOfRow(int row) const {
+    if (const SourceRef* source = model_->source(row)) {
+        if (!shownInAnEditor(source->file) || source->record.empty())
+            return std::nullopt;
+        Finding f;
+        f.kind = source->file;
+        f.file = source->path;
+        f.record = source->record;
+        f.id = source->id;
+        f.line = source->line;
+        return f;
+    }
+    // No source column: a name read from a record table names the record, with its ID when the
+    // result reads that too (two records may share a name).
+    const QueryResult& r = model_->result();
+    const size_t at = model_->resultRow(row);
+    const struct {
+        const char* table;
+        const char* kind;
+        const RecordDocument& document;
+    } tables[] = {{"npc", "npcdata", workspace_.npc},
+                  {"item", "itemdata", workspace_.item},
+                  {"skill", "skilldata", workspace_.skill}};
+    for (const auto& t : tables) {
+        std::optional<size_t> name, id;
+        for (size_t c = 0; c < r.origins.size(); ++c) {
+            if (r.origins[c].first != t.table)
+                continue;
+            if (!name && r.origins[c].second == "name")
+                name = c;
+            if (!id && r.origins[c].second == "id")
+                id = c;
+        }
+        if (!name || r.kind(at, *name) != SqlType::Text)
+            continue;
+        Finding f;
+        f.kind = t.kind;
+        f.file = t.document.path();
+        f.record = r.cell(at, *name);
+        if (id && r.kind(at, *id) == SqlType::Text)
+            f.id = r.cell(at, *id);
+        return f;
+    }
+    return std::nullopt;
+}
+
 void QueryPage::chooseRow(const QModelIndex& index) {
-    const SourceRef* source = index.isValid() ? model_->source(index.row()) : nullptr;
-    if (!source) {
-        status_->setText(
-            QStringLiteral("This row names no record: select the source column to have one."));
+    const std::optional<Finding> record =
+        index.isValid() ? recordOfRow(index.row()) : std::optional<Finding>();
+    if (!record) {
+        status_->setText(QStringLiteral("This row names no record of an editor table: select the "
+                                        "source column (or a record's name) to have one."));
         return;
     }
-    if (!shownInAnEditor(source->file) || source->record.empty()) {
-        status_->setText(QStringLiteral("This row is a line of %1, which no editor table shows.")
-                             .arg(QString::fromStdString(source->file)));
-        return;
-    }
-    Finding f;
-    f.kind = source->file;
-    f.file = source->path;
-    f.record = source->record;
-    f.id = source->id;
-    f.line = source->line;
-    emit recordChosen(f);
+    emit recordChosen(*record);
 }
 
 bool QueryPage::eventFilter(QObject* watched, QEvent* event) {

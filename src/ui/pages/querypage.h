@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -57,6 +59,9 @@ class QueryPage : public QWidget {
     ServerTables tablesNow();
     void show(Outcome outcome);
     void fillHistory();
+    // The record a result row names: by its source column, else by a record table's name (and
+    // ID) columns; none for a row of a side file or a computed result.
+    std::optional<Finding> recordOfRow(int row) const;
     void chooseRow(const QModelIndex& index);
     void copySelection();
 
