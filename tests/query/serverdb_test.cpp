@@ -306,11 +306,19 @@ TEST_F(QueryFolder, DatabaseFilesThatAreNotOneOrHostile) {
     EXPECT_NE(problemOf([&] { ask(db, "INSERT INTO source VALUES (1)"); }).find("refused"),
               std::string::npos);
     EXPECT_EQ(readFileBytes(path("hostile.db")), before);
-    // A file name SQLite would take for a URI is a file name.
+    // A file name SQLite would take for a URI (mode=memory: an empty database, not the file) is
+    // a file name. Only a relative one starts with "file:".
     fs::copy_file(path("hostile.db"), path("file:x.db?mode=memory"));
-    EXPECT_EQ(countOf(openDatabaseFile(path("file:x.db?mode=memory")),
-                      "SELECT count(*) FROM sqlite_schema WHERE name = 'log'"),
-              1);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    const std::string logTables = problemOf([] {
+        const long long n = countOf(openDatabaseFile("file:x.db?mode=memory"),
+                                    "SELECT count(*) FROM sqlite_schema WHERE name = 'log'");
+        if (n != 1)
+            throw OperationError("another database was opened");
+    });
+    fs::current_path(cwd);
+    EXPECT_EQ(logTables, "");
 }
 
 // The export writes the whole database or nothing: an existing file or a folder at the target is
