@@ -1,10 +1,10 @@
 // The window's event loop during a load, a save, a comparison, its rates chart, Check everything,
-// the filter, the pet page's load and a check menu item on 20,000-record files: the longest time
-// it handles no event (a timer ticks every millisecond and the longest wait between ticks is
-// kept), and the job's whole time, from the click to its result shown. Once as the page runs it
-// (on a worker), once with the core's function called on the window's own thread. Built only
-// with the editor. Then the Drops panel: from a record selected in the NPC table to its lists
-// drawn, record after record.
+// the filter, a column's values, the Query page, the pet page's load and a check menu item on
+// 20,000-record files: the longest time it handles no event (a timer ticks every millisecond and
+// the longest wait between ticks is kept), and the job's whole time, from the click to its result
+// shown. Once as the page runs it (on a worker), once with the core's function called on the
+// window's own thread. Built only with the editor. Then the Drops panel: from a record
+// selected in the NPC table to its lists drawn, record after record.
 #ifdef AETHRIAN_BENCH_UI
 
 #include "datagen.h"
@@ -14,15 +14,20 @@
 #include "ui/models/rowfilter.h"
 #include "ui/pages/droppanel.h"
 #include "ui/pages/petpage.h"
+#include "ui/pages/querypage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/widgets/sqledit.h"
 #include "ui/worker.h"
 
 #include "checks/presence.h"
 #include "lint/lint.h"
+#include "query/serverdb.h"
 #include "rates/compare.h"
 #include "rates/ratesbylevel.h"
+#include "records/conditions/facets.h"
+#include "records/table/npccolumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +230,33 @@ void runWindowSuite(const std::string& dir, const std::string& only) {
                }));
         bar->setOpen(false);
         window.findChild<QLineEdit*>(QStringLiteral("JvStringGrid1FilterText0"))->clear();
+
+        // A column's values over every record, from the header's right-click to the popup shown:
+        // names (nearly all distinct) and levels (numbers: their range and spread).
+        for (const auto& [job, column] : {std::pair{"facets of 20,000 names", kNameColumn},
+                                          std::pair{"facets of 20,000 levels", kLevelColumn}}) {
+            const Gap facets = watch([&, c = column] { bar->showFacets(static_cast<int>(c)); });
+            report(job, facets, watch([&, c = column] {
+                       facetOf(window.workspace().npc.table(), RowSubset(), c);
+                   }));
+            window.findChild<QWidget*>(QStringLiteral("JvStringGrid1Facets"))->hide();
+        }
+
+        // The Query page's join of the NPCs with their drops, from Run to the rows shown: the
+        // tables built from the window's documents on a worker, then the statement.
+        auto* query = window.findChild<ui::QueryPage*>(QStringLiteral("QueryPage"));
+        const QString join = QStringLiteral(
+            "SELECT npc.name, count(*) AS entries FROM npc JOIN drops USING (source) "
+            "GROUP BY npc.source ORDER BY entries DESC");
+        query->sqlBox()->setPlainText(join);
+        const Gap asked = watch([&] { query->run(); });
+        report("query page, npc joined with drops over 20,000 NPCs", asked, watch([&] {
+                   ServerTables server;
+                   server.npc = RecordTableSource{&window.workspace().npc.table(), path, {}};
+                   const ServerDatabase db = openServerDatabase(server, ',');
+                   Progress none;
+                   runQuery(db, join.toStdString(), {}, none);
+               }));
 
         const Gap pet = watch([&] {
             window.petPage()->pathBox()->setText(QString::fromStdString(items));

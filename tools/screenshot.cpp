@@ -21,15 +21,20 @@
 //   aethrian-screenshot --check-everything OUT.png FOLDER
 //                                                  Check everything on a server folder, with
 //                                                  the findings' severities
+//   aethrian-screenshot --query OUT.png FOLDER     the Query page with an example run on the
+//                                                  folder's npcdata, itemdata and npcpos
 #include "ui/commands/commandmanager.h"
 #include "ui/mainwindow.h"
 #include "ui/messages.h"
 #include "ui/pages/comparepage.h"
 #include "ui/pages/droppanel.h"
+#include "ui/pages/panepage.h"
+#include "ui/pages/querypage.h"
 #include "ui/pages/rateschart.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/pathbox.h"
+#include "ui/widgets/sqledit.h"
 #include "ui/worker.h"
 
 #include <QAction>
@@ -216,6 +221,30 @@ int checkEverythingShot(aethrian::ui::MainWindow& window, const char* out, const
     return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
+// The Query page after an example that joins the NPCs with their drops.
+int queryShot(aethrian::ui::MainWindow& window, const char* out, const char* folder) {
+    using namespace aethrian::ui;
+    window.resize(1000, 640);
+    const QString dir = QString::fromLocal8Bit(folder) + QLatin1Char('/');
+    window.npcEditor()->pathBox()->setText(dir + QStringLiteral("npcdata.txt"));
+    window.npcEditor()->loadButton()->click();
+    window.itemEditor()->pathBox()->setText(dir + QStringLiteral("itemdata.txt"));
+    window.itemEditor()->loadButton()->click();
+    PanePage* npcpos = window.workspace().panes.npcpos;
+    npcpos->pathBox()->setText(dir + QStringLiteral("npcpos.txt"));
+    npcpos->loadClick();
+    settle();
+    auto* page = window.findChild<QueryPage*>(QStringLiteral("QueryPage"));
+    if (!page)
+        return 1;
+    window.showPage(page);
+    page->sqlBox()->setPlainText(QueryPage::examples()[1].second);
+    page->run();
+    settle();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
+}
+
 // The Drops dock beside the NPC table, with the itemdata loaded so missing items are marked, and
 // its form for a new entry open under the tree, filled in.
 int dropsShot(aethrian::ui::MainWindow& window, const char* out, const char* npcdata,
@@ -285,6 +314,12 @@ int main(int argc, char** argv) {
         return std::string(argv[1]) == "--table-menu"
                    ? tableMenuShot(window, argv[2], argv[3])
                    : checkEverythingShot(window, argv[2], argv[3]);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--query") {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.show();
+        return queryShot(window, argv[2], argv[3]);
     }
     if (argc == 4 && std::string(argv[1]) == "--filtered") {
         QApplication app(argc, argv);

@@ -23,6 +23,7 @@
 #include "ui/pages/npcpchpage.h"
 #include "ui/pages/panepage.h"
 #include "ui/pages/petpage.h"
+#include "ui/pages/querypage.h"
 #include "ui/pages/settingspage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/recipepanel.h"
@@ -129,6 +130,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* checkAll = new CheckEverythingPage(workspace_, *serverFolder, settingsTabs);
     checkAll->setObjectName(pageObjectName(QStringLiteral("Check everything")));
     settingsTabs->addTab(checkAll, QStringLiteral("Check everything"));
+    auto* query = new QueryPage(workspace_, settingsTabs);
+    query->setObjectName(pageObjectName(QStringLiteral("Query")));
+    settingsTabs->addTab(query, QStringLiteral("Query"));
     top->addTab(settingsTabs, QStringLiteral("Settings and Info"));
     connect(settings, &SettingsPage::openServerFolderRequested, serverFolder, &ServerFolder::open);
     connect(settings, &SettingsPage::forgetRecentFilesRequested, this,
@@ -152,6 +156,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                        .itemCompare = itemCompare_,
                        .skillCompare = skillCompare_,
                        .checkEverything = checkAll,
+                       .query = query,
                        .serverFolder = serverFolder};
     tools.changes = new ChangesDialog(&workspace_, npcEditor_, this);
     tools.addDrop = new AddDropDialog(&workspace_, npcEditor_, this);
@@ -171,6 +176,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     tools.drops = new DropPanel(this, npcEditor_);
     tools.navigator = navigator_ = new Navigator(this);
     connect(checkAll, &CheckEverythingPage::findingChosen, navigator_, &Navigator::showFinding);
+    connect(query, &QueryPage::recordChosen, navigator_, &Navigator::showFinding);
     commands_ = new CommandManager(std::move(tools));
     new MenuBar(this, commands_, serverFolder_);
     new TableStatus(this);

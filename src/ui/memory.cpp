@@ -10,6 +10,8 @@ namespace {
 
 const QString kRecentGroup = QStringLiteral("recentPaths/");
 const QString kFolderGroup = QStringLiteral("dialogFolders/");
+const QString kQueryKey = QStringLiteral("query/history");
+constexpr qsizetype kQueryChars = 20'000;
 
 // Settings keys may not hold '/' or '\' as part of one name.
 QString keyPart(QString name) {
@@ -37,6 +39,25 @@ void rememberPath(const QString& box, const QString& path) {
     if (paths.size() > kRecentPaths)
         paths.resize(kRecentPaths);
     QSettings().setValue(kRecentGroup + keyPart(box), paths);
+}
+
+QStringList queryHistory() {
+    QStringList queries = QSettings().value(kQueryKey).toStringList();
+    queries.removeAll(QString());
+    if (queries.size() > kQueries)
+        queries.resize(kQueries);
+    return queries;
+}
+
+void rememberQuery(const QString& sql) {
+    if (sql.trimmed().isEmpty() || sql.size() > kQueryChars)
+        return;
+    QStringList queries = queryHistory();
+    queries.removeAll(sql);
+    queries.prepend(sql);
+    if (queries.size() > kQueries)
+        queries.resize(kQueries);
+    QSettings().setValue(kQueryKey, queries);
 }
 
 QString lastFolder(const QString& dialog) {

@@ -23,6 +23,12 @@ void rememberPath(const QString& box, const QString& path);
 QString lastFolder(const QString& dialog);
 void rememberFolder(const QString& dialog, const QString& folder);
 
+// The Query page's last queries, newest first, at most kQueries.
+inline constexpr int kQueries = 20;
+QStringList queryHistory();
+// Puts `sql` first (once); a text longer than a settings file should carry is not kept.
+void rememberQuery(const QString& sql);
+
 // "Forget recent files": every box's list and every dialog's folder.
 void forgetRecentFiles();
 

@@ -44,6 +44,11 @@ PaneLimits& paneLimits() {
     return limits;
 }
 
+QString cellTipText(std::string_view text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+        .arg(shownCellText(text).toHtmlEscaped());
+}
+
 QString shownCellText(std::string_view text) {
     if (text.size() <= kCellShownChars) // no more characters than bytes
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -33,6 +33,10 @@ inline constexpr size_t kCellShownChars = 10'000;
 // U+2026.
 QString shownCellText(std::string_view text);
 
+// The same text as a tooltip shows it as written: Qt takes a tip that looks like markup ("<b>",
+// "<img src=...>") for markup, so the text is escaped into markup that keeps its blanks.
+QString cellTipText(std::string_view text);
+
 // A file's path as a menu item shows it: controls escaped as on a terminal (a TAB would start the
 // item's shortcut column, a line break a second line), '&' shown rather than taken for a mnemonic.
 QString menuItemText(const QString& path);

@@ -1,5 +1,6 @@
 #include "uifixture.h"
 
+#include "records/table/tableedit.h"
 #include "records/text/textfile.h"
 #include "ui/models/rowfilter.h"
 #include "ui/widgets/filterbar.h"
@@ -14,11 +15,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -638,4 +641,69 @@ TEST_F(FilterTest, AFilterAskedForDuringAHaltedLoadRunsOnceTheLoadEnds) {
     EXPECT_TRUE(log().last().startsWith("Load halted after")) << log().join('\n').toStdString();
     EXPECT_EQ(shown(), "karik");
     EXPECT_EQ(count(), "1 of 6 records");
+}
+
+// A column's values over the records the bar shows, from its header's right-click or the bar's
+// Values button; a value chosen with the keyboard is added to the conditions, opening the bar
+// when it was closed (its kept conditions then stay out of force, as they were when counted).
+TEST_F(FilterTest, ValuesAreCountedOverTheShownRecordsAndAChosenOneFilters) {
+    const auto facets = [&](QHeaderView* header, int column) {
+        emit header->customContextMenuRequested(
+            QPoint(header->sectionViewportPosition(column) + 2, 2));
+        auto* popup = find<QWidget>(QStringLiteral("JvStringGrid1Facets"));
+        EXPECT_TRUE(popup->isVisible());
+        QStringList lines{find<QLabel>(QStringLiteral("JvStringGrid1FacetTitle"))->text()};
+        auto* list = find<QListWidget>(QStringLiteral("JvStringGrid1FacetValues"));
+        for (int i = 0; list->isVisible() && i < list->count(); ++i)
+            lines << list->item(i)->text();
+        if (auto* range = find<QLabel>(QStringLiteral("JvStringGrid1FacetRange"));
+            range->isVisible())
+            lines << range->text();
+        return lines.join('|').toStdString();
+    };
+    const auto choose = [&](int row) {
+        auto* list = find<QListWidget>(QStringLiteral("JvStringGrid1FacetValues"));
+        list->setCurrentRow(row);
+        QTest::keyClick(list, Qt::Key_Return);
+        waitForJobs();
+    };
+    // Closed: every record is counted; a kept condition does not come back with the value.
+    openBar();
+    condition(0, 4, "<", QStringLiteral("6"));
+    clickAndWait(part<QToolButton>("Close"));
+    EXPECT_EQ(facets(view->horizontalHeader(), 2),
+              "Type: 2 values over 6 records|5   warrior|1   boss");
+    choose(0);
+    EXPECT_FALSE(bar()->isHidden());
+    EXPECT_EQ(count(), "5 of 6 records");
+    EXPECT_EQ(part<QLineEdit>("Conditions")->text(), "type is/i warrior");
+
+    // Open: the value joins the conditions in force and is counted under them.
+    condition(0, 4, ">", QStringLiteral("10"));
+    EXPECT_EQ(facets(frozen->horizontalHeader(), 1),
+              "Name: 3 values over 4 records|2   blue_wolf|1   karik|1   porta");
+    choose(1);
+    EXPECT_EQ(shown(), "karik");
+    EXPECT_EQ(part<QLineEdit>("Conditions")->text(), "level > 10 and name is/i karik");
+    // Numbers show their range instead, as the file writes them.
+    clickAndWait(part<QToolButton>("Remove", 1));
+    EXPECT_EQ(facets(view->horizontalHeader(), 4),
+              "level: 3 values over 4 records|minimum 12, maximum 24");
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("JvStringGrid1FacetHistogram"))->isVisible());
+    // A run still to come has not chosen the records: the popup says so instead of counting.
+    part<QLineEdit>("Text", 0)->setText(QStringLiteral("20"));
+    emit part<QLineEdit>("Text", 0)->returnPressed();
+    EXPECT_TRUE(QString::fromStdString(facets(view->horizontalHeader(), 1))
+                    .contains(QStringLiteral("still choosing")));
+    waitForJobs();
+
+    // The empty cell is a value too; chosen, it adds the one pattern that matches it.
+    TableEdit edit;
+    edit.cells = {{2, 2, npc().cell(2, 2), ""}}; // porta's type
+    window->workspace().npc.apply(edit);
+    clickAndWait(part<QToolButton>("Close"));
+    EXPECT_EQ(facets(view->horizontalHeader(), 2),
+              "Type: 3 values over 6 records|4   warrior|1   (empty)|1   boss");
+    choose(1);
+    EXPECT_EQ(shown(), "porta");
 }

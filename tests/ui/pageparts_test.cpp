@@ -76,7 +76,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvStringGrid3FilterTest0 QLineEdit:JvStringGrid3FilterText0 "
          "QLineEdit:JvStringGrid3FilterUpTo0 QToolButton:JvStringGrid3FilterRemove0 "
          "QToolButton:JvStringGrid3FilterAdd QCheckBox:JvStringGrid3FilterIgnoreCase "
-         "QLineEdit:JvStringGrid3FilterConditions "
+         "QLineEdit:JvStringGrid3FilterConditions QToolButton:JvStringGrid3FilterValues "
          "QLabel:JvStringGrid3FilterCount QToolButton:JvStringGrid3FilterClose"},
         {"ItempchPage",
          "PathBox:Edit43 QPushButton:Button5 QPushButton:Button6 QPlainTextEdit:TntMemo2"},
@@ -103,6 +103,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QLineEdit:JvStringGrid1FilterText0 QLineEdit:JvStringGrid1FilterUpTo0 "
          "QToolButton:JvStringGrid1FilterRemove0 QToolButton:JvStringGrid1FilterAdd "
          "QCheckBox:JvStringGrid1FilterIgnoreCase QLineEdit:JvStringGrid1FilterConditions "
+         "QToolButton:JvStringGrid1FilterValues "
          "QLabel:JvStringGrid1FilterCount "
          "QToolButton:JvStringGrid1FilterClose"},
         {"NpcpchPage", "PathBox:Edit42 QPushButton:Button4 QPushButton:Button7 "
@@ -117,6 +118,7 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QLineEdit:JvPetGrid1FilterText0 QLineEdit:JvPetGrid1FilterUpTo0 "
          "QToolButton:JvPetGrid1FilterRemove0 QToolButton:JvPetGrid1FilterAdd "
          "QCheckBox:JvPetGrid1FilterIgnoreCase QLineEdit:JvPetGrid1FilterConditions "
+         "QToolButton:JvPetGrid1FilterValues "
          "QLabel:JvPetGrid1FilterCount "
          "QToolButton:JvPetGrid1FilterClose QWidget:Generator QToolButton:ScrollLeftButton "
          "QToolButton:ScrollRightButton"},
@@ -134,9 +136,12 @@ TEST_F(WindowTest, EveryPageGivesItsPartsTheirObjectNames) {
          "QComboBox:JvStringGrid6FilterTest0 QLineEdit:JvStringGrid6FilterText0 "
          "QLineEdit:JvStringGrid6FilterUpTo0 QToolButton:JvStringGrid6FilterRemove0 "
          "QToolButton:JvStringGrid6FilterAdd QCheckBox:JvStringGrid6FilterIgnoreCase "
-         "QLineEdit:JvStringGrid6FilterConditions "
+         "QLineEdit:JvStringGrid6FilterConditions QToolButton:JvStringGrid6FilterValues "
          "QLabel:JvStringGrid6FilterCount QToolButton:JvStringGrid6FilterClose"},
         {"SettingsPageControl",
+         "QueryPage:QueryPage QTableView:QueryResults QPushButton:QueryRun QPushButton:QueryHalt "
+         "QToolButton:QueryExamples QMenu:QueryExamplesMenu QComboBox:QueryHistory "
+         "SqlEdit:QuerySql QLabel:QueryStatus "
          "CheckEverythingPage:CheckeverythingPage QPushButton:CheckEverythingRun "
          "QPushButton:CheckEverythingHalt QLabel:CheckEverythingCounts "
          "QComboBox:CheckEverythingFilter QTableView:CheckEverythingResults "

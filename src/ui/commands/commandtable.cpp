@@ -16,12 +16,14 @@
 #include "ui/navigation.h"
 #include "ui/pages/checkpage.h"
 #include "ui/pages/comparepage.h"
+#include "ui/pages/querypage.h"
 #include "ui/pages/tablepage.h"
 #include "ui/recipepanel.h"
 #include "ui/serverfolder.h"
 #include "ui/tablecommands.h"
 #include "ui/widgets/filterbar.h"
 #include "ui/widgets/loglist.h"
+#include "ui/widgets/sqledit.h"
 #include "ui/widgets/tableview.h"
 #include "ui/workspace.h"
 
@@ -156,6 +158,17 @@ std::vector<Command> windowCommands() {
              [](Ctx c) {
                  showPage(c.tools.checkEverything);
                  c.tools.checkEverything->run();
+             }},
+        // The page, with the keyboard in its SQL box; Ctrl+Enter there runs it.
+        {.id = "tools.query",
+         .caption = "&Query",
+         .objectName = "ToolsQuery",
+         .keys = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q),
+         .keyScope = KeyScope::Window,
+         .run =
+             [](Ctx c) {
+                 showPage(c.tools.query);
+                 c.tools.query->sqlBox()->setFocus();
              }},
         // The recipe panel floats: its key works from every window of the editor.
         {.id = "recipe.panel",
@@ -698,6 +711,7 @@ const std::vector<MenuLayout>& menuBarLayouts() {
          {},
          {
              item("tools.check-everything"),
+             keyed("tools.query"),
              kSeparator,
              item("npc.generate-pch", "ToolsGenerateNpcPch"),
              item("item.generate-pch", "ToolsGenerateItemPch"),

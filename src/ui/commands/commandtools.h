@@ -20,6 +20,7 @@ class ExportWindow;
 class FindCommands;
 class Navigator;
 class PetPage;
+class QueryPage;
 class RecipePanel;
 class ServerFolder;
 class TableCommands;
@@ -41,6 +42,7 @@ struct CommandTools {
     ComparePage* itemCompare = nullptr;
     ComparePage* skillCompare = nullptr;
     CheckEverythingPage* checkEverything = nullptr;
+    QueryPage* query = nullptr;
     ServerFolder* serverFolder = nullptr;
     ChangesDialog* changes = nullptr;
     AddDropDialog* addDrop = nullptr;

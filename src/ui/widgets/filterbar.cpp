@@ -2,8 +2,10 @@
 
 #include "app/errors.h"
 #include "records/conditions/condition.h"
+#include "records/conditions/facets.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
+#include "ui/widgets/facetpopup.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/tableview.h"
 #include "ui/worker.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -84,6 +87,12 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     conditionsText_->setToolTip(
         QStringLiteral("The conditions as text, as --where takes them; Enter applies a typed one"));
     fitPlaceholder(conditionsText_, 220);
+    auto* values =
+        toolButton(QStringLiteral("Values"),
+                   QStringLiteral("The values of the current column, most frequent first "
+                                  "(or right-click a column's header)"),
+                   this);
+    values->setObjectName(prefix_ + QStringLiteral("FilterValues"));
     count_ = label(prefix_ + QStringLiteral("FilterCount"), {}, this);
     auto* close = toolButton(QStringLiteral("\u00d7"),
                              QStringLiteral("Close the filter and show every record"), this);
@@ -95,7 +104,7 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
     layout->addWidget(caption, 0, Qt::AlignTop);
     layout->addWidget(rows, 1);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{add, ignoreCase_, conditionsText_, count_, close})
+         std::initializer_list<QWidget*>{add, ignoreCase_, conditionsText_, values, count_, close})
         layout->addWidget(w, 0, Qt::AlignTop);
     typing_ = new QTimer(this);
     typing_->setSingleShot(true);
@@ -117,6 +126,11 @@ FilterBar::FilterBar(TableModel* model, TableView* view, QWidget* shortcutOwner,
         rows_.back().text->setFocus();
     });
     connect(close, &QToolButton::clicked, this, [this] { setOpen(false); });
+    connect(values, &QToolButton::clicked, this, [this] {
+        const QModelIndex current = view_->currentIndex();
+        showFacets(current.isValid() ? current.column() : static_cast<int>(kNameColumn));
+    });
+    connect(view_, &TableView::headerMenuRequested, this, &FilterBar::showFacetsAt);
     connect(ignoreCase_, &QCheckBox::toggled, this, &FilterBar::applyNow);
     connect(conditionsText_, &QLineEdit::returnPressed, this, &FilterBar::takeConditionsText);
 
@@ -545,6 +559,60 @@ void FilterBar::showFailure(int condition) {
     QLineEdit* edit = rows_[static_cast<size_t>(condition)].text;
     edit->setToolTip(failure_);
     edit->setStyleSheet(QStringLiteral("background: #ffd6d6;"));
+}
+
+void FilterBar::showFacets(int column) {
+    QHeaderView* header = view_->horizontalHeader();
+    const int x = header->sectionViewportPosition(column);
+    showFacetsAt(column, header->mapToGlobal(QPoint(std::max(0, x), header->height())));
+}
+
+void FilterBar::showFacetsAt(int column, const QPoint& global) {
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    if (!facets_) {
+        facets_ = new FacetPopup(prefix_, this);
+        connect(facets_, &FacetPopup::valueChosen, this,
+                [this](const QString& value) { addValueCondition(facetColumn_, value); });
+    }
+    facetColumn_ = column;
+    QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (header.trimmed().isEmpty())
+        header = QStringLiteral("(column %1)").arg(column);
+    Facet facet;
+    QString problem;
+    // Counted here, on the window's thread: a 20,000-record column takes a few milliseconds, and
+    // the rows come from the filter's last run, which a run still to come would make stale.
+    try {
+        facet = facetOf(model_->table(), shownRows(), static_cast<size_t>(column));
+    } catch (const ExpectedProblem& e) {
+        problem = QString::fromStdString(e.what());
+    }
+    facets_->move(global);
+    facets_->show(header, facet, problem);
+}
+
+void FilterBar::addValueCondition(int column, const QString& value) {
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    FilterCondition c;
+    c.column = column;
+    // The bar reads an empty text as no condition; the empty cell is the one that matches ^$.
+    c.test = value.isEmpty() ? Test::Regex : Test::Is;
+    c.text = value.isEmpty() ? QStringLiteral("^$") : value;
+    // A closed bar's kept conditions are not in force: the value is counted without them, so it
+    // is the only condition. An open bar's empty rows make room for it.
+    std::vector<FilterCondition> kept;
+    if (open_)
+        for (const FilterCondition& row : conditions())
+            if (!row.text.trimmed().isEmpty() || !row.upTo.trimmed().isEmpty())
+                kept.push_back(row);
+    kept.push_back(c);
+    const bool wasOpen = open_;
+    setConditions(kept, ignoreCase_->isChecked());
+    if (!wasOpen)
+        setOpen(true);
+    view_->setFocus();
 }
 
 RowSubset FilterBar::shownRows() const {

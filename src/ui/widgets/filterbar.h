@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace aethrian::ui {
 
+class FacetPopup;
 class TableModel;
 class TableView;
 
@@ -36,6 +37,10 @@ class TableView;
 // <table>FilterAdd, <table>FilterIgnoreCase, <table>FilterConditions (the conditions as one text:
 // "level > 60 and name contains/i orc"; a typed text sets the rows when Enter is pressed),
 // <table>FilterCount, <table>FilterClose and <table>FilterAction (the shortcut).
+//
+// A column's values (right-click its header, or the bar's Values button for the current cell's
+// column) are counted over the records the bar shows; choosing one adds "column is value" (for
+// the empty cell, "column ~ ^$"), opening the bar if it was closed.
 class FilterBar : public QWidget {
     Q_OBJECT
   public:
@@ -64,6 +69,10 @@ class FilterBar : public QWidget {
     // whole-column commands refuse to run meanwhile.
     const QString& failure() const { return failure_; }
     void setLimits(const FilterLimits& limits) { filter_.setLimits(limits); }
+    // Shows the values of `column` over the records shown, beside its header.
+    void showFacets(int column);
+    // Adds the condition that `column` is `value` (the empty text: the cell is empty).
+    void addValueCondition(int column, const QString& value);
     // How long a run goes before it offers HALT! (tests set 0).
     static int& haltOfferDelayMs();
     ~FilterBar() override;
@@ -107,6 +116,7 @@ class FilterBar : public QWidget {
     void showShown(bool inForce);
     void showProblems();
     void showFailure(int condition);
+    void showFacetsAt(int column, const QPoint& global);
 
     TableModel* model_;
     TableView* view_;
@@ -121,6 +131,8 @@ class FilterBar : public QWidget {
     QTimer* typing_;
     QTimer* haltOffer_;
     std::unique_ptr<QProgressDialog> note_; // HALT! for a run that lasts
+    FacetPopup* facets_ = nullptr;          // made when first opened
+    int facetColumn_ = -1;
     bool open_ = false;
     bool filtering_ = false;
     // The rows shown are not yet those of the conditions and the table now: a run is to come.

@@ -56,6 +56,14 @@ TableView::TableView(QWidget* parent) : QTableView(parent), frozen_(new QTableVi
         emit customContextMenuRequested(
             viewport()->mapFromGlobal(frozen_->viewport()->mapToGlobal(pos)));
     });
+    for (QHeaderView* header : {horizontalHeader(), frozen_->horizontalHeader()}) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(header, &QWidget::customContextMenuRequested, this, [this, header](QPoint pos) {
+            const int column = header->logicalIndexAt(pos);
+            if (column >= 0)
+                emit headerMenuRequested(column, header->mapToGlobal(pos));
+        });
+    }
     connect(frozen_, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
     connect(frozen_, &QAbstractItemView::activated, this, &QAbstractItemView::activated);
 }

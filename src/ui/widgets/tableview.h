@@ -34,6 +34,10 @@ class TableView : public QTableView {
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+  signals:
+    // A column's header was right-clicked (in either view), at `global` on the screen.
+    void headerMenuRequested(int column, const QPoint& global);
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
