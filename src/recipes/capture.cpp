@@ -739,6 +739,11 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         for (const auto& [kind, path] : *files)
             out.read.push_back(path);
     std::map<std::string, std::unique_ptr<Side>> tunedSides; // files with records moved
+    // What the proof needs of each differing file, kept from the one read and decode: the
+    // reference as loaded (before the rules edit its table) and the tuned bytes. Reading and
+    // decoding them again cost as much as the whole comparison.
+    std::map<std::string, OpenedRecordFile> loaded;
+    std::map<std::string, std::string> tunedBytesOf;
     size_t done = 0;
     const size_t total = recipeFileKinds().size();
     for (const std::string& kind : recipeFileKinds()) {
@@ -760,8 +765,13 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         auto tunedSide = std::make_unique<Side>(format, tuned->second, std::move(tunedBytes));
         Side refSide(format, ref->second, std::move(refBytes));
         ++out.counts.files;
+        OpenedRecordFile& proofFile = loaded[kind];
+        proofFile.path = ref->second;
+        proofFile.table = refSide.table; // the rules below edit refSide's
         FileCapture file = captureFile(kind, refSide, *tunedSide, divider, out.counts);
         const bool linesDiffer = gapsOf(refSide.index) != gapsOf(tunedSide->index);
+        proofFile.source = std::move(refSide.source);
+        tunedBytesOf[kind] = std::move(tunedSide->source.bytes);
         for (RecipeStep& step : file.steps)
             out.recipe.steps.push_back(std::move(step));
         if (file.movesLines || linesDiffer)
@@ -795,10 +805,13 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         ++out.counts.stepsByKind[std::string(operationName(out.recipe.steps[i].operation))];
     }
     // The proof: the recipe applied to the reference gives the tuned files, byte for byte.
-    const RecipeRun proof = runRecipe(out.recipe, referenceDir, divider);
+    const RecipeRun proof =
+        runRecipe(out.recipe, referenceDir, divider, ConflictChoice::Fail, std::move(loaded));
     for (const std::string& kind : recipeFileKinds()) {
         const auto tuned = tunedFiles.find(kind);
-        if (tuned == tunedFiles.end())
+        const auto tunedBytes = tunedBytesOf.find(kind);
+        // A file not among them was byte for byte the reference's, and no step names it.
+        if (tuned == tunedFiles.end() || tunedBytes == tunedBytesOf.end())
             continue;
         std::string got;
         const auto ran = std::find_if(proof.files.begin(), proof.files.end(),
@@ -807,7 +820,7 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
             got = ran->changed ? ran->bytes : ran->original;
         else
             got = readFileBytes(refFiles.at(kind));
-        const std::string want = readFileBytes(tuned->second);
+        const std::string& want = tunedBytes->second;
         if (got != want)
             throw OperationError("The captured recipe does not give " + tuned->second + ": line " +
                                  std::to_string(firstDifferentLine(got, want)) +
