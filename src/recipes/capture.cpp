@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "app/parallel.h"
 #include "lint/lint.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperecorder.h"
@@ -44,10 +45,9 @@ struct Side {
 
     Side(RecordFormat format, std::string filePath, std::string bytes) : path(std::move(filePath)) {
         RecordText text = RecordDocument::textOf(bytes);
-        // The lines once for the pairing, once for the table: decoding twice costs more.
-        TextLines lines = text.lines;
-        source = recordSourceOf(format, std::move(bytes), std::move(text), table);
-        index = indexRecordFile(std::move(lines), format);
+        // One decode and one copy of the lines, for the table and then for the pairing.
+        source = recordSourceOf(format, std::move(bytes), text, table);
+        index = indexRecordFile(std::move(text.lines), format);
         std::vector<size_t> rowOfLine(index.lines.size(), 0);
         for (size_t r = 0; r < source.rowLines.size(); ++r)
             if (source.rowLines[r] < rowOfLine.size())
@@ -762,8 +762,15 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         std::string tunedBytes = readFileBytes(tuned->second);
         if (refBytes == tunedBytes)
             continue;
-        auto tunedSide = std::make_unique<Side>(format, tuned->second, std::move(tunedBytes));
-        Side refSide(format, ref->second, std::move(refBytes));
+        // The two sides decode and load at once: decoding a file is one thread's work, and the
+        // two are independent. A failure is the tuned file's first, as on one thread.
+        std::unique_ptr<Side> sides[2];
+        parallelFor(2, [&](size_t i) {
+            sides[i] = i == 0 ? std::make_unique<Side>(format, tuned->second, std::move(tunedBytes))
+                              : std::make_unique<Side>(format, ref->second, std::move(refBytes));
+        });
+        std::unique_ptr<Side> tunedSide = std::move(sides[0]);
+        Side& refSide = *sides[1];
         ++out.counts.files;
         OpenedRecordFile& proofFile = loaded[kind];
         proofFile.path = ref->second;
