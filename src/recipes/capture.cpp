@@ -2,6 +2,7 @@
 
 #include "app/errors.h"
 #include "app/numbers.h"
+#include "app/parallel.h"
 #include "lint/lint.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperecorder.h"
@@ -44,10 +45,9 @@ struct Side {
 
     Side(RecordFormat format, std::string filePath, std::string bytes) : path(std::move(filePath)) {
         RecordText text = RecordDocument::textOf(bytes);
-        // The lines once for the pairing, once for the table: decoding twice costs more.
-        TextLines lines = text.lines;
-        source = recordSourceOf(format, std::move(bytes), std::move(text), table);
-        index = indexRecordFile(std::move(lines), format);
+        // One decode and one copy of the lines, for the table and then for the pairing.
+        source = recordSourceOf(format, std::move(bytes), text, table);
+        index = indexRecordFile(std::move(text.lines), format);
         std::vector<size_t> rowOfLine(index.lines.size(), 0);
         for (size_t r = 0; r < source.rowLines.size(); ++r)
             if (source.rowLines[r] < rowOfLine.size())
@@ -739,6 +739,11 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         for (const auto& [kind, path] : *files)
             out.read.push_back(path);
     std::map<std::string, std::unique_ptr<Side>> tunedSides; // files with records moved
+    // What the proof needs of each differing file, kept from the one read and decode: the
+    // reference as loaded (before the rules edit its table) and the tuned bytes. Reading and
+    // decoding them again cost as much as the whole comparison.
+    std::map<std::string, OpenedRecordFile> loaded;
+    std::map<std::string, std::string> tunedBytesOf;
     size_t done = 0;
     const size_t total = recipeFileKinds().size();
     for (const std::string& kind : recipeFileKinds()) {
@@ -757,11 +762,23 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         std::string tunedBytes = readFileBytes(tuned->second);
         if (refBytes == tunedBytes)
             continue;
-        auto tunedSide = std::make_unique<Side>(format, tuned->second, std::move(tunedBytes));
-        Side refSide(format, ref->second, std::move(refBytes));
+        // The two sides decode and load at once: decoding a file is one thread's work, and the
+        // two are independent. A failure is the tuned file's first, as on one thread.
+        std::unique_ptr<Side> sides[2];
+        parallelFor(2, [&](size_t i) {
+            sides[i] = i == 0 ? std::make_unique<Side>(format, tuned->second, std::move(tunedBytes))
+                              : std::make_unique<Side>(format, ref->second, std::move(refBytes));
+        });
+        std::unique_ptr<Side> tunedSide = std::move(sides[0]);
+        Side& refSide = *sides[1];
         ++out.counts.files;
+        OpenedRecordFile& proofFile = loaded[kind];
+        proofFile.path = ref->second;
+        proofFile.table = refSide.table; // the rules below edit refSide's
         FileCapture file = captureFile(kind, refSide, *tunedSide, divider, out.counts);
         const bool linesDiffer = gapsOf(refSide.index) != gapsOf(tunedSide->index);
+        proofFile.source = std::move(refSide.source);
+        tunedBytesOf[kind] = std::move(tunedSide->source.bytes);
         for (RecipeStep& step : file.steps)
             out.recipe.steps.push_back(std::move(step));
         if (file.movesLines || linesDiffer)
@@ -795,10 +812,13 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         ++out.counts.stepsByKind[std::string(operationName(out.recipe.steps[i].operation))];
     }
     // The proof: the recipe applied to the reference gives the tuned files, byte for byte.
-    const RecipeRun proof = runRecipe(out.recipe, referenceDir, divider);
+    const RecipeRun proof =
+        runRecipe(out.recipe, referenceDir, divider, ConflictChoice::Fail, std::move(loaded));
     for (const std::string& kind : recipeFileKinds()) {
         const auto tuned = tunedFiles.find(kind);
-        if (tuned == tunedFiles.end())
+        const auto tunedBytes = tunedBytesOf.find(kind);
+        // A file not among them was byte for byte the reference's, and no step names it.
+        if (tuned == tunedFiles.end() || tunedBytes == tunedBytesOf.end())
             continue;
         std::string got;
         const auto ran = std::find_if(proof.files.begin(), proof.files.end(),
@@ -807,7 +827,7 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
             got = ran->changed ? ran->bytes : ran->original;
         else
             got = readFileBytes(refFiles.at(kind));
-        const std::string want = readFileBytes(tuned->second);
+        const std::string& want = tunedBytes->second;
         if (got != want)
             throw OperationError("The captured recipe does not give " + tuned->second + ": line " +
                                  std::to_string(firstDifferentLine(got, want)) +

@@ -539,6 +539,11 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
 
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
                     ConflictChoice onConflict) {
+    return runRecipe(recipe, folder, divider, onConflict, {});
+}
+
+RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
+                    ConflictChoice onConflict, std::map<std::string, OpenedRecordFile> opened) {
     const ServerSearch search = searchServerFolder(folder, recipeFileKinds());
     const ServerFiles& found = search.files;
     std::map<std::string, OpenFile> open;
@@ -558,7 +563,14 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
             OpenFile& file = open[step.file];
             const RecordFormat format = recipeFileFormat(step.file);
             if (!file.read) {
-                file.source = openRecordSource(format, at->second, file.table);
+                const auto given = opened.find(step.file);
+                if (given != opened.end() && given->second.path == at->second) {
+                    file.source = std::move(given->second.source);
+                    file.table = std::move(given->second.table);
+                    opened.erase(given);
+                } else {
+                    file.source = openRecordSource(format, at->second, file.table);
+                }
                 file.read = true;
                 file.touched.assign(file.table.rowCount(), 0);
                 file.alive.assign(file.table.rowCount(), 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recipes/recipe.h"
+#include "recipes/recipewrite.h"
 #include "records/table/table.h"
 #include "records/table/tableedit.h"
 #include "records/text/textfile.h"
@@ -117,6 +118,17 @@ bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf);
 // says; under Fail they stay in the reports and the run is blocked (writeRecipeRun refuses it).
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
                     ConflictChoice onConflict = ConflictChoice::Fail);
+// A record file its caller has already read and loaded (openRecordSource or recordSourceOf).
+struct OpenedRecordFile {
+    std::string path; // as the folder's search found it
+    RecordSource source;
+    Table table;
+};
+// As above, with the files of `opened` (by file kind) taken as read: a step naming one runs on
+// it rather than reading and decoding the same bytes a second time (the capture's proof runs on
+// the tables the capture loaded). A file whose path is not the one the search finds is read.
+RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
+                    ConflictChoice onConflict, std::map<std::string, OpenedRecordFile> opened);
 
 // Where a changed file goes: under `outFolder` at its relative path, or, when it is "", back
 // where it was read.

@@ -260,16 +260,17 @@ RecordSource openRecordSource(RecordFormat format, const std::string& path, Tabl
 }
 
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table) {
-    RecordText text = RecordDocument::textOf(bytes);
-    return recordSourceOf(format, std::move(bytes), std::move(text), table);
+    const RecordText text = RecordDocument::textOf(bytes);
+    return recordSourceOf(format, std::move(bytes), text, table);
 }
 
-RecordSource recordSourceOf(RecordFormat format, std::string bytes, RecordText text, Table& table) {
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, const RecordText& text,
+                            Table& table) {
     RecordSource source;
     source.bytes = std::move(bytes);
     source.encoding = text.encoding;
     const size_t lines = text.lines.size();
-    LoadedRecords loaded = RecordDocument::load(format, std::move(text));
+    LoadedRecords loaded = RecordDocument::loadKeeping(format, text);
     table = std::move(loaded.table);
     source.rowLines = std::move(loaded.report.rowLines);
     source.lines = splitEncodedRecordLines(source.bytes, source.encoding);

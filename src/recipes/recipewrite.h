@@ -32,8 +32,9 @@ RecordSource openRecordSource(RecordFormat format, const std::string& path, Tabl
 // The same for bytes already read.
 RecordSource recordSourceOf(RecordFormat format, std::string bytes, Table& table);
 // The same for bytes already decoded (`text` is RecordDocument::textOf(bytes)), for a reader
-// that keeps the decoded lines for itself too.
-RecordSource recordSourceOf(RecordFormat format, std::string bytes, RecordText text, Table& table);
+// that keeps the decoded lines for itself too: they are read, not copied.
+RecordSource recordSourceOf(RecordFormat format, std::string bytes, const RecordText& text,
+                            Table& table);
 
 struct RewrittenFile {
     std::string bytes;

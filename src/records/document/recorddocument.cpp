@@ -69,9 +69,15 @@ RecordText RecordDocument::textOf(std::string_view bytes, std::string path) {
 }
 
 LoadedRecords RecordDocument::load(RecordFormat format, RecordText text, LoadObserver* progress) {
+    // Taken by value so the decoded text is freed here, before the caller goes on.
+    return loadKeeping(format, text, progress);
+}
+
+LoadedRecords RecordDocument::loadKeeping(RecordFormat format, const RecordText& text,
+                                          LoadObserver* progress) {
     requireFile(format);
     LoadedRecords loaded;
-    loaded.path = std::move(text.path);
+    loaded.path = text.path;
     loaded.report = format == RecordFormat::Skill
                         ? LoadSkillTable(text.lines, loaded.table, progress)
                         : LoadTable(text.lines, marksOf(format), loaded.table, progress);

@@ -90,6 +90,9 @@ class RecordDocument {
     // The second half: the records of the lines as a table of `format`, with the load's report.
     static LoadedRecords load(RecordFormat format, RecordText text,
                               LoadObserver* progress = nullptr);
+    // The same, leaving `text` to a caller that still needs the decoded lines (no copy of them).
+    static LoadedRecords loadKeeping(RecordFormat format, const RecordText& text,
+                                     LoadObserver* progress = nullptr);
     // The rest of open(): the read file in place, with a fresh history.
     const LoadReport& adopt(LoadedRecords loaded);
     // Puts a table the program built in place, with a fresh history and no load report.
