@@ -55,6 +55,8 @@ else
   git clone --quiet --no-checkout "$root" "$src" && git -C "$src" checkout --quiet --detach "$commit" || {
     echo "cannot clone $root" >&2; exit 2; }
 
+  # The long checks (ctest -L long) need the bench and minutes each; a planted fault is judged
+  # by the suite without them.
   targets=(core_tests aethrian-cli)
   # The editor too: the versions test asks it for its --version and --help.
   [ $ui = ON ] && targets+=(ui_tests aethrian-editor)
@@ -63,7 +65,7 @@ else
   build_and_test() {
     cmake --build "$build" -j 2 --target "${targets[@]}" >"$1.build" 2>&1 || return 3
     (cd "$build" && QT_QPA_PLATFORM=offscreen timeout --kill-after=10 "$per_fault" \
-      ctest -j 2 --stop-on-failure --timeout "$per_fault" >"$1.test" 2>&1)
+      ctest -j 2 -LE long --stop-on-failure --timeout "$per_fault" >"$1.test" 2>&1)
   }
 
   echo "scratch clone of $commit in $scratch (UI tests: $ui)"
