@@ -322,8 +322,13 @@ TEST_F(Capture, RecordsSharingOrChangingTheirIdentity) {
         std::string reference, tuned;
     };
     const Case cases[] = {
-        {"equal identities tuned alike", twin + twin + twin, tunedTwin + tunedTwin + tunedTwin},
+        {"equal identities tuned alike", twin + twin, tunedTwin + tunedTwin},
         {"type and name changed", twin, "npc_begin\tboss\t1\t[twin_king]\tlevel=1\tnpc_end\n"},
+        // A sibling of the same ID and name: each set names the record by its type too.
+        {"type and name changed beside a sibling",
+         twin + "npc_begin\tboss\t1\t[twin]\tlevel=1\tnpc_end\n",
+         "npc_begin\tmage\t1\t[twin_x]\tlevel=1\tnpc_end\n"
+         "npc_begin\tboss\t1\t[twin]\tlevel=1\tnpc_end\n"},
         {"ID and type changed", twin, "npc_begin\tboss\t7\t[twin]\tlevel=1\tnpc_end\n"},
     };
     for (const Case& c : cases) {
@@ -369,6 +374,41 @@ set = { column = "level", value = "5", from = "1" }
     EXPECT_EQ(matched, (std::vector<size_t>{1, 1, 1, 0}));
     EXPECT_EQ(run.files[0].bytes, "npc_begin\twarrior\t7\t[twin_king]\tlevel=9\tnpc_end\n"
                                   "npc_begin\twarrior\t2\t[other]\tlevel=1\tnpc_end\n");
+}
+
+// Each step meets the file as the steps before it left it: a removed record is gone for the next
+// step, and lines a step replaced are the new lines for the next (the same step again changes
+// nothing and is no conflict).
+TEST_F(Capture, LaterStepsMeetTheFileAsEarlierStepsLeftIt) {
+    writeFile(dir / "in" / "npcdata.txt", "// old\nnpc_begin\twarrior\t1\t[a]\tlevel=1\tnpc_end\n"
+                                          "npc_begin\twarrior\t2\t[b]\tlevel=1\tnpc_end\n");
+    const std::string head = "recipe = 1\n[[step]]\nfile = \"npcdata\"\n";
+    struct Case {
+        const char* name;
+        std::string steps;
+        std::vector<size_t> matched;
+        size_t conflicts;
+    };
+    const Case cases[] = {
+        {"a removed record",
+         "where = [\"id = 1\"]\nremove-record = {}\n[[step]]\nfile = \"npcdata\"\n"
+         "where = [\"id = 1\"]\nset = { column = \"level\", value = \"2\", from = \"1\" }\n",
+         {1, 0},
+         0},
+        {"replaced lines",
+         "set-lines = { from = [\"// old\"], to = [\"// new\"] }\n[[step]]\nfile = \"npcdata\"\n"
+         "set-lines = { from = [\"// old\"], to = [\"// new\"] }\n",
+         {1, 1},
+         0},
+    };
+    for (const Case& c : cases) {
+        const RecipeRun run = runRecipe(parseRecipe(head + c.steps, "r.toml"), at("in"), '.');
+        std::vector<size_t> matched;
+        for (const RecipeStepReport& step : run.steps)
+            matched.push_back(step.matched);
+        EXPECT_EQ(matched, c.matched) << c.name;
+        EXPECT_EQ(run.conflictCount(), c.conflicts) << c.name;
+    }
 }
 
 // A run finds records named by identity through an index; it must pass exactly the records the
