@@ -219,6 +219,7 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
                                       "file.save-as",
                                       "file.quit",
                                       "tools.check-everything",
+                                      "tools.capture-tuning",
                                       "recipe.panel",
                                       "view.drops",
                                       "help.getting-started",
