@@ -18,6 +18,10 @@
 //                                                  the screen with the menu bar's Table menu
 //                                                  open over the loaded NPCData Editor (needs a
 //                                                  real X server: a menu is a window of its own)
+//   aethrian-screenshot --capture OUT.png REFERENCE TUNED
+//                                                  Tools > Capture tuning... on two folders: the
+//                                                  captured recipe in the Tuning recipe dock, the
+//                                                  reference npcdata loaded
 //   aethrian-screenshot --check-everything OUT.png FOLDER
 //                                                  Check everything on a server folder, with
 //                                                  the findings' severities
@@ -146,6 +150,35 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
         return 1;
     QApplication::processEvents();
     return preview->grab().save(QString::fromLocal8Bit(previewOut)) ? 0 : 1;
+}
+
+// The recipe captured from two folders, in the dock under the reference table it applies to.
+int captureShot(aethrian::ui::MainWindow& window, const char* out, const char* reference,
+                const char* tuned) {
+    using namespace aethrian::ui;
+    window.resize(1100, 900);
+    window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(reference) +
+                                           QStringLiteral("/npcdata.txt"));
+    window.npcEditor()->loadButton()->click();
+    settle();
+    window.commands()->actionsOf("tools.capture-tuning").front()->trigger();
+    settle();
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("CaptureDialog"));
+    if (!dialog)
+        return 1;
+    dialog->findChild<QLineEdit*>(QStringLiteral("CaptureReference"))
+        ->setText(QString::fromLocal8Bit(reference));
+    dialog->findChild<QLineEdit*>(QStringLiteral("CaptureTuned"))
+        ->setText(QString::fromLocal8Bit(tuned));
+    dialog->findChild<QPushButton*>(QStringLiteral("CaptureRun"))->click();
+    settle();
+    if (window.workspace().recorder.size() == 0)
+        return 1;
+    // Tall enough for every step of the example's recipe.
+    if (auto* dock = window.findChild<QDockWidget*>(QStringLiteral("RecipeDock")))
+        window.resizeDocks({dock}, {330}, Qt::Vertical);
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
 // The Changes dialog opened on a column of the filtered NPC table, drawn where it opens over the
@@ -297,6 +330,13 @@ int main(int argc, char** argv) {
         window.show();
         window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
         return recipeShot(window, argv[2], argv[3], argv[4]);
+    }
+    if (argc == 5 && std::string(argv[1]) == "--capture") {
+        QApplication app(argc, argv);
+        aethrian::ui::MainWindow window;
+        window.show();
+        window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
+        return captureShot(window, argv[2], argv[3], argv[4]);
     }
     if (argc == 4 && std::string(argv[1]) == "--changes") {
         QApplication app(argc, argv);

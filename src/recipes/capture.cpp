@@ -707,6 +707,13 @@ ServerFiles searched(const std::string& dir) {
     return search.files;
 }
 
+// Asks the caller whether to go on; nothing is written before the end, so stopping here leaves
+// nothing half made.
+void goOn(Progress* progress, size_t done, size_t total) {
+    if (progress && !progress->update(done, total))
+        throw CaptureHalted();
+}
+
 } // namespace
 
 std::string CaptureCounts::summary() const {
@@ -749,8 +756,7 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
     for (const std::string& kind : recipeFileKinds()) {
         const auto ref = refFiles.find(kind);
         const auto tuned = tunedFiles.find(kind);
-        if (progress)
-            progress->update(done++, total);
+        goOn(progress, done++, total);
         if (ref == refFiles.end() && tuned == tunedFiles.end())
             continue;
         if (ref == refFiles.end() || tuned == tunedFiles.end())
@@ -811,6 +817,8 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
         out.recipe.steps[i].number = i + 1;
         ++out.counts.stepsByKind[std::string(operationName(out.recipe.steps[i].operation))];
     }
+    // The proof reads every file again: the last point where a halt saves time.
+    goOn(progress, total, total);
     // The proof: the recipe applied to the reference gives the tuned files, byte for byte.
     const RecipeRun proof =
         runRecipe(out.recipe, referenceDir, divider, ConflictChoice::Fail, std::move(loaded));

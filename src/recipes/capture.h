@@ -4,6 +4,7 @@
 #include "recipes/recipe.h"
 
 #include <cstddef>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct CapturedRecipe {
     std::vector<std::string> read; // the record files of both folders, as found
 };
 
+// Thrown when the caller's progress asked the capture to stop: nothing was captured.
+struct CaptureHalted : std::exception {
+    const char* what() const noexcept override { return "capture halted"; }
+};
+
 // The recipe that turns the record files of `referenceDir` into those of `tunedDir`. Files pair
 // by the whole-server check's name rules, records by identity (the merge's rounds). The steps come
 // in this order, per file: column-wide rules (change and round) where one rule, checked by the
@@ -41,7 +47,8 @@ struct CapturedRecipe {
 // The recipe is proved before it is returned: applied to `referenceDir` in memory (runRecipe) it
 // must give every record file of `tunedDir` byte for byte, as apply writes them; otherwise
 // OperationError naming the first difference. A record file only one folder holds is an
-// ExpectedProblem. `progress` hears the files done of the files to compare.
+// ExpectedProblem. `progress` hears the files done of the files to compare; answered false (at a
+// file or before the proof) the capture stops with CaptureHalted.
 CapturedRecipe captureTuning(const std::string& referenceDir, const std::string& tunedDir,
                              char divider, Progress* progress = nullptr);
 

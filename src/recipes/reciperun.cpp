@@ -95,7 +95,7 @@ TableEdit planSet(const SetStep& op, const Table& table, const std::vector<size_
         // operator's choice, never a silent overwrite.
         if (now != op.from) {
             report.conflicts.push_back(
-                {recordLabel(table, r), table.cell(0, column), op.from, op.value, now});
+                {recordLabel(table, r), table.cell(0, column), op.from, op.value, now, r});
             if (onConflict != ConflictChoice::KeepTuned)
                 continue;
         }
@@ -497,7 +497,7 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             if (there == add->text && !file.touched[r])
                 return;
             report.conflicts.push_back(
-                {recordLabel(file.table, r), "record", "(none)", add->text, there});
+                {recordLabel(file.table, r), "record", "(none)", add->text, there, r});
             if (onConflict != ConflictChoice::KeepTuned)
                 return;
             file.alive[r] = 0;
@@ -526,7 +526,7 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
     if (now != set.from) {
         report.conflicts.push_back(
             {after == 0 ? "(top of the file)" : recordLabel(file.table, after), "lines",
-             quotedLines(set.from), quotedLines(set.to), quotedLines(now)});
+             quotedLines(set.from), quotedLines(set.to), quotedLines(now), after});
         if (onConflict != ConflictChoice::KeepTuned)
             return;
     }
@@ -637,7 +637,8 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
     return run;
 }
 
-RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider) {
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
+                      ConflictChoice onConflict) {
     RecipePlan out;
     // A step plans on the document's own table while no earlier step changed that file. Later
     // steps must meet the table as the earlier ones left it: from the second step that needs
@@ -670,11 +671,12 @@ RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char d
         }
         const Table& table = file.copy ? *file.copy : document->table();
         TableEdit edit = namedAfter(step, fileName, [&] {
-            return planRecipeStep(step, table, document->format(), divider, planned.report);
+            return planRecipeStep(step, table, document->format(), divider, planned.report,
+                                  onConflict);
         });
-        // A set's conflict is the apply's question to the operator, which the editor does not
-        // ask yet: it refuses rather than leave the cell silently.
-        if (!planned.report.conflicts.empty())
+        // A set's conflict is the operator's question: a caller that has not asked it is
+        // refused rather than leave the cell silently.
+        if (onConflict == ConflictChoice::Fail && !planned.report.conflicts.empty())
             throw OperationError(step.title() + ": " +
                                  planned.report.conflicts.front().line(fileName));
         // The whole edit carries cells only: rows moved or added by one step would shift the

@@ -21,6 +21,7 @@ struct RecipeConflict {
     std::string record; // "[orc_grunt] (id 20001)"
     std::string column; // the header key; "lines" for set-lines, "record" for add-record
     std::string reference, tuned, release;
+    size_t row = 0; // of the table the step met, for a set: where the window shows the record
     // "npcdata.txt [orc_grunt] (id 20001) acquire_exp_rate: reference "1", tuned "5", this
     // release "2""
     std::string line(const std::string& fileName) const;
@@ -104,8 +105,10 @@ using DocumentOf = std::function<const RecordDocument*(const std::string&)>;
 // `documentOf` gives the open document of a file kind, or null where that file is not open (its
 // steps are skipped). Each step plans on the document's own table; a step after one that changed
 // its file plans on a copy that holds the earlier steps' changes. Nothing is applied; a failing
-// step throws OperationError naming the step.
-RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider);
+// step throws OperationError naming the step. A conflict is resolved as `onConflict` says and
+// stays in its step's report; under Fail it throws, naming the first.
+RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
+                      ConflictChoice onConflict = ConflictChoice::Fail);
 // Whether every document the plan was made on still holds the table it was planned on (none was
 // edited, undone, redone, loaded or replaced since, none closed): only then do its edits fit.
 bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf);

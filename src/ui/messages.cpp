@@ -14,6 +14,7 @@
 
 #include <exception>
 #include <new>
+#include <vector>
 
 namespace aethrian::ui {
 
@@ -67,6 +68,25 @@ bool askStopAndQuit(QWidget* parent, const QString& text) {
     box.setEscapeButton(wait);
     box.exec();
     return box.clickedButton() == stop;
+}
+
+std::optional<int> askChoiceOrCancel(QWidget* parent, const QString& text,
+                                     const QStringList& choices) {
+    if (seams().choice)
+        return seams().choice(text, choices);
+    QMessageBox box(QMessageBox::Question, kAppTitle, text, QMessageBox::NoButton, parent);
+    asWritten(box);
+    std::vector<QPushButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    return std::nullopt;
 }
 
 SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text, const QString& detail) {

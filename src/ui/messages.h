@@ -69,6 +69,12 @@ QString chooseFolder(QWidget* parent, const QString& title);
 std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label,
                                const QString& text);
 
+// `text` with a button for each of `choices` and Cancel, the default for Enter and Escape: for a
+// question where every choice changes something. The chosen index, nullopt for Cancel; the choice
+// seam answers it (its title is `text`).
+std::optional<int> askChoiceOrCancel(QWidget* parent, const QString& text,
+                                     const QStringList& choices);
+
 // A small chooser: one of `items` (at least one), or nullopt when cancelled.
 std::optional<int> chooseItem(QWidget* parent, const QString& title, const QStringList& items);
 

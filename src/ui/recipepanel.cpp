@@ -1,9 +1,11 @@
 #include "ui/recipepanel.h"
 
 #include "app/numbers.h"
+#include "recipes/capture.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
 #include "records/text/textfile.h"
+#include "ui/dialogs/capturedialog.h"
 #include "ui/dialogs/recipepreview.h"
 #include "ui/messages.h"
 #include "ui/pages/petpage.h"
@@ -41,6 +43,36 @@ QString joinedWhere(const std::vector<std::string>& where) {
     for (const std::string& c : where)
         parts << QString::fromStdString(c);
     return parts.join(QStringLiteral(" and "));
+}
+
+std::map<std::string, TableModel*> modelsOf(Workspace& w) {
+    return {{"npcdata", &w.npcModel},
+            {"itemdata", &w.itemModel},
+            {"petdata", &w.petModel},
+            {"skilldata", &w.skillModel}};
+}
+
+// The documents of the loaded files by kind; null for a file not loaded.
+DocumentOf loadedOf(std::map<std::string, TableModel*> models) {
+    return [models = std::move(models)](const std::string& kind) -> const RecordDocument* {
+        const auto at = models.find(kind);
+        return at != models.end() && !at->second->document().path().empty()
+                   ? &at->second->document()
+                   : nullptr;
+    };
+}
+
+// The job that plans a recipe: the tables it reads take no edits until the plan is made.
+JobSpec planSpec(RecipePanel* panel, QPushButton* button,
+                 const std::map<std::string, TableModel*>& models) {
+    JobSpec spec{.what = QStringLiteral("Planning the recipe's preview"),
+                 .owner = panel,
+                 .parent = panel,
+                 .doing = "read for the recipe's preview",
+                 .look = {.button = button}};
+    for (const auto& [kind, model] : models)
+        spec.reads.push_back(&model->document());
+    return spec;
 }
 
 } // namespace
@@ -185,6 +217,44 @@ void RecipePanel::open() {
     });
 }
 
+void RecipePanel::capture() {
+    if (!capture_) {
+        capture_ = new CaptureDialog(&window_->workspace().divider, window_->qtWindow());
+        capture_->captured = [this](const CapturedRecipe& captured, const QString& reference,
+                                    const QString& tuned) {
+            takeCaptured(captured, reference, tuned);
+        };
+    }
+    capture_->show();
+    capture_->raise();
+    capture_->activateWindow();
+}
+
+void RecipePanel::takeCaptured(const CapturedRecipe& captured, const QString& reference,
+                               const QString& tuned) {
+    RecipeRecorder& recorder = window_->workspace().recorder;
+    const QString summary =
+        QStringLiteral("Captured %1 against %2: %3")
+            .arg(tuned, reference, QString::fromStdString(captured.counts.summary()));
+    window_->npcEditor()->log()->append(summary);
+    // The steps in the list may be a recording nobody saved yet: they go only when asked.
+    if (recorder.size() > 0 &&
+        !askYesNo(this, QStringLiteral("The recipe panel holds %1 steps. Replace them with the "
+                                       "%2 captured steps?")
+                            .arg(static_cast<qulonglong>(recorder.size()))
+                            .arg(static_cast<qulonglong>(captured.recipe.steps.size())))) {
+        status_->setText(QStringLiteral("The captured recipe was not taken; the list is as it "
+                                        "was."));
+        return;
+    }
+    // What is captured is a rule set of its own, not an edit of these tables.
+    record_->setChecked(false);
+    recorder.setRecipe(captured.recipe);
+    status_->setText(summary);
+    show();
+    raise();
+}
+
 void RecipePanel::applyRecipe() {
     runGuarded(this, [this] {
         jobs().refuseIfRunning(this);
@@ -194,24 +264,9 @@ void RecipePanel::applyRecipe() {
             showMessage(this, QStringLiteral("The recipe has no steps"));
             return;
         }
-        const std::map<std::string, TableModel*> models{{"npcdata", &w.npcModel},
-                                                        {"itemdata", &w.itemModel},
-                                                        {"petdata", &w.petModel},
-                                                        {"skilldata", &w.skillModel}};
-        const auto loaded = [models](const std::string& kind) -> const RecordDocument* {
-            const auto at = models.find(kind);
-            return at != models.end() && !at->second->document().path().empty()
-                       ? &at->second->document()
-                       : nullptr;
-        };
-        JobSpec spec{.what = QStringLiteral("Planning the recipe's preview"),
-                     .owner = this,
-                     .parent = this,
-                     .doing = "read for the recipe's preview",
-                     .look = {.button = apply_}};
-        for (const auto& [kind, model] : models)
-            spec.reads.push_back(&model->document());
-        jobs().refuseIfBlocked(spec);
+        const std::map<std::string, TableModel*> models = modelsOf(w);
+        jobs().refuseIfBlocked(planSpec(this, apply_, models));
+        const DocumentOf loaded = loadedOf(models);
         QStringList missing;
         for (const RecipeStep& s : recipe.steps)
             if (!loaded(s.file))
@@ -223,25 +278,91 @@ void RecipePanel::applyRecipe() {
                                     .arg(missing.join(QLatin1Char('\n')))))
                 return;
         }
-        // Planned on a worker; the tables it reads take no edits until the plan is made.
-        const char divider = w.divider;
-        jobs().run<RecipePlan>(
-            spec,
-            [recipe, loaded, divider](JobProgress&) { return planRecipe(recipe, loaded, divider); },
-            [this, models, recipe](RecipePlan plan) {
-                auto* preview = new RecipePreview(
-                    std::move(plan), models,
-                    [this](TableModel* model, size_t row, size_t column) {
-                        showCell(model, row, column);
-                    },
-                    window_->qtWindow());
-                preview->applied = [this, recipe](const RecipePlan& applied) {
-                    reportApplied(recipe, applied);
-                };
-                preview->setAttribute(Qt::WA_DeleteOnClose);
-                preview->show();
-            });
+        plan(recipe, std::nullopt);
     });
+}
+
+void RecipePanel::plan(const Recipe& recipe, std::optional<ConflictChoice> chosen) {
+    Workspace& w = window_->workspace();
+    const std::map<std::string, TableModel*> models = modelsOf(w);
+    const DocumentOf loaded = loadedOf(models);
+    // Planned on a worker: the job's spec keeps the tables from edits meanwhile.
+    const char divider = w.divider;
+    const ConflictChoice choice = chosen.value_or(ConflictChoice::KeepRelease);
+    jobs().run<RecipePlan>(
+        planSpec(this, apply_, models),
+        [recipe, loaded, divider, choice](JobProgress&) {
+            return planRecipe(recipe, loaded, divider, choice);
+        },
+        [this, recipe, chosen](RecipePlan planned) {
+            if (!chosen) {
+                const std::optional<ConflictChoice> answer = askConflicts(planned);
+                if (!answer)
+                    return;
+                // Keeping the tables' texts is what this plan did already.
+                if (*answer == ConflictChoice::KeepTuned) {
+                    plan(recipe, answer);
+                    return;
+                }
+            }
+            preview(recipe, std::move(planned));
+        });
+}
+
+std::optional<ConflictChoice> RecipePanel::askConflicts(const RecipePlan& plan) {
+    Workspace& w = window_->workspace();
+    const std::map<std::string, TableModel*> models = modelsOf(w);
+    const std::vector<TableTarget> targets = tableTargets(window_);
+    QStringList all;
+    for (const RecipePlanStep& step : plan.steps) {
+        if (step.report.conflicts.empty())
+            continue;
+        const auto model = models.find(step.file);
+        LogList* log = nullptr;
+        for (const TableTarget& t : targets)
+            if (model != models.end() && t.model == model->second)
+                log = t.log;
+        QStringList lines;
+        std::vector<RecordPlace> places;
+        for (const RecipeConflict& c : step.report.conflicts) {
+            lines << QStringLiteral("Recipe ") +
+                         QString::fromStdString(step.report.title +
+                                                " conflict: " + c.line(step.report.file));
+            // The place leads to the record the cell belongs to, wherever its row goes.
+            places.push_back(recordPlace(model->second->document().table(), c.row));
+        }
+        if (log)
+            log->appendLines(lines, places);
+        all << lines;
+    }
+    if (all.isEmpty())
+        return ConflictChoice::KeepRelease;
+    status_->setText(all.join(QLatin1Char('\n')));
+    constexpr int kShown = 5;
+    QStringList shown = all.mid(0, kShown);
+    if (all.size() > kShown)
+        shown << QStringLiteral("... and %1 more in the log").arg(all.size() - kShown);
+    const std::optional<int> answer = askChoiceOrCancel(
+        this,
+        QStringLiteral("The loaded tables changed %1 of the cells the recipe tunes:\n%2\n\n"
+                       "Keep tuned writes the recipe's texts over them; Keep release leaves "
+                       "them as the tables hold them. Cancel applies nothing.")
+            .arg(all.size())
+            .arg(shown.join(QLatin1Char('\n'))),
+        {QStringLiteral("Keep &tuned"), QStringLiteral("Keep &release")});
+    if (!answer)
+        return std::nullopt;
+    return *answer == 0 ? ConflictChoice::KeepTuned : ConflictChoice::KeepRelease;
+}
+
+void RecipePanel::preview(const Recipe& recipe, RecipePlan plan) {
+    auto* shown = new RecipePreview(
+        std::move(plan), modelsOf(window_->workspace()),
+        [this](TableModel* model, size_t row, size_t column) { showCell(model, row, column); },
+        window_->qtWindow());
+    shown->applied = [this, recipe](const RecipePlan& applied) { reportApplied(recipe, applied); };
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->show();
 }
 
 void RecipePanel::reportApplied(const Recipe& recipe, const RecipePlan& plan) {

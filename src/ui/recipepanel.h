@@ -3,6 +3,7 @@
 #include <QDockWidget>
 
 #include <cstddef>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -10,12 +11,15 @@ class QTableWidget;
 class QToolButton;
 
 namespace aethrian {
+struct CapturedRecipe;
 struct Recipe;
 struct RecipePlan;
+enum class ConflictChoice;
 } // namespace aethrian
 
 namespace aethrian::ui {
 
+class CaptureDialog;
 class WindowParts;
 class TableModel;
 
@@ -31,8 +35,20 @@ class RecipePanel : public QDockWidget {
     void saveAs();
     void open();
     void applyRecipe();
+    // Tools > Capture tuning...: the dialog of the two folders; what it captures becomes the list.
+    void capture();
+    void takeCaptured(const CapturedRecipe& captured, const QString& reference,
+                      const QString& tuned);
 
   private:
+    // Plans `recipe` on a worker and shows its preview. Before the operator has answered the
+    // conflicts (`chosen` unset) it plans keeping the tables' texts, and where conflicts stand it
+    // lists them and asks.
+    void plan(const Recipe& recipe, std::optional<ConflictChoice> chosen);
+    void preview(const Recipe& recipe, RecipePlan plan);
+    // Lists every conflict of `plan` in the log of its table and asks which text wins; nullopt
+    // when the operator cancels.
+    std::optional<ConflictChoice> askConflicts(const RecipePlan& plan);
     void refresh();
     void reportApplied(const Recipe& recipe, const RecipePlan& plan);
     void showCell(TableModel* model, size_t row, size_t column);
@@ -44,6 +60,7 @@ class RecipePanel : public QDockWidget {
     QToolButton* record_;
     QLabel* status_;
     QPushButton* apply_;
+    CaptureDialog* capture_ = nullptr;
     bool refreshing_ = false;
 };
 

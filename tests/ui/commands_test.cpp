@@ -220,6 +220,7 @@ TEST_F(CommandTableTest, ACommandIsOfferedOnlyWhereItsTableIsLoaded) {
                                       "file.quit",
                                       "tools.check-everything",
                                       "tools.query",
+                                      "tools.capture-tuning",
                                       "recipe.panel",
                                       "view.drops",
                                       "help.getting-started",

@@ -3,6 +3,7 @@
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
 #include "records/text/textfile.h"
+#include "ui/memory.h"
 #include "ui/models/tablemodel.h"
 #include "ui/pages/tablepage.h"
 #include "ui/widgets/filterbar.h"
@@ -369,4 +370,170 @@ TEST_F(RecipeTest, APreviewIsPlannedOnAWorkerWhileItsTablesRefuseEdits) {
     ASSERT_NE(preview(), nullptr);
     EXPECT_EQ(window->findChildren<QDialog*>(QStringLiteral("RecipePreview")).size(), 1);
     EXPECT_TRUE(npc.setData(npc.index(0, 1), QStringLiteral("typed"), Qt::EditRole));
+}
+
+// Tools > Capture tuning...: a reference folder and one tuned from it, captured in the window.
+class CaptureTest : public RecipeTest {
+  protected:
+    void SetUp() override {
+        RecipeTest::SetUp();
+        for (const char* side : {"ref", "tuned"})
+            std::filesystem::create_directories(dir / side);
+        std::filesystem::copy_file(examplePath("npcdata.txt"), dir / "ref" / "npcdata.txt");
+        // The tuned side is what a tuning run writes: a column-wide rule and one hand edit.
+        const RecipeRun run = runRecipe(parseRecipe(R"(recipe = 1
+[[step]]
+file = "npcdata"
+where = ["type is warrior"]
+change = { column = "acquire_exp_rate", multiply = 2 }
+[[step]]
+file = "npcdata"
+where = ["id = 20005"]
+set = { column = "level", from = "7", value = "9" }
+)",
+                                                    "t.toml"),
+                                        path("ref"), ',');
+        writeFileAtomic(path("tuned/npcdata.txt"), run.files.at(0).bytes);
+        tunedNpc.open(path("tuned/npcdata.txt"));
+    }
+    QDialog* dialog() { return window->findChild<QDialog*>(QStringLiteral("CaptureDialog")); }
+    // Opens Capture tuning... with the two folders filled in; the capture runs at `start`.
+    void openCapture(const std::string& reference, const std::string& tuned) {
+        triggerAndWait(actionNamed(QStringLiteral("ToolsCaptureTuning")));
+        ASSERT_NE(dialog(), nullptr);
+        find<QLineEdit>(QStringLiteral("CaptureReference"))
+            ->setText(QString::fromStdString(path(reference)));
+        find<QLineEdit>(QStringLiteral("CaptureTuned"))
+            ->setText(QString::fromStdString(path(tuned)));
+    }
+    QPushButton* run() { return find<QPushButton>(QStringLiteral("CaptureRun")); }
+
+    RecordDocument tunedNpc{RecordFormat::Npc};
+};
+
+TEST_F(CaptureTest, TheCapturedStepsFillThePanelAskingFirstAndApplyGivesTheTunedTable) {
+    const std::string earlier = "recipe = 1\n[[step]]\nfile = \"npcdata\"\n"
+                                "fill = { column = 5, text = \"7\" }\n";
+    openRecipe(earlier);
+    const std::string before = listed();
+    // A list already there stays unless the operator agrees to replace it.
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        questions.clear();
+        answer = replace;
+        openCapture("ref", "tuned");
+        clickAndWait(run());
+        EXPECT_EQ(messages.join('\n').toStdString(), "");
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains("holds 1 steps")) << questions[0].toStdString();
+        EXPECT_EQ(listed() == before, !replace) << listed();
+        EXPECT_TRUE(dialog()->isHidden());
+    }
+    // The steps with their notes, the summary in the panel and in the log.
+    EXPECT_EQ(listed(), "1 npcdata | type is warrior | change = { column = \"acquire_exp_rate\", "
+                        "multiply = 2 }\n2 npcdata | id = 20005 and name is cave_bat | set = { "
+                        "column = \"level\", from = \"7\", value = \"9\" }\n");
+    auto* steps = find<QTableWidget>(QStringLiteral("RecipeSteps"));
+    for (int r = 0; r < steps->rowCount(); ++r)
+        EXPECT_FALSE(steps->item(r, 1)->text().isEmpty()) << r;
+    EXPECT_FALSE(find<QDockWidget>(QStringLiteral("RecipeDock"))->isHidden());
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("RecipeStatus"))->text().contains("cells: 6 in 5"))
+        << find<QLabel>(QStringLiteral("RecipeStatus"))->text().toStdString();
+    EXPECT_EQ(find<LogList>(QStringLiteral("ListBox1"))->lines().filter("Captured").size(), 2);
+    // The folders are there again next time.
+    EXPECT_EQ(recentPaths(QStringLiteral("CaptureTuned")).value(0).toStdString(), path("tuned"));
+
+    // The loaded file is the reference: applying the capture gives the tuned table.
+    click("RecipeApply");
+    ASSERT_NE(preview(), nullptr);
+    clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
+    EXPECT_EQ(npcDump(), dumpTable(tunedNpc.table()));
+}
+
+// A capture that fails or is halted leaves the list as it was; a failure is its message, a halt
+// only says so in the dialog.
+TEST_F(CaptureTest, AFailedOrHaltedCaptureLeavesTheListAsItWas) {
+    std::filesystem::copy_file(examplePath("itemdata.txt"), dir / "tuned" / "itemdata.txt");
+    struct Case {
+        const char* tuned;
+        bool halt;
+        const char* message; // "" when none
+        const char* progress;
+    };
+    for (const Case& c : {Case{"tuned", false, "Only ", "Nothing was captured"},
+                          Case{"ref", true, "", "Halted: nothing was captured"}}) {
+        SCOPED_TRACE(c.tuned);
+        messages.clear();
+        openCapture("ref", c.tuned);
+        if (c.halt)
+            ASSERT_TRUE(lookWhileTheWorkerWaits(
+                [&] { run()->click(); },
+                [&] { find<QPushButton>(QStringLiteral("CaptureHalt"))->click(); }));
+        else
+            clickAndWait(run());
+        EXPECT_EQ(messages.size(), std::string(c.message).empty() ? 0 : 1);
+        if (!messages.isEmpty()) {
+            EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(c.message)))
+                << messages[0].toStdString();
+        }
+        EXPECT_EQ(find<QLabel>(QStringLiteral("CaptureProgress"))->text(),
+                  QString::fromLatin1(c.progress));
+        EXPECT_EQ(listed(), "");
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_TRUE(run()->isEnabled());
+    }
+}
+
+// A set whose cell the loaded table changed since the tuning: the log names the record, the
+// column and the three texts and leads to the record; each answer does what it says, and Cancel
+// is the default that applies nothing.
+TEST_F(RecipeTest, ConflictsOfAnApplyAreListedAndAnsweredKeepTunedKeepReleaseOrCancel) {
+    const std::string before = npcDump();
+    openRecipe("recipe = 1\n"
+               "[[step]]\nfile = \"npcdata\"\nwhere = [\"id = 20005\"]\n"
+               "set = { column = \"level\", from = \"6\", value = \"9\" }\n"
+               "[[step]]\nfile = \"npcdata\"\nwhere = [\"id = 20002\"]\n"
+               "set = { column = \"acquire_sp\", from = \"231\", value = \"300\" }\n");
+    struct Case {
+        std::optional<int> answer; // the button: 0 keep tuned, 1 keep release, nullopt cancel
+        const char* level;         // cave_bat's level afterwards; "" when nothing is applied
+    };
+    QStringList asked;
+    for (const Case& c : {Case{std::nullopt, ""}, Case{1, "7"}, Case{0, "9"}}) {
+        SCOPED_TRACE(c.level);
+        seams().choice = [&](const QString& text, const QStringList& items) {
+            asked << text;
+            EXPECT_EQ(items.join(',').remove('&'), "Keep tuned,Keep release");
+            return c.answer;
+        };
+        auto* log = find<LogList>(QStringLiteral("ListBox1"));
+        const int logged = log->count();
+        asked.clear();
+        click("RecipeApply");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains("changed 1 of the cells")) << asked[0].toStdString();
+        const QStringList lines = log->lines().mid(logged);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines[0].toStdString(),
+                  "Recipe step 1 conflict: npcdata.txt [cave_bat] (id 20005) level: reference "
+                  "\"6\", tuned \"9\", this release \"7\"");
+        // The line leads to cave_bat, wherever the view shows it.
+        view->setCurrentIndex(view->model()->index(0, 0));
+        log->setCurrentRow(log->count() - 1);
+        EXPECT_TRUE(log->goToRecord());
+        EXPECT_EQ(view->currentIndex().row(), 4);
+        if (!c.answer) {
+            EXPECT_EQ(preview(), nullptr);
+            EXPECT_EQ(npcDump(), before);
+            continue;
+        }
+        ASSERT_NE(preview(), nullptr);
+        clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Table& npc = window->workspace().npc.table();
+        EXPECT_EQ(npc.cell(5, 4), c.level);
+        EXPECT_EQ(npc.cell(2, 6), "300"); // the step without a conflict, either way
+        EXPECT_TRUE(window->workspace().npc.undo());
+        EXPECT_EQ(npcDump(), before);
+    }
 }

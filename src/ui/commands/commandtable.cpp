@@ -170,6 +170,10 @@ std::vector<Command> windowCommands() {
                  showPage(c.tools.query);
                  c.tools.query->sqlBox()->setFocus();
              }},
+        {.id = "tools.capture-tuning",
+         .caption = "Ca&pture tuning...",
+         .objectName = "ToolsCaptureTuning",
+         .run = [](Ctx c) { c.tools.recipePanel->capture(); }},
         // The recipe panel floats: its key works from every window of the editor.
         {.id = "recipe.panel",
          .caption = "Tuning &recipe panel",
@@ -718,6 +722,7 @@ const std::vector<MenuLayout>& menuBarLayouts() {
              item("item.duals", "ToolsDuals"),
              kSeparator,
              keyed("recipe.panel"),
+             item("tools.capture-tuning"),
          }},
         {"HelpMenu", "&Help", {}, {item("help.getting-started"), item("help.about")}},
     };
