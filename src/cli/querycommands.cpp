@@ -155,8 +155,9 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
             ++rows;
         };
     } else {
+        // The stream outlives this block: what it calls is held by value, its outputs by reference.
         const bool csv = format == "csv";
-        const auto write = [&](const std::vector<std::string>& cells) {
+        const auto write = [&line, &ctx, csv](const std::vector<std::string>& cells) {
             line.clear();
             for (size_t i = 0; i < cells.size(); ++i) {
                 if (i)
@@ -170,7 +171,7 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
             ctx.out << line;
         };
         stream.header = write;
-        stream.row = [&](const std::vector<std::string>& cells, const auto&) {
+        stream.row = [write, &rows](const std::vector<std::string>& cells, const auto&) {
             write(cells);
             ++rows;
         };
