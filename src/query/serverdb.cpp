@@ -557,7 +557,8 @@ TableSpec recordTable(Builder& b, const RecordTableSource& src, const RecordKind
     return spec;
 }
 
-// The table of a side file, its source rows added; the rows read are kept by the spec's reader.
+// The table of a side file, its source rows added; the rows read live as long as the TableSpec's
+// reader that holds them.
 TableSpec sideTable(Builder& b, const std::string& kind, const std::string& table,
                     const TextSource& src) {
     const auto hold = std::make_shared<const SideRows>(readSideRows(kind, src.text));
