@@ -802,7 +802,9 @@ CapturedRecipe captureTuning(const std::string& referenceDir, const std::string&
                                               *side->second, out.counts))
                 out.recipe.steps.push_back(std::move(step));
         }
-        for (const auto& [kind, side] : tunedSides) {
+        for (const auto& [tunedKind, side] : tunedSides) {
+            // clang (the fuzz build's compiler) lets no lambda capture a structured binding.
+            const auto& kind = tunedKind;
             const bool ran = std::any_of(run.files.begin(), run.files.end(),
                                          [&](const RecipeFile& f) { return f.kind == kind; });
             if (!ran) {
