@@ -5,6 +5,8 @@
 #include "records/text/terminaltext.h"
 #include "records/text/textfile.h"
 
+#include <QTextDocument>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -47,6 +49,12 @@ PaneLimits& paneLimits() {
 QString cellTipText(std::string_view text) {
     return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
         .arg(shownCellText(text).toHtmlEscaped());
+}
+
+QString plainTip(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
 }
 
 QString shownCellText(std::string_view text) {

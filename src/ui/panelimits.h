@@ -36,6 +36,10 @@ QString shownCellText(std::string_view text);
 // The same text as a tooltip shows it as written: Qt takes a tip that looks like markup ("<b>",
 // "<img src=...>") for markup, so the text is escaped into markup that keeps its blanks.
 QString cellTipText(std::string_view text);
+// A tooltip holding text from a file (a cell, a path, a message quoting a value): the text itself
+// when Qt would show it as written, escaped as cellTipText escapes it when Qt would take it for
+// markup. Plain tips stay plain, so what reads them back (tests, accessibility) sees the text.
+QString plainTip(const QString& text);
 
 // A file's path as a menu item shows it: controls escaped as on a terminal (a TAB would start the
 // item's shortcut column, a line break a second line), '&' shown rather than taken for a mnemonic.

@@ -5,6 +5,7 @@
 #include "ui/models/tablemodel.h"
 #include "ui/pages/petpage.h"
 #include "ui/pages/tablepage.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/windowparts.h"
 #include "ui/workspace.h"
@@ -150,7 +151,7 @@ void TableStatus::refresh() {
         return;
     const QString path = QString::fromStdString(t->model->document().path());
     file_->setText(path.isEmpty() ? QStringLiteral("no file") : QFileInfo(path).fileName());
-    file_->setToolTip(path);
+    file_->setToolTip(plainTip(path));
     // A table that was never loaded shows one blank row, which is no record: it is not counted.
     const bool blank = path.isEmpty() && !holdsRecords(t->model->table());
     const size_t records = blank ? 0 : t->model->table().recordCount();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <fstream>
@@ -151,7 +152,8 @@ TEST_F(WindowTest, ATableCellShowsItsStartAndKeepsItsWholeText) {
     const std::string note = std::string(PaneLimits::kLineChars, 'x') + "\xC3\xA9";
     {
         std::ofstream out(path("npcdata.txt"), std::ios::binary);
-        out << "npc_begin\twarrior\t1\t[big]\tlevel=1\tnote=" << note << "\tnpc_end\r\n";
+        out << "npc_begin\twarrior\t1\t[big]\tlevel=1\tnote=" << note
+            << "\ttitle=<b>a</b>  <img src=x>\tnpc_end\r\n";
     }
     load(window.get(), "Edit32", "Loadbtn", path("npcdata.txt"));
     const QModelIndex cell = window->workspace().npcModel.index(0, 5);
@@ -160,6 +162,10 @@ TEST_F(WindowTest, ATableCellShowsItsStartAndKeepsItsWholeText) {
     EXPECT_TRUE(shown.endsWith(QStringLiteral("x\u2026")));
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), shown);
     EXPECT_EQ(cell.data(Qt::EditRole).toString().toStdString(), note);
+    // A value that looks like markup is shown as written in its tooltip.
+    QTextDocument tip;
+    tip.setHtml(window->workspace().npcModel.index(0, 6).data(Qt::ToolTipRole).toString());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("<b>a</b>  <img src=x>"));
     EXPECT_EQ(window->workspace().npc.table().cell(1, 5), note);
     // Up to the limit a cell shows all of itself, counted in characters.
     EXPECT_EQ(shownCellText(std::string(kCellShownChars - 1, 'x') + "\xC3\xA9").size(),

@@ -81,6 +81,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && text.empty())
         return {};
     // What is shown is laid out; what is edited is the cell itself.
+    if (role == Qt::ToolTipRole)
+        return plainTip(shownCellText(text));
     return role == Qt::EditRole ? QString::fromUtf8(text) : shownCellText(text);
 }
 
@@ -97,7 +99,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::ToolTipRole && key.trimmed().isEmpty())
         return {};
     if (role == Qt::ToolTipRole)
-        return QStringLiteral("%1 (column %2)").arg(key.trimmed()).arg(section);
+        return plainTip(QStringLiteral("%1 (column %2)").arg(key.trimmed()).arg(section));
     return key;
 }
 

@@ -191,7 +191,7 @@ void CheckerPage::Button1Click() {
                 for (const auto& [i, r] : shown.results) {
                     if (r.text)
                         results_[i]->setText(QString::fromUtf8(*r.text));
-                    results_[i]->setToolTip(QString::fromUtf8(r.tooltip));
+                    results_[i]->setToolTip(plainTip(QString::fromUtf8(r.tooltip)));
                 }
                 if (shown.run.error)
                     std::rethrow_exception(shown.run.error);

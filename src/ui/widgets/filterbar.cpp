@@ -5,6 +5,7 @@
 #include "records/conditions/facets.h"
 #include "ui/messages.h"
 #include "ui/models/tablemodel.h"
+#include "ui/panelimits.h"
 #include "ui/widgets/facetpopup.h"
 #include "ui/widgets/named.h"
 #include "ui/widgets/tableview.h"
@@ -375,7 +376,7 @@ void FilterBar::setConditions(const std::vector<FilterCondition>& conditions, bo
 void FilterBar::takeConditionsText() {
     const Table& table = model_->table();
     const auto refuse = [this](const QString& why, int at) {
-        conditionsText_->setToolTip(why);
+        conditionsText_->setToolTip(plainTip(why));
         conditionsText_->setStyleSheet(QStringLiteral("background: #ffd6d6;"));
         if (at >= 0)
             conditionsText_->setCursorPosition(at);
@@ -432,7 +433,7 @@ void FilterBar::showProblems() {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const QString problem = RowFilter::problem(all[i]);
         for (QLineEdit* edit : {rows_[i].text, rows_[i].upTo}) {
-            edit->setToolTip(problem);
+            edit->setToolTip(plainTip(problem));
             edit->setStyleSheet(problem.isEmpty() ? QString()
                                                   : QStringLiteral("background: #ffd6d6;"));
         }
@@ -557,7 +558,7 @@ void FilterBar::showFailure(int condition) {
     if (condition < 0 || static_cast<size_t>(condition) >= rows_.size())
         return;
     QLineEdit* edit = rows_[static_cast<size_t>(condition)].text;
-    edit->setToolTip(failure_);
+    edit->setToolTip(plainTip(failure_));
     edit->setStyleSheet(QStringLiteral("background: #ffd6d6;"));
 }
 
