@@ -76,11 +76,13 @@ std::string unitsText(std::int64_t units) {
     return negative ? "-" + text : text;
 }
 
-// Visits every group over 100 of the rows given: row, list, the list's parts, group index, shares.
-// The lists are read as views first, and into parts only where a group is over: most are not.
-template <class Visit>
-void overfullGroups(const Table& npc, const std::vector<size_t>& rows, char divider,
-                    Visit&& visit) {
+// Visits every group over 100 of the rows given: row, list, the list's parts, group index, shares;
+// then `done` with the row, the list and its parts (as the visits left them) once per list that
+// had such a group. The lists are read as views first, and into parts only where a group is
+// over: most are not.
+template <class Visit, class Done>
+void overfullGroups(const Table& npc, const std::vector<size_t>& rows, char divider, Visit&& visit,
+                    Done&& done) {
     std::vector<DropEntryAt> entries;
     std::vector<std::int64_t> shares;
     for (size_t r : rows)
@@ -103,6 +105,8 @@ void overfullGroups(const Table& npc, const std::vector<size_t>& rows, char divi
                     parts = readDropList(cell, true);
                 visit(r, list, *parts, group - 1, shares);
             }
+            if (parts)
+                done(r, list, *parts);
         }
 }
 
@@ -117,69 +121,69 @@ std::vector<size_t> allRows(const Table& npc) {
 
 void checkDropGroupShares(const Table& npc, char divider, Log& log) {
     log.add("Searching drop groups whose shares sum over 100...");
-    overfullGroups(npc, allRows(npc), divider,
-                   [&](size_t r, const DropListColumn& list, const DropList&, size_t g,
-                       const std::vector<std::int64_t>& shares) {
-                       Finding f;
-                       f.at = r;
-                       const std::string& id = npc.cell(r, kIdColumn);
-                       const std::string key = npc.cell(0, list.column).empty()
-                                                   ? std::to_string(list.column)
-                                                   : npc.cell(0, list.column);
-                       f.values = {id, key, std::to_string(g + 1), unitsText(sum(shares))};
-                       f.message = "  NPC ID: " + id + " " + key + " group " + f.values[2] +
-                                   ": its shares sum to " + f.values[3] +
-                                   " (over 100; correct-drops scales them to 100)";
-                       log.found(f);
-                   });
+    overfullGroups(
+        npc, allRows(npc), divider,
+        [&](size_t r, const DropListColumn& list, const DropList&, size_t g,
+            const std::vector<std::int64_t>& shares) {
+            Finding f;
+            f.at = r;
+            const std::string& id = npc.cell(r, kIdColumn);
+            const std::string key = npc.cell(0, list.column).empty() ? std::to_string(list.column)
+                                                                     : npc.cell(0, list.column);
+            f.values = {id, key, std::to_string(g + 1), unitsText(sum(shares))};
+            f.message = "  NPC ID: " + id + " " + key + " group " + f.values[2] +
+                        ": its shares sum to " + f.values[3] +
+                        " (over 100; correct-drops scales them to 100)";
+            log.found(f);
+        },
+        [](size_t, const DropListColumn&, const DropList&) {});
     log.add("done.");
 }
 
 TableEdit correctDropShares(const Table& npc, char divider, Log& log, const RowSubset& rows) {
     TableEdit edit;
     edit.label = "Correct list drops";
-    // A cell may hold several groups to correct: each cell's new text is built from its latest.
-    std::vector<std::pair<std::pair<size_t, size_t>, DropList>> changed;
-    overfullGroups(npc, rows.rowsOf(npc), divider,
-                   [&](size_t r, const DropListColumn& list, const DropList& parts, size_t g,
-                       const std::vector<std::int64_t>& shares) {
-                       if (changed.empty() ||
-                           changed.back().first != std::make_pair(r, list.column))
-                           changed.push_back({{r, list.column}, parts});
-                       DropGroup& group = changed.back().second.groups[g];
-                       const std::int64_t total = sum(shares);
-                       std::vector<std::int64_t> scaled;
-                       size_t largest = 0;
-                       for (size_t i = 0; i < shares.size(); ++i) {
-                           // Rounded half away from zero; a share is at most 10^12 units, so times
-                           // 10^6 fits.
-                           const std::int64_t num = shares[i] * kHundred;
-                           scaled.push_back((2 * num + (num >= 0 ? total : -total)) / (2 * total));
-                           if (shares[i] > shares[largest])
-                               largest = i;
-                       }
-                       scaled[largest] += kHundred - sum(scaled);
-                       std::string was, now;
-                       for (size_t i = 0; i < scaled.size(); ++i) {
-                           was += (i ? ";" : "") + group.entries[i].chance;
-                           group.entries[i].chance = unitsText(scaled[i]);
-                           now += (i ? ";" : "") + group.entries[i].chance;
-                       }
-                       Finding f;
-                       f.at = r;
-                       f.severity = Severity::Info;
-                       const std::string& id = npc.cell(r, kIdColumn);
-                       f.values = {id, npc.cell(0, list.column), std::to_string(g + 1), was, now};
-                       f.message = "  NPC ID: " + id + " " + f.values[1] + " group " + f.values[2] +
-                                   ": shares " + was + " became " + now;
-                       log.found(f);
-                   });
-    for (auto& [place, list] : changed) {
-        const auto [r, c] = place;
-        std::string text = dropListText(list);
-        if (text != npc.cell(r, c))
-            edit.cells.push_back({r, c, npc.cell(r, c), std::move(text)});
-    }
+    // A cell may hold several groups to correct: the visits scale its parts in place and its new
+    // text is built once, after its last group (holding every changed list in parts cost more
+    // memory than the file).
+    overfullGroups(
+        npc, rows.rowsOf(npc), divider,
+        [&](size_t r, const DropListColumn& list, DropList& parts, size_t g,
+            const std::vector<std::int64_t>& shares) {
+            DropGroup& group = parts.groups[g];
+            const std::int64_t total = sum(shares);
+            std::vector<std::int64_t> scaled;
+            size_t largest = 0;
+            for (size_t i = 0; i < shares.size(); ++i) {
+                // Rounded half away from zero; a share is at most 10^12 units, so times
+                // 10^6 fits.
+                const std::int64_t num = shares[i] * kHundred;
+                scaled.push_back((2 * num + (num >= 0 ? total : -total)) / (2 * total));
+                if (shares[i] > shares[largest])
+                    largest = i;
+            }
+            scaled[largest] += kHundred - sum(scaled);
+            std::string was, now;
+            for (size_t i = 0; i < scaled.size(); ++i) {
+                was += (i ? ";" : "") + group.entries[i].chance;
+                group.entries[i].chance = unitsText(scaled[i]);
+                now += (i ? ";" : "") + group.entries[i].chance;
+            }
+            Finding f;
+            f.at = r;
+            f.severity = Severity::Info;
+            const std::string& id = npc.cell(r, kIdColumn);
+            f.values = {id, npc.cell(0, list.column), std::to_string(g + 1), was, now};
+            f.message = "  NPC ID: " + id + " " + f.values[1] + " group " + f.values[2] +
+                        ": shares " + was + " became " + now;
+            log.found(f);
+        },
+        [&](size_t r, const DropListColumn& list, const DropList& parts) {
+            std::string text = dropListText(parts);
+            const std::string& was = npc.cell(r, list.column);
+            if (text != was)
+                edit.cells.push_back({r, list.column, was, std::move(text)});
+        });
     return edit;
 }
 

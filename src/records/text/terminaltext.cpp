@@ -19,6 +19,16 @@ std::string shownOnTerminal(std::string_view text, bool keepTab) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        // Printable ASCII, most of every line, goes in runs rather than a character at a time.
+        size_t run = i;
+        while (run < text.size() && static_cast<unsigned char>(text[run]) >= 0x20 &&
+               static_cast<unsigned char>(text[run]) < 0x7F)
+            ++run;
+        if (run != i) {
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
         char32_t cp = 0;
         const size_t n = utf8Sequence(text, i, cp);
         // Besides C0, DEL and C1: the bidirectional embeddings, overrides and isolates, which let
