@@ -126,8 +126,7 @@ void sqlRows(const std::string& scratch, const std::string& dir, size_t records,
     std::printf("  (target: export sqlite at most 3x its floor)\n");
     printRow("query: npc join drops, grouped", records, mb, measure([&] {
                  const LoadedServer server = loadServerFolder(dir);
-                 // As the CLI asks it: only the tables the statement reads are filled.
-                 const ServerDatabase tables = openServerDatabaseFor(server.tables, ',', kJoin);
+                 const ServerDatabase tables = openServerDatabase(server.tables, ',');
                  Progress quiet;
                  runQuery(tables, kJoin, QueryLimits{}, quiet);
              }),
@@ -150,6 +149,8 @@ void runSqlSuite(const std::string& scratch) {
     std::filesystem::create_directories(dir);
     const double mb = writeServer(dir, records);
     sqlRows(scratch, dir, records, mb);
+    if (std::getenv("AETHRIAN_BENCH_KEEP"))
+        std::filesystem::rename(dir, std::getenv("AETHRIAN_BENCH_KEEP"));
     std::filesystem::remove_all(dir);
 }
 
