@@ -64,217 +64,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// Writes the tables into the database that export serializes, one table at a time, each
-// table's source rows inserted just before it: the order that has always given the same bytes.
-class Builder {
-  public:
-    Builder(sqlite3* db, char divider, Progress* progress, size_t totalRows, SourceRows& sources)
-        : db_(db), divider_(divider), progress_(progress), total_(totalRows), sources_(sources) {}
-
-    // The source rows gathered since the last call.
-    void flushSources() {
-        if (!sourceInsert_.get())
-            sourceInsert_ =
-                prepareOwn(db_, "INSERT INTO source VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-        sqlite3_stmt* s = sourceInsert_.get();
-        for (; flushed_ < sources_.rows().size(); ++flushed_) {
-            const SourceRow& r = sources_.rows()[flushed_];
-            const auto text = [&](int at, std::string_view t) {
-                sqlite3_bind_text(s, at, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-            };
-            sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(flushed_ + 1));
-            text(2, *r.file);
-            text(3, *r.path);
-            sqlite3_bind_int64(s, 4, static_cast<sqlite3_int64>(r.row));
-            if (r.line)
-                sqlite3_bind_int64(s, 5, static_cast<sqlite3_int64>(r.line));
-            else
-                sqlite3_bind_null(s, 5);
-            text(6, r.record);
-            text(7, r.id);
-            step(s, "source");
-        }
-    }
-
-    // Creates and fills the table: a text column per column, then the number columns of those
-    // whose every non-empty value reads as a number.
-    void build(TableSpec spec) {
-        flushSources();
-        const DeclaredTable table = describeTable(std::move(spec), divider_);
-        execOwn(db_, table.create);
-        indexes_.insert(indexes_.end(), table.indexes.begin(), table.indexes.end());
-        fill(table);
-    }
-
-    void fill(const DeclaredTable& table) {
-        const TableSpec& spec = table.spec;
-        std::string insert = "INSERT INTO " + quoteName(spec.name) + " VALUES (?1";
-        for (size_t i = 2; i <= table.sqlNames.size(); ++i)
-            insert += ", ?" + std::to_string(i);
-        Statement ins = prepareOwn(db_, insert + ")");
-        sqlite3_stmt* s = ins.get();
-        for (size_t r = 0; r < spec.rows; ++r) {
-            sqlite3_bind_int64(s, 1, spec.firstSource + static_cast<long long>(r));
-            for (size_t c = 0; c < spec.columns.size(); ++c) {
-                const int at = static_cast<int>(c + 2);
-                if (const std::string* text = spec.cell(r, c))
-                    sqlite3_bind_text(s, at, text->data(), static_cast<int>(text->size()),
-                                      SQLITE_STATIC);
-                else
-                    sqlite3_bind_null(s, at);
-            }
-            for (size_t i = 0; i < table.numberColumns.size(); ++i)
-                bindNumber(s, static_cast<int>(spec.columns.size() + 2 + i),
-                           table.numbers[table.numberColumns[i]][r]);
-            step(s, spec.name);
-            tick();
-        }
-    }
-
-    // The drop entries of the NPC table, each with the NPC's source; numbers per value (the rows
-    // are made as the lists are read, never all held). Then the lists that do not read.
-    void buildDrops(const Table& npc, long long firstSource) {
-        createDrops();
-        fillDrops(npc, firstSource);
-        createUnread();
-        fillUnread(npc, firstSource);
-    }
-
-    void createDrops() {
-        execOwn(db_, dropsSchema());
-        // A drop is joined to its NPC by source and looked up by item; its NPC's id and name are
-        // the NPC table's, indexed there.
-        indexes_.push_back("CREATE INDEX drops_source ON drops (source)");
-        indexes_.push_back("CREATE INDEX drops_item ON drops (item)");
-    }
-
-    void fillDrops(const Table& npc, long long firstSource) {
-        std::vector<size_t> npcRows;
-        for (size_t r = 1; r < npc.rowCount(); ++r)
-            npcRows.push_back(r);
-        unread_.clear();
-        std::string insert = "INSERT INTO drops VALUES (?1";
-        for (int i = 2; i <= 18; ++i)
-            insert += ", ?" + std::to_string(i);
-        Statement ins = prepareOwn(db_, insert + ")");
-        sqlite3_stmt* s = ins.get();
-        std::string perKill;
-        const auto text = [&](int at, std::string_view t) {
-            sqlite3_bind_text(s, at, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-        };
-        const auto numberOf = [&](std::string_view t) {
-            const std::optional<long double> v = t.empty() ? std::nullopt : sqlNumber(t, divider_);
-            return v ? static_cast<double>(*v) : std::nan("");
-        };
-        const auto number = [&](int at, std::string_view t) { bindNumber(s, at, numberOf(t)); };
-        // An NPC's level and a group's chance stand on each of its many rows: read once.
-        size_t levelRow = 0;
-        double level = std::nan("");
-        std::string_view chanceText;
-        double chance = std::nan("");
-        forEachDropRow(npc, npcRows, std::nullopt, divider_, unread_, [&](const DropRow& d) {
-            if (d.row != levelRow) {
-                levelRow = d.row;
-                level = numberOf(npc.text(d.row, kLevelColumn));
-            }
-            const std::string_view groupChance = d.group ? d.groupChance : std::string_view();
-            if (groupChance.data() != chanceText.data() ||
-                groupChance.size() != chanceText.size()) {
-                chanceText = groupChance;
-                chance = numberOf(groupChance);
-            }
-            sqlite3_bind_int64(s, 1, firstSource + static_cast<long long>(d.row) - 1);
-            text(2, npc.text(d.row, kIdColumn));
-            text(3, npc.text(d.row, kNameColumn));
-            text(4, npc.text(d.row, kLevelColumn));
-            text(5, d.list->word);
-            // A flat list has no group: NULL, which the text outputs show empty, as drops does.
-            if (d.group) {
-                sqlite3_bind_int64(s, 6, static_cast<sqlite3_int64>(d.group));
-                text(7, d.groupChance);
-            } else {
-                sqlite3_bind_null(s, 6);
-                sqlite3_bind_null(s, 7);
-            }
-            text(8, d.entry.name);
-            text(9, d.entry.min);
-            text(10, d.entry.max);
-            text(11, d.entry.chance);
-            // The file's own decimal point, as drops writes it.
-            perKill = d.perKill ? formatGeneral(*d.perKill, 15, '.') : std::string();
-            if (d.perKill)
-                text(12, perKill);
-            else
-                sqlite3_bind_null(s, 12);
-            bindNumber(s, 13, level);
-            bindNumber(s, 14, chance);
-            number(15, d.entry.min);
-            number(16, d.entry.max);
-            number(17, d.entry.chance);
-            bindNumber(s, 18, d.perKill ? static_cast<double>(*d.perKill) : std::nan(""));
-            step(s, "drops");
-        });
-    }
-
-    // A list that does not read has no drops to list; it is named rather than passed over, so a
-    // question about drops can tell "none" from "unreadable".
-    void createUnread() { execOwn(db_, unreadSchema()); }
-
-    void fillUnread(const Table& npc, long long firstSource) {
-        Statement unreadInsert = prepareOwn(db_, "INSERT INTO unread VALUES (?1, ?2, ?3, ?4)");
-        sqlite3_stmt* s = unreadInsert.get();
-        const auto text = [&](int at, std::string_view t) {
-            sqlite3_bind_text(s, at, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
-        };
-        for (const UnreadList& u : unread_) {
-            sqlite3_bind_int64(s, 1, firstSource + static_cast<long long>(u.row) - 1);
-            text(2, npc.text(u.row, kIdColumn));
-            text(3, npc.text(u.row, kNameColumn));
-            text(4, u.list->word);
-            step(s, "unread");
-        }
-    }
-
-    void finish() {
-        for (const std::string& index : indexes_)
-            execOwn(db_, index);
-        execOwn(db_, "COMMIT");
-    }
-
-  private:
-    // A whole number as an integer, so `level_n` reads 80 rather than 80.0; NaN stands for NULL.
-    static void bindNumber(sqlite3_stmt* s, int at, double v) {
-        if (std::isnan(v))
-            sqlite3_bind_null(s, at);
-        else if (v == std::floor(v) && std::fabs(v) < 9007199254740992.0)
-            sqlite3_bind_int64(s, at, static_cast<sqlite3_int64>(v));
-        else
-            sqlite3_bind_double(s, at, v);
-    }
-
-    void step(sqlite3_stmt* s, const std::string& table) {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            throwSqlite(db_, "Cannot fill table " + table);
-        sqlite3_reset(s);
-    }
-
-    void tick() {
-        if (++done_ % 1024 == 0 && progress_ && !progress_->update(done_, total_))
-            throw OperationError("Building the server's tables was halted");
-    }
-
-    sqlite3* db_;
-    char divider_;
-    Progress* progress_;
-    size_t total_;
-    size_t done_ = 0;
-    SourceRows& sources_;
-    size_t flushed_ = 0;
-    Statement sourceInsert_;
-    std::vector<std::string> indexes_;
-    std::vector<UnreadList> unread_; // of the last fillDrops
-};
-
 // The text between a line's first "[" and the "]" after it; "" for none.
 std::string bracketText(std::string_view line) {
     const size_t open = line.find('[');
@@ -488,49 +277,32 @@ std::string plainFileName(const std::string& path) {
 
 namespace {
 
-// Writes the server's tables into `db`, for export to serialize.
-void buildServer(sqlite3* db, const ServerTables& server, char divider, Progress* progress) {
-    // Nothing here needs undoing or surviving a crash: the database is built and written out
-    // whole.
-    // An NPC's row (a hundred texts and their numbers) would spill over the default 4 KB page.
-    execOwn(db, "PRAGMA page_size = 16384");
-    execOwn(db, "PRAGMA journal_mode = OFF");
-    execOwn(db, "PRAGMA synchronous = OFF");
-    execOwn(db, "PRAGMA locking_mode = EXCLUSIVE");
-    // The indexes are sorted after the inserts: in memory, not through temporary files.
-    execOwn(db, "PRAGMA temp_store = MEMORY");
-    execOwn(db, "BEGIN");
-    execOwn(db, sourceSchema());
-    size_t total = 0;
-    for (const RecordKind& kind : kRecordKinds)
-        if (const auto& src = server.*kind.member; src && src->table)
-            total += src->table->recordCount();
-    SourceRows sources;
-    Builder b(db, divider, progress, total, sources);
-    for (const RecordKind& kind : kRecordKinds) {
-        const auto& src = server.*kind.member;
-        if (!src || !src->table)
-            continue;
-        const long long first = sources.nextSource();
-        b.build(recordTable(sources, *src, kind));
-        if (std::string_view(kind.file) == "npcdata")
-            b.buildDrops(*src->table, first);
-    }
-    for (const auto& [kind, table] : sideTables())
-        if (const auto at = server.texts.find(kind); at != server.texts.end())
-            b.build(sideTable(sources, kind, table, at->second));
-    b.finish();
-}
+// The server's tables ready to serve, in the order of the written file's schema (source, then
+// each record table with the drops after the NPCs, then the side files), with what writing each
+// needs: its CREATE TABLE, its indexes and the source rows it adds.
+struct PreparedServer {
+    struct Part {
+        std::string create;
+        std::vector<std::string> indexes;
+        long long firstSource = 0, lastSource = 0; // the source rows it adds: [first, last)
+    };
+    std::vector<std::unique_ptr<ServedTable>> tables;
+    std::vector<Part> parts;
+};
 
-// Serves the server's tables on `db` as virtual tables over `server`'s own: no row is copied,
-// so a question waits only for the number columns to be told and the drop lists to be read.
-// Those are read on every core, the largest first.
-void serveServer(sqlite3* db, const ServerTables& server, char divider, Progress* progress) {
+// Every table's number columns told, and the drop lists read, on every core, the largest first.
+PreparedServer prepareServer(const ServerTables& server, char divider, Progress* progress) {
     SourceRows sources;
     std::vector<TableSpec> specs;
+    std::vector<std::pair<long long, long long>> ranges;
     const Table* npc = nullptr;
     long long npcFirst = 0;
     size_t npcAt = 0;
+    const auto add = [&](auto make) {
+        const long long first = sources.nextSource();
+        specs.push_back(make());
+        ranges.emplace_back(first, sources.nextSource());
+    };
     for (const RecordKind& kind : kRecordKinds) {
         const auto& src = server.*kind.member;
         if (!src || !src->table)
@@ -540,11 +312,11 @@ void serveServer(sqlite3* db, const ServerTables& server, char divider, Progress
             npcFirst = sources.nextSource();
             npcAt = specs.size();
         }
-        specs.push_back(recordTable(sources, *src, kind));
+        add([&] { return recordTable(sources, *src, kind); });
     }
     for (const auto& [kind, table] : sideTables())
         if (const auto at = server.texts.find(kind); at != server.texts.end())
-            specs.push_back(sideTable(sources, kind, table, at->second));
+            add([&] { return sideTable(sources, kind, table, at->second); });
     // Job 0 reads the drop lists; job 1 + i describes specs[i].
     std::vector<DeclaredTable> declared(specs.size());
     std::unique_ptr<ServedTable> drops;
@@ -567,17 +339,73 @@ void serveServer(sqlite3* db, const ServerTables& server, char divider, Progress
         });
     if (halted)
         throw OperationError("Building the server's tables was halted");
-    std::vector<std::unique_ptr<ServedTable>> tables;
-    tables.push_back(servedSource(std::move(sources)));
-    // The order of the written file's schema: each record table, the drops after the NPCs.
+    PreparedServer out;
+    out.tables.push_back(servedSource(std::move(sources)));
+    out.parts.push_back({sourceSchema(), {}, 0, 0});
     for (size_t i = 0; i < declared.size(); ++i) {
-        tables.push_back(servedTable(std::move(declared[i])));
+        out.parts.push_back(
+            {declared[i].create, declared[i].indexes, ranges[i].first, ranges[i].second});
+        out.tables.push_back(servedTable(std::move(declared[i])));
         if (npc && i == npcAt) {
-            tables.push_back(std::move(drops));
-            tables.push_back(servedUnread(*npc, npcFirst, std::move(unread)));
+            // A drop is joined to its NPC by source and looked up by item; its NPC's id and name
+            // are the NPC table's, indexed there.
+            out.parts.push_back({dropsSchema(),
+                                 {"CREATE INDEX drops_source ON drops (source)",
+                                  "CREATE INDEX drops_item ON drops (item)"},
+                                 0,
+                                 0});
+            out.tables.push_back(std::move(drops));
+            out.parts.push_back({unreadSchema(), {}, 0, 0});
+            out.tables.push_back(servedUnread(*npc, npcFirst, std::move(unread)));
         }
     }
-    serveTables(db, std::move(tables), "main");
+    return out;
+}
+
+// Serves the server's tables on `db` as virtual tables over `server`'s own: no row is copied,
+// so a question waits only for the number columns to be told and the drop lists to be read.
+void serveServer(sqlite3* db, const ServerTables& server, char divider, Progress* progress) {
+    serveTables(db, prepareServer(server, divider, progress).tables, "main");
+}
+
+// Writes the server's tables into `db`, for export to serialize: copied from the same tables
+// served in the connection's temporary schema, one table at a time, each table's source rows
+// just before it and the indexes last, the order that has always given the same bytes.
+void buildServer(sqlite3* db, const ServerTables& server, char divider, Progress* progress) {
+    // Nothing here needs undoing or surviving a crash: the database is built and written out
+    // whole.
+    // An NPC's row (a hundred texts and their numbers) would spill over the default 4 KB page.
+    execOwn(db, "PRAGMA page_size = 16384");
+    execOwn(db, "PRAGMA journal_mode = OFF");
+    execOwn(db, "PRAGMA synchronous = OFF");
+    execOwn(db, "PRAGMA locking_mode = EXCLUSIVE");
+    // The indexes are sorted after the inserts: in memory, not through temporary files.
+    execOwn(db, "PRAGMA temp_store = MEMORY");
+    PreparedServer prepared = prepareServer(server, divider, progress);
+    std::vector<std::string> names;
+    for (const auto& t : prepared.tables)
+        names.push_back(t->name());
+    // Under names of their own, so that no name the written tables and indexes use finds them.
+    serveTables(db, std::move(prepared.tables), "temp", "served_");
+    execOwn(db, "BEGIN");
+    std::vector<std::string> indexes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const PreparedServer::Part& part = prepared.parts[i];
+        if (part.lastSource > part.firstSource)
+            execOwn(db,
+                    "INSERT INTO main.source SELECT * FROM temp.served_source WHERE source >= " +
+                        std::to_string(part.firstSource) + " AND source < " +
+                        std::to_string(part.lastSource));
+        execOwn(db, part.create);
+        // The source rows come with the tables that add them.
+        if (i > 0)
+            execOwn(db, "INSERT INTO main." + quoteName(names[i]) + " SELECT * FROM temp." +
+                            quoteName("served_" + names[i]));
+        indexes.insert(indexes.end(), part.indexes.begin(), part.indexes.end());
+    }
+    for (const std::string& index : indexes)
+        execOwn(db, index);
+    execOwn(db, "COMMIT");
 }
 
 } // namespace
