@@ -157,7 +157,7 @@ TEST_F(QueryFolder, ExportBytesAreTheFirstBuildsBytes) {
 // conditions, collations, every table whole, the schema as a question sees it, and errors alike.
 // On the examples and on a generated server with unreadable lists and odd levels.
 TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
-    const std::vector<std::string> statements{
+    std::vector<std::string> statements{
         "SELECT n.name, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d USING (source) "
         "GROUP BY n.source ORDER BY n.source",
         "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d ON "
@@ -226,6 +226,23 @@ TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
     };
     check(examples().server.tables, "examples");
     check(generatedServer().tables, "generated");
+    // IDs a number equals but no text does ("080", "80.0", " 80"): a lookup by an ID column must
+    // hand SQLite every row a number on the other side compares equal.
+    Table odd = *examples().server.tables.npc->table;
+    const char* const ids[] = {"80", "080", "80.0", " 80", "8e1", "80"};
+    for (size_t r = 1; r < odd.rowCount() && r <= std::size(ids); ++r)
+        odd.setCell(r, kIdColumn, ids[r - 1]);
+    ServerTables oddTables = examples().server.tables;
+    oddTables.npc = RecordTableSource{&odd, "npcdata.txt", {}};
+    statements.insert(statements.begin(),
+                      {"SELECT source, id FROM npc WHERE id = 80 ORDER BY source",
+                       "SELECT source, id FROM npc WHERE id = CAST(80 AS INTEGER) ORDER BY source",
+                       "SELECT source, id FROM npc WHERE id = '80' ORDER BY source",
+                       "SELECT n.source, d.source FROM npc n JOIN drops d ON n.id = d.level_n "
+                       "ORDER BY 1, 2",
+                       "SELECT n.source, count(*) FROM npc n JOIN drops d ON n.id = d.group_no + "
+                       "79 GROUP BY 1 ORDER BY 1"});
+    check(oddTables, "odd ids");
     EXPECT_GT(
         countOf(openServerDatabase(generatedServer().tables, ','), "SELECT count(*) FROM unread"),
         0);
