@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -321,7 +322,7 @@ PreparedServer prepareServer(const ServerTables& server, char divider, Progress*
     std::vector<DeclaredTable> declared(specs.size());
     std::unique_ptr<ServedTable> drops;
     std::vector<UnreadList> unread;
-    size_t done = 0;
+    std::atomic<size_t> done = 0;
     bool halted = false;
     parallelFor(
         specs.size() + 1,
@@ -329,12 +330,13 @@ PreparedServer prepareServer(const ServerTables& server, char divider, Progress*
             if (job == 0) {
                 if (npc)
                     drops = servedDrops(*npc, npcFirst, divider, unread);
-                return;
+            } else {
+                declared[job - 1] = describeTable(std::move(specs[job - 1]), divider);
             }
-            declared[job - 1] = describeTable(std::move(specs[job - 1]), divider);
+            ++done;
         },
         [&] {
-            if (progress && !halted && !progress->update(done++, specs.size() + 1))
+            if (progress && !halted && !progress->update(done.load(), specs.size() + 1))
                 halted = true;
         });
     if (halted)
