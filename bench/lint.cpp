@@ -9,6 +9,7 @@
 #include "lint/serverquery.h"
 #include "query/serverdb.h"
 #include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,15 +116,27 @@ void sqlRows(const std::string& scratch, const std::string& dir, size_t records,
     for (const std::string& kind : databaseFileKinds())
         if (const auto at = present.find(kind); at != present.end())
             tablesFloor += floorMs(at->second);
+    const std::string db = scratch + "/server.db";
+    const Measurement exported = measure([&] {
+        const LoadedServer server = loadServerFolder(dir);
+        exportServerDatabase(server.tables, ',', db, true);
+    });
+    // A command that writes has the writing of its output in its floor: the database's bytes
+    // written as export writes them (a temporary file beside it, flushed, renamed over it).
+    const size_t dbBytes = static_cast<size_t>(std::filesystem::file_size(db));
+    const std::string written = scratch + "/floor.db";
+    std::string bytes;
+    const Measurement writing =
+        measure([&] { bytes.assign(dbBytes, '\x5a'); }, [&] { writeFileAtomic(written, bytes); });
+    std::filesystem::remove(written);
+    const double exportFloor = tablesFloor + writing.ms;
     printRow("floor: read + decode the files export sqlite reads", records, mb,
              Measurement{tablesFloor, 0}, tablesFloor);
-    const std::string db = scratch + "/server.db";
-    printRow("export sqlite", records, mb, measure([&] {
-                 const LoadedServer server = loadServerFolder(dir);
-                 exportServerDatabase(server.tables, ',', db, true);
-             }),
-             tablesFloor);
-    std::printf("  (target: export sqlite at most 3x its floor)\n");
+    printRow("floor: the same + write a file of the database's size", records, mb,
+             Measurement{exportFloor, 0}, exportFloor);
+    printRow("export sqlite", records, mb, exported, exportFloor);
+    std::printf("  (target: export sqlite at most 3x its floor; the database is %.1f MB)\n",
+                static_cast<double>(dbBytes) / 1e6);
     printRow("query: npc join drops, grouped", records, mb, measure([&] {
                  const LoadedServer server = loadServerFolder(dir);
                  const ServerDatabase tables = openServerDatabase(server.tables, ',');

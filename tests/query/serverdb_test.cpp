@@ -226,13 +226,15 @@ TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
     };
     check(examples().server.tables, "examples");
     check(generatedServer().tables, "generated");
-    // IDs a number equals but no text does ("080", "80.0", " 80"): a lookup by an ID column must
-    // hand SQLite every row a number on the other side compares equal.
-    Table odd = *examples().server.tables.npc->table;
-    const char* const ids[] = {"80", "080", "80.0", " 80", "8e1", "80"};
+    // IDs a number equals but no text does ("080", "80.0", "8e1") beside some neither does: a
+    // lookup by an ID column must hand SQLite every row a number on the other side compares
+    // equal, and SQLite must still compare each row it is handed.
+    // Enough records that a lookup costs less than a scan.
+    Table odd = generatedServer().npc;
+    const char* const ids[] = {"80", "080", "81", "80.0", "x80", "8e1"};
     for (size_t r = 1; r < odd.rowCount() && r <= std::size(ids); ++r)
         odd.setCell(r, kIdColumn, ids[r - 1]);
-    ServerTables oddTables = examples().server.tables;
+    ServerTables oddTables = generatedServer().tables;
     oddTables.npc = RecordTableSource{&odd, "npcdata.txt", {}};
     statements.insert(statements.begin(),
                       {"SELECT source, id FROM npc WHERE id = 80 ORDER BY source",
