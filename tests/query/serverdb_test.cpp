@@ -181,6 +181,8 @@ TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
         "ORDER BY rowid DESC",
         "SELECT source, rowid, item FROM drops WHERE rowid IN (1, 7, 99999) OR source = 3 "
         "ORDER BY rowid",
+        "SELECT source, name FROM npc ORDER BY source DESC",
+        "SELECT source, item FROM drops ORDER BY source DESC, rowid",
         "SELECT count(*), count(group_no), count(group_chance), count(per_kill), "
         "total(group_chance_n), total(min_n), max(share_n), typeof(max(id)) FROM drops",
         "SELECT typeof(per_kill), typeof(per_kill_n), typeof(min_n), typeof(group_no), count(*) "
