@@ -53,6 +53,7 @@ struct Served {
 
 struct Vtab : sqlite3_vtab {
     const ServedTable* table = nullptr;
+    Served* served = nullptr;
 };
 
 // How a question reads a table: every row, the row of a rowid, the rows of a source, or the rows
@@ -69,7 +70,7 @@ struct Cursor : sqlite3_vtab_cursor {
 
 const ServedTable* tableNamed(void* aux, const char* name) {
     for (const auto& t : static_cast<Served*>(aux)->tables)
-        if (t->name() == name)
+        if (t && t->name() == name)
             return t.get();
     return nullptr;
 }
@@ -87,6 +88,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return rc;
     auto* v = new Vtab();
     v->table = table;
+    v->served = static_cast<Served*>(aux);
     *out = v;
     return SQLITE_OK;
 }
@@ -101,6 +103,16 @@ int create(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vt
 int disconnect(sqlite3_vtab* v) {
     delete static_cast<Vtab*>(v);
     return SQLITE_OK;
+}
+
+// A served table dropped lets its rows go: export drops each once it is copied, so the memory
+// the copy needs next can be the memory it held.
+int destroy(sqlite3_vtab* v) {
+    auto* vt = static_cast<Vtab*>(v);
+    for (auto& t : vt->served->tables)
+        if (t.get() == vt->table)
+            t.reset();
+    return disconnect(v);
 }
 
 bool isBinary(sqlite3_index_info* info, int constraint) {
@@ -256,7 +268,7 @@ const sqlite3_module kModule = {
     connect,
     bestIndex,
     disconnect,
-    disconnect,
+    destroy,
     open,
     close,
     filter,

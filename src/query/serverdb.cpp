@@ -400,9 +400,11 @@ void buildServer(sqlite3* db, const ServerTables& server, char divider, Progress
                         std::to_string(part.lastSource));
         execOwn(db, part.create);
         // The source rows come with the tables that add them.
-        if (i > 0)
+        if (i > 0) {
             execOwn(db, "INSERT INTO main." + quoteName(names[i]) + " SELECT * FROM temp." +
                             quoteName("served_" + names[i]));
+            execOwn(db, "DROP TABLE temp." + quoteName("served_" + names[i]));
+        }
         indexes.insert(indexes.end(), part.indexes.begin(), part.indexes.end());
     }
     for (const std::string& index : indexes)
