@@ -315,9 +315,9 @@ PreparedServer prepareServer(const ServerTables& server, char divider, Progress*
         }
         add([&] { return recordTable(sources, *src, kind); });
     }
-    for (const auto& [kind, table] : sideTables())
-        if (const auto at = server.texts.find(kind); at != server.texts.end())
-            add([&] { return sideTable(sources, kind, table, at->second); });
+    for (const auto& side : sideTables())
+        if (const auto at = server.texts.find(side.first); at != server.texts.end())
+            add([&] { return sideTable(sources, side.first, side.second, at->second); });
     // Job 0 reads the drop lists; job 1 + i describes specs[i].
     std::vector<DeclaredTable> declared(specs.size());
     std::unique_ptr<ServedTable> drops;
