@@ -9,6 +9,7 @@
 #include "lint/serverquery.h"
 #include "query/serverdb.h"
 #include "records/document/tableio.h"
+#include "records/text/textfile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,19 +116,30 @@ void sqlRows(const std::string& scratch, const std::string& dir, size_t records,
     for (const std::string& kind : databaseFileKinds())
         if (const auto at = present.find(kind); at != present.end())
             tablesFloor += floorMs(at->second);
+    const std::string db = scratch + "/server.db";
+    const Measurement exported = measure([&] {
+        const LoadedServer server = loadServerFolder(dir);
+        exportServerDatabase(server.tables, ',', db, true);
+    });
+    // A command that writes has the writing of its output in its floor: the database's bytes
+    // written as export writes them (a temporary file beside it, flushed, renamed over it).
+    const size_t dbBytes = static_cast<size_t>(std::filesystem::file_size(db));
+    const std::string written = scratch + "/floor.db";
+    std::string bytes;
+    const Measurement writing =
+        measure([&] { bytes.assign(dbBytes, '\x5a'); }, [&] { writeFileAtomic(written, bytes); });
+    std::filesystem::remove(written);
+    const double exportFloor = tablesFloor + writing.ms;
     printRow("floor: read + decode the files export sqlite reads", records, mb,
              Measurement{tablesFloor, 0}, tablesFloor);
-    const std::string db = scratch + "/server.db";
-    printRow("export sqlite", records, mb, measure([&] {
-                 const LoadedServer server = loadServerFolder(dir);
-                 exportServerDatabase(server.tables, ',', db, true);
-             }),
-             tablesFloor);
-    std::printf("  (target: export sqlite at most 3x its floor)\n");
+    printRow("floor: the same + write a file of the database's size", records, mb,
+             Measurement{exportFloor, 0}, exportFloor);
+    printRow("export sqlite", records, mb, exported, exportFloor);
+    std::printf("  (target: export sqlite at most 3x its floor; the database is %.1f MB)\n",
+                static_cast<double>(dbBytes) / 1e6);
     printRow("query: npc join drops, grouped", records, mb, measure([&] {
                  const LoadedServer server = loadServerFolder(dir);
-                 // As the CLI asks it: only the tables the statement reads are filled.
-                 const ServerDatabase tables = openServerDatabaseFor(server.tables, ',', kJoin);
+                 const ServerDatabase tables = openServerDatabase(server.tables, ',');
                  Progress quiet;
                  runQuery(tables, kJoin, QueryLimits{}, quiet);
              }),
@@ -150,6 +162,8 @@ void runSqlSuite(const std::string& scratch) {
     std::filesystem::create_directories(dir);
     const double mb = writeServer(dir, records);
     sqlRows(scratch, dir, records, mb);
+    if (std::getenv("AETHRIAN_BENCH_KEEP"))
+        std::filesystem::rename(dir, std::getenv("AETHRIAN_BENCH_KEEP"));
     std::filesystem::remove_all(dir);
 }
 

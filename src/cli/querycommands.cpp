@@ -106,15 +106,16 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status))
         throw ExpectedProblem(where + " is neither a server folder nor a database file");
+    // The tables a folder's database serves: held as long as the database.
+    LoadedServer server;
     ServerDatabase db;
     if (std::filesystem::is_regular_file(status)) {
         db = openDatabaseFile(where);
     } else {
-        const LoadedServer server = loadServerFolder(where);
+        server = loadServerFolder(where);
         for (const Finding& f : server.refused)
             ctx.err << shownOnTerminal(f.file) << ": " << shownOnTerminal(f.message) << '\n';
-        // Only the tables the statement reads are filled: the rest would be built for nothing.
-        db = openServerDatabaseFor(server.tables, ctx.divider, args.positional()[1]);
+        db = openServerDatabase(server.tables, ctx.divider);
         if (server.tables.npc)
             tellUnread(ctx, db);
     }

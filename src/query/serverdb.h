@@ -95,16 +95,13 @@ class ServerDatabase {
     sqlite3* db_ = nullptr;
 };
 
-// The tables of `server` built in memory. `divider` reads the number columns, as the rest of the
-// program reads numbers. A halt (`progress` answering false) throws OperationError.
+// The tables of `server` served in memory, read-only, straight from its tables: nothing is
+// copied, so `server`'s tables and texts must outlive the database and stay unchanged while it is
+// open. `divider` reads the number columns, as the rest of the program reads numbers. A halt
+// (`progress` answering false) throws OperationError. A question gets the answer the file export
+// writes gives, except about the storage itself (the schema's SQL, dbstat, indexes).
 ServerDatabase openServerDatabase(const ServerTables& server, char divider,
                                   Progress* progress = nullptr);
-// The same tables for one statement `sql`: all of them are there, with their columns, but only
-// those it reads hold rows (and `source` and `unread`, always), so a question about NPCs and their
-// drops does not wait for the items to be inserted. The statement's answer is the one
-// openServerDatabase gives; any other statement may see empty tables.
-ServerDatabase openServerDatabaseFor(const ServerTables& server, char divider, std::string_view sql,
-                                     Progress* progress = nullptr);
 // The same tables written to the SQLite file `path`, atomically (a temporary file beside it,
 // renamed over it). An existing `path` is replaced only with `force`, and never when it is a
 // folder; both refusals are ExpectedProblems, before anything is written.

@@ -151,56 +151,105 @@ TEST_F(QueryFolder, ExportBytesAreTheFirstBuildsBytes) {
     }
 }
 
-// A folder's question fills only the tables it reads, and gets the answer the whole database
-// gives: joins USING a column (which SQLite's authorizer is not told of), counts that read no
-// column, subqueries, CTEs, the schema, page statistics and pragmas, and errors alike; a pragma
-// that SQLite applies while it compiles the statement must not reach the building connection.
-TEST(ServerQuery, OnlyTheTablesReadAreFilledAndTheAnswerIsTheSame) {
-    const char* const statements[] = {
+// The tables served from memory answer every question as the exported file does: the same
+// rows, in the same order under ORDER BY, with the same types and NULLs. Joins on source, rowid,
+// text keys (and keys a number on the other side compares as numbers), text and number
+// conditions, collations, every table whole, the schema as a question sees it, and errors alike.
+// On the examples and on a generated server with unreadable lists and odd levels.
+TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
+    std::vector<std::string> statements{
         "SELECT n.name, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d USING (source) "
-        "GROUP BY n.source",
+        "GROUP BY n.source ORDER BY n.source",
+        "SELECT n.name, n.level_n, count(*), sum(d.per_kill_n) FROM npc n JOIN drops d ON "
+        "d.source = n.source GROUP BY n.source ORDER BY 1, 2, 3, 4",
         "SELECT count(*) FROM npc LEFT JOIN drops USING (source)",
-        "SELECT count(*) FROM item",
-        "SELECT npc, count(*) FROM spawn WHERE npc NOT IN (SELECT name FROM npc) GROUP BY npc",
+        "SELECT i.name, count(d.source) FROM item i LEFT JOIN drops d ON d.item = i.name "
+        "GROUP BY i.name ORDER BY 2 DESC, 1",
         "WITH x AS (SELECT item FROM drops) SELECT count(*) FROM x JOIN item ON item.name = x.item",
+        "SELECT npc, count(*) FROM spawn WHERE npc NOT IN (SELECT name FROM npc) GROUP BY npc "
+        "ORDER BY npc",
+        "SELECT s.npc, n.source FROM spawn s JOIN npc n ON n.name = s.npc ORDER BY s.source",
+        "SELECT count(*) FROM npc n JOIN drops d ON n.id = d.source",
+        "SELECT count(*) FROM npc n JOIN drops d ON n.level = d.level_n",
+        "SELECT name, level, level_n FROM npc WHERE level_n BETWEEN 10 AND 60 "
+        "ORDER BY level_n DESC, source",
+        "SELECT name FROM npc WHERE level = 20 OR id = '20001' OR id = 20002 ORDER BY source",
+        "SELECT name FROM npc WHERE name IN ('orc_grunt', 'porta', 'nobody') ORDER BY 1",
+        "SELECT name FROM npc WHERE name = 'ORC_GRUNT' COLLATE NOCASE ORDER BY source",
+        "SELECT name FROM item WHERE name > 'c' AND name < 'e' ORDER BY name",
+        "SELECT name, rowid + 0 FROM npc WHERE source = '5' OR rowid = 6.0 OR source IN (1, 2) "
+        "ORDER BY rowid DESC",
+        "SELECT source, rowid, item FROM drops WHERE rowid IN (1, 7, 99999) OR source = 3 "
+        "ORDER BY rowid",
+        "SELECT source, name FROM npc ORDER BY source DESC",
+        "SELECT source, item FROM drops ORDER BY source DESC, rowid",
+        "SELECT count(*), count(group_no), count(group_chance), count(per_kill), "
+        "total(group_chance_n), total(min_n), max(share_n), typeof(max(id)) FROM drops",
+        "SELECT typeof(per_kill), typeof(per_kill_n), typeof(min_n), typeof(group_no), count(*) "
+        "FROM drops GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4",
+        "SELECT u.name, u.list, s.line, s.record FROM unread u JOIN source s USING (source) "
+        "ORDER BY u.source, u.list",
+        "SELECT file, typeof(line), count(*) FROM source GROUP BY 1, 2 ORDER BY 1, 2",
+        "SELECT s.file, s.row, s.record FROM source s JOIN item i USING (source) "
+        "WHERE i.name LIKE '%sword%' ORDER BY s.source",
+        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 50) "
+        "SELECT count(*), sum(length(npc.name)) FROM r JOIN npc ON npc.source = r.n",
         "SELECT (SELECT count(*) FROM skill), (SELECT count(*) FROM pet), "
         "(SELECT count(*) FROM npcname), EXISTS (SELECT 1 FROM item_pch)",
-        "SELECT name, sql FROM sqlite_schema ORDER BY name",
-        "SELECT name, sum(ncell), sum(payload) FROM dbstat WHERE name IN ('item', 'spawn', "
-        "'drops') "
-        "GROUP BY name",
-        "SELECT count(*) FROM pragma_table_info('item')",
-        "SELECT * FROM unread",
-        "SELECT file, count(*) FROM source GROUP BY file",
+        "SELECT name, type FROM sqlite_schema WHERE type = 'table' ORDER BY name",
+        "SELECT name, type FROM pragma_table_info('drops')",
+        "SELECT count(*) FROM npc, pragma_table_info('npc')",
         "SELECT name FROM npc WHERE nothing = 1",
         "SELECT 1; SELECT 2",
         "DELETE FROM item",
+        "UPDATE drops SET item = 'x'",
         "PRAGMA query_only = 1",
-        "SELECT count(*) FROM npc, pragma_table_info('npc')",
     };
-    const ServerTables& tables = examples().server.tables;
-    for (const char* sql : statements) {
-        QueryResult whole, part;
-        const std::string wholeProblem = problemOf([&] { whole = ask(examples().db, sql); });
-        const std::string partProblem =
-            problemOf([&] { part = ask(openServerDatabaseFor(tables, ',', sql), sql); });
-        EXPECT_EQ(partProblem, wholeProblem) << sql;
-        EXPECT_EQ(part.header, whole.header) << sql;
-        EXPECT_EQ(part.cells, whole.cells) << sql;
-        EXPECT_EQ(part.kinds, whole.kinds) << sql;
-    }
-    EXPECT_GT(countOf(examples().db, "SELECT sum(ncell) FROM dbstat WHERE name = 'item'"), 0);
-    // What the question does not read is left empty: that is the point of asking first. The
-    // lists that do not read are told whatever the question, and every row keeps its source.
-    const ServerTables& generated = generatedServer().tables;
-    const ServerDatabase whole = openServerDatabase(generated, ',');
-    const ServerDatabase npcOnly = openServerDatabaseFor(generated, ',', "SELECT name FROM npc");
-    EXPECT_EQ(countOf(npcOnly, "SELECT count(*) FROM item"), 0);
-    EXPECT_EQ(countOf(npcOnly, "SELECT count(*) FROM drops"), 0);
-    for (const char* sql : {"SELECT count(*) FROM unread", "SELECT count(*) FROM source",
-                            "SELECT sum(source * length(list)) FROM unread"})
-        EXPECT_EQ(countOf(npcOnly, sql), countOf(whole, sql)) << sql;
-    EXPECT_GT(countOf(whole, "SELECT count(*) FROM unread"), 0);
+    const auto check = [&](const ServerTables& tables, const std::string& what) {
+        exportServerDatabase(tables, ',', path("server.db"), true);
+        const ServerDatabase file = openDatabaseFile(path("server.db"));
+        const ServerDatabase served = openServerDatabase(tables, ',');
+        const auto schema = databaseSchema(served);
+        ASSERT_EQ(schema, databaseSchema(file)) << what;
+        std::vector<std::string> all = statements;
+        // Every table whole, in its own order; the drops in the order they were read.
+        for (const auto& [table, columns] : schema)
+            all.push_back("SELECT * FROM " + quoteName(table) + " ORDER BY source, rowid");
+        for (const std::string& sql : all) {
+            QueryResult want, got;
+            const std::string wantProblem = problemOf([&] { want = ask(file, sql); });
+            const std::string gotProblem = problemOf([&] { got = ask(served, sql); });
+            EXPECT_EQ(gotProblem, wantProblem) << what << ": " << sql;
+            EXPECT_EQ(got.header, want.header) << what << ": " << sql;
+            EXPECT_EQ(got.cells, want.cells) << what << ": " << sql;
+            EXPECT_EQ(got.kinds, want.kinds) << what << ": " << sql;
+            EXPECT_EQ(got.origins, want.origins) << what << ": " << sql;
+        }
+    };
+    check(examples().server.tables, "examples");
+    check(generatedServer().tables, "generated");
+    // IDs a number equals but no text does ("080", "80.0", "8e1") beside some neither does: a
+    // lookup by an ID column must hand SQLite every row a number on the other side compares
+    // equal, and SQLite must still compare each row it is handed.
+    // Enough records that a lookup costs less than a scan.
+    Table odd = generatedServer().npc;
+    const char* const ids[] = {"80", "080", "81", "80.0", "x80", "8e1"};
+    for (size_t r = 1; r < odd.rowCount() && r <= std::size(ids); ++r)
+        odd.setCell(r, kIdColumn, ids[r - 1]);
+    ServerTables oddTables = generatedServer().tables;
+    oddTables.npc = RecordTableSource{&odd, "npcdata.txt", {}};
+    statements.insert(statements.begin(),
+                      {"SELECT source, id FROM npc WHERE id = 80 ORDER BY source",
+                       "SELECT source, id FROM npc WHERE id = CAST(80 AS INTEGER) ORDER BY source",
+                       "SELECT source, id FROM npc WHERE id = '80' ORDER BY source",
+                       "SELECT n.source, d.source FROM npc n JOIN drops d ON n.id = d.level_n "
+                       "ORDER BY 1, 2",
+                       "SELECT n.source, count(*) FROM npc n JOIN drops d ON n.id = d.group_no + "
+                       "79 GROUP BY 1 ORDER BY 1"});
+    check(oddTables, "odd ids");
+    EXPECT_GT(
+        countOf(openServerDatabase(generatedServer().tables, ','), "SELECT count(*) FROM unread"),
+        0);
 }
 
 // Every table holds one row per thing the core reads from its file: the records of each table,
@@ -325,9 +374,11 @@ TEST(ServerDatabase, NumberColumnsWhereEveryValueReads) {
 }
 
 // Only one statement that reads runs: every way of writing, attaching, loading or running a
-// second statement is refused before anything runs, and the database is as it was after all.
-TEST(ServerQuery, WritesAreRefused) {
-    const Examples& e = examples();
+// second statement is refused before anything runs, and the database is as it was after all;
+// on the tables served from memory and on an exported file alike.
+TEST_F(QueryFolder, WritesAreRefused) {
+    exportServerDatabase(examples().server.tables, ',', path("server.db"), true);
+    const ServerDatabase exported = openDatabaseFile(path("server.db"));
     const std::string outside =
         (fs::temp_directory_path() / ("aeth-query-written-" + std::to_string(::getpid()) + ".db"))
             .generic_string();
@@ -353,19 +404,30 @@ TEST(ServerQuery, WritesAreRefused) {
         {"SELECT * FORM npc", "at character 10: near \"FORM\": syntax error"},
         {"", "holds no statement"},
         {std::string("SELECT 1\0; DELETE FROM npc", 26), "at character 9: the SQL holds a NUL"},
+        {"INSERT INTO drops (item) SELECT item FROM drops", "INSERT is refused"},
+        {"DELETE FROM source WHERE source = 1", "DELETE is refused"},
+        {"DROP TABLE drops", "DROP is refused"},
+        {"ALTER TABLE npc RENAME TO x", "ALTER TABLE is refused"},
+        {"CREATE VIRTUAL TABLE x USING served(npc)", "CREATE is refused"},
+        {"SELECT * FROM served", "no such table: served"},
     };
-    const long long before = countOf(e.db, "SELECT count(*) FROM npc");
-    for (const auto& [sql, why] : refused) {
-        const std::string problem = problemOf([&] { ask(e.db, sql); });
-        EXPECT_EQ(problem.rfind("problem: ", 0), 0u) << sql << " -> " << problem;
-        EXPECT_NE(problem.find(why), std::string::npos) << sql << " -> " << problem;
+    for (const ServerDatabase* db : {&examples().db, &exported}) {
+        const bool served = db == &examples().db;
+        const long long before = countOf(*db, "SELECT count(*) FROM drops");
+        for (auto [sql, why] : refused) {
+            if (served && sql.rfind("DROP INDEX", 0) == 0)
+                why = "no such index"; // served tables have no indexes to drop
+            const std::string problem = problemOf([&] { ask(*db, sql); });
+            EXPECT_EQ(problem.rfind("problem: ", 0), 0u) << sql << " -> " << problem;
+            EXPECT_NE(problem.find(why), std::string::npos) << sql << " -> " << problem;
+        }
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_EQ(countOf(*db, "SELECT count(*) FROM drops"), before);
+        EXPECT_EQ(countOf(*db, "SELECT count(*) FROM sqlite_schema"),
+                  countOf(*db, "SELECT count(*) FROM sqlite_schema WHERE sql NOT LIKE '%TEMP%'"));
+        // What only reads the schema still runs.
+        EXPECT_GT(countOf(*db, "SELECT count(*) FROM pragma_table_info('npc')"), 4);
     }
-    EXPECT_FALSE(fs::exists(outside));
-    EXPECT_EQ(countOf(e.db, "SELECT count(*) FROM npc"), before);
-    EXPECT_EQ(countOf(e.db, "SELECT count(*) FROM sqlite_schema"),
-              countOf(e.db, "SELECT count(*) FROM sqlite_schema WHERE sql NOT LIKE '%TEMP%'"));
-    // What only reads the schema still runs.
-    EXPECT_GT(countOf(e.db, "SELECT count(*) FROM pragma_table_info('npc')"), 4);
 }
 
 // The time budget stops a query that never ends, as an error; the caller's halt stops it with
@@ -376,8 +438,15 @@ TEST(ServerQuery, TimeBudgetHaltAndLimit) {
         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
     QueryLimits limits;
     limits.timeout = std::chrono::milliseconds(300);
-    EXPECT_EQ(problemOf([&] { ask(e.db, forever, limits); }),
-              "error: The query ran past its time budget of 0.3 s and was stopped");
+    // Also when it goes round the served tables, or crosses them with themselves.
+    for (const std::string& sql : std::vector<std::string>{
+             forever,
+             "WITH RECURSIVE c(x) AS (SELECT source FROM drops UNION ALL SELECT x FROM c) "
+             "SELECT count(*) FROM c",
+             "SELECT count(*) FROM drops a, drops b, drops c, npc, item, source"})
+        EXPECT_EQ(problemOf([&] { ask(e.db, sql, limits); }),
+                  "error: The query ran past its time budget of 0.3 s and was stopped")
+            << sql;
     struct Halt : Progress {
         bool update(size_t, size_t) override { return false; }
     } halt;
