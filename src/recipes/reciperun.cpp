@@ -10,6 +10,7 @@
 #include "records/conditions/condition.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/celllaw.h"
+#include "records/document/recordline.h"
 #include "records/table/recordplace.h"
 #include "records/text/filebatch.h"
 #include "records/text/textfile.h"
@@ -406,12 +407,18 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
 
 namespace {
 
-// A record file while a run edits it: its table, edited step by step without an undo history (a
+// A record file while a recipe's steps run on it, edited step by step without an undo history (a
 // run is never undone, and the history of a 20,000-record file's changes would hold every old and
-// new cell), and, once a step adds or removes a record or replaces lines, its lines laid out anew.
+// new cell). A run on the files owns the table it read; a plan on an open document reads the
+// document's table until a step needs the earlier steps' changes carried out, and only then
+// copies it. Records are never moved in the table: a removed one stays, marked dead in `alive`,
+// an added one is appended, and the layout says where it stands in the file.
 struct OpenFile {
     bool read = false;
     Table table;
+    const Table* shared = nullptr; // a plan's: the document's table while no copy is needed
+    bool document = false;         // a plan's: no source bytes, no lines but the records
+    TableEdit pending;             // the last step's cells, carried out when the table is next read
     RecordSource source;
     std::vector<char> touched; // per grid row: a step planned a cell of it
     std::vector<char> alive;   // per grid row: the record is in the file
@@ -421,19 +428,73 @@ struct OpenFile {
     // an ID.
     std::optional<RecordIndex> rowsOfName;
 
+    const Table& current() const { return shared ? *shared : table; }
+    Table& own() {
+        if (shared) {
+            table = *shared;
+            shared = nullptr;
+        }
+        return table;
+    }
+
+    void start(size_t rows) {
+        read = true;
+        touched.assign(rows, 0);
+        alive.assign(rows, 1);
+        kept = rows > 0 ? rows - 1 : 0;
+    }
+
     const RecordIndex& names() {
         if (!rowsOfName) {
             rowsOfName.emplace();
-            for (size_t r = 1; r < table.rowCount(); ++r)
-                rowsOfName->add(table, r);
+            for (size_t r = 1; r < current().rowCount(); ++r)
+                rowsOfName->add(current(), r);
         }
         return *rowsOfName;
     }
 
     LineLayout& lines() {
-        if (!layout)
-            layout.emplace(source, table.rowCount());
+        if (!layout) {
+            if (document)
+                layout.emplace(current().rowCount());
+            else
+                layout.emplace(source, current().rowCount());
+        }
         return *layout;
+    }
+
+    // The record line of grid row `row` as the file has it: a run's from the bytes read (or the
+    // added text), a document's as its save writes it.
+    std::string recordText(size_t row, RecordFormat format, char divider) {
+        if (document)
+            return WriteRecordLine(current(), row, marksOf(format), divider);
+        return lines().recordText(row, source);
+    }
+
+    // Carries out the last step's cells, so the next step meets the table as they left it.
+    void settle() {
+        if (pending.empty())
+            return;
+        const TableEdit edit = std::move(pending);
+        pending = {};
+        // The lines around the records stay where they are, so the records must too.
+        if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
+            throw OperationError("a step may not move, add or remove records");
+        // A record whose name or ID changes moves in the index, in place of a new index.
+        std::vector<size_t> renamed;
+        for (const CellChange& c : edit.cells) {
+            touched[c.row] = 1;
+            if (rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
+                renamed.push_back(c.row);
+        }
+        std::sort(renamed.begin(), renamed.end());
+        renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
+        Table& t = own();
+        for (const size_t r : renamed)
+            rowsOfName->remove(t, r);
+        applyEdit(t, edit);
+        for (const size_t r : renamed)
+            rowsOfName->add(t, r);
     }
 };
 
@@ -446,13 +507,13 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
     std::vector<Condition> conditions;
     for (const std::string& text : after) {
         try {
-            conditions.push_back(parseCondition(text, file.table));
+            conditions.push_back(parseCondition(text, file.current()));
         } catch (const ExpectedProblem& e) {
             throw ExpectedProblem("after \"" + text + "\": " + e.what());
         }
     }
     const std::vector<size_t> rows =
-        keptRows(passingRows(file.table, conditions, &file.names()), file.alive);
+        keptRows(passingRows(file.current(), conditions, &file.names()), file.alive);
     if (rows.size() > 1)
         throw ExpectedProblem("after names " + withThousands(rows.size()) +
                               " records; it must name one");
@@ -460,28 +521,36 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
     return rows.empty() ? 0 : rows[0];
 }
 
+// The records a line step took out of the file and the one it added (0 for none), by grid row.
+struct RecordsMoved {
+    std::vector<size_t> removed;
+    size_t added = 0;
+};
+
 // The steps that add, remove and replace lines, on the file's layout.
-void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
-                 RecipeStepReport& report, ConflictChoice onConflict) {
+RecordsMoved runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format, char divider,
+                         RecipeStepReport& report, ConflictChoice onConflict) {
+    RecordsMoved moved;
     report.records = file.kept;
     if (std::holds_alternative<RemoveRecordStep>(step.operation)) {
-        const std::vector<size_t> rows = keptRows(
-            passingRows(file.table, stepConditions(step, file.table), &file.names()), file.alive);
+        moved.removed = keptRows(
+            passingRows(file.current(), stepConditions(step, file.current()), &file.names()),
+            file.alive);
         file.lines();
-        for (const size_t r : rows)
+        for (const size_t r : moved.removed)
             file.alive[r] = 0;
-        file.kept -= rows.size();
-        report.matched = report.cells = rows.size();
-        report.counted = rows.size() == 1 ? "record removed" : "records removed";
-        return;
+        file.kept -= moved.removed.size();
+        report.matched = report.cells = moved.removed.size();
+        report.counted = moved.removed.size() == 1 ? "record removed" : "records removed";
+        return moved;
     }
     bool matched = false;
     if (const auto* add = std::get_if<AddRecordStep>(&step.operation)) {
         const size_t after = recordAfter(add->after, file, matched);
         report.matched = matched ? 1 : 0;
         if (!matched)
-            return;
-        Table::Row row = recordRow(format, add->text, file.table.colCount());
+            return moved;
+        Table::Row row = recordRow(format, add->text, file.current().colCount());
         // A record of the same identity already there: the release made it, or an earlier run.
         const auto [first, last] = file.names().byName.equal_range(row[kNameColumn]);
         std::vector<size_t> sameId;
@@ -489,50 +558,57 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             sameId.push_back(it->second);
         std::sort(sameId.begin(), sameId.end());
         for (const size_t r : sameId) {
-            if (!file.alive[r] || file.table.cell(r, kIdColumn) != row[kIdColumn] ||
-                file.table.cell(r, kNameColumn) != row[kNameColumn] ||
-                file.table.cell(r, kTypeColumn) != row[kTypeColumn])
+            const Table& table = file.current();
+            if (!file.alive[r] || table.cell(r, kIdColumn) != row[kIdColumn] ||
+                table.cell(r, kNameColumn) != row[kNameColumn] ||
+                table.cell(r, kTypeColumn) != row[kTypeColumn])
                 continue;
-            const std::string there = file.lines().recordText(r, file.source);
+            const std::string there = file.recordText(r, format, divider);
             if (there == add->text && !file.touched[r])
-                return;
+                return moved;
             report.conflicts.push_back(
-                {recordLabel(file.table, r), "record", "(none)", add->text, there, r});
+                {recordLabel(table, r), "record", "(none)", add->text, there, r});
             if (onConflict != ConflictChoice::KeepTuned)
-                return;
+                return moved;
             file.alive[r] = 0;
             --file.kept;
+            moved.removed.push_back(r);
         }
-        file.table.appendRow(std::move(row));
-        const size_t added = file.table.rowCount() - 1;
+        // Laid out before the table grows: a document's layout is one line per row it has.
+        LineLayout& lines = file.lines();
+        Table& table = file.own();
+        table.appendRow(std::move(row));
+        const size_t added = table.rowCount() - 1;
         if (file.rowsOfName)
-            file.rowsOfName->add(file.table, added);
+            file.rowsOfName->add(table, added);
         file.alive.push_back(1);
         file.touched.push_back(0);
         ++file.kept;
-        file.lines().addRecord(added, add->text, after, file.alive);
+        lines.addRecord(added, add->text, after, file.alive);
         report.cells = 1;
         report.counted = "record added";
-        return;
+        moved.added = added;
+        return moved;
     }
     const auto& set = std::get<SetLinesStep>(step.operation);
     const size_t after = recordAfter(set.after, file, matched);
     report.matched = matched ? 1 : 0;
     if (!matched)
-        return;
+        return moved;
     const std::vector<std::string> now = file.lines().linesAfter(after, file.alive, file.source);
     if (now == set.to)
-        return;
+        return moved;
     if (now != set.from) {
         report.conflicts.push_back(
-            {after == 0 ? "(top of the file)" : recordLabel(file.table, after), "lines",
+            {after == 0 ? "(top of the file)" : recordLabel(file.current(), after), "lines",
              quotedLines(set.from), quotedLines(set.to), quotedLines(now), after});
         if (onConflict != ConflictChoice::KeepTuned)
-            return;
+            return moved;
     }
     file.lines().setLinesAfter(after, set.to, file.alive);
     report.cells = std::max<size_t>(1, set.to.size());
     report.counted = "lines set";
+    return moved;
 }
 
 } // namespace
@@ -571,10 +647,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
                 } else {
                     file.source = openRecordSource(format, at->second, file.table);
                 }
-                file.read = true;
-                file.touched.assign(file.table.rowCount(), 0);
-                file.alive.assign(file.table.rowCount(), 1);
-                file.kept = file.table.recordCount();
+                file.start(file.table.rowCount());
                 RecipeFile entry;
                 entry.kind = step.file;
                 entry.path = at->second;
@@ -582,29 +655,14 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
                 run.files.push_back(std::move(entry));
             }
             if (changesLines(step.operation)) {
-                runLineStep(step, file, format, report, onConflict);
+                runLineStep(step, file, format, divider, report, onConflict);
                 return;
             }
-            TableEdit edit = planStep(step, file.table, format, divider, report, onConflict,
-                                      file.layout ? &file.alive : nullptr, file.kept,
-                                      step.where.empty() ? nullptr : &file.names());
-            // The lines around the records stay where they are, so the records must too.
-            if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
-                throw OperationError("a step may not move, add or remove records");
-            // A record whose name or ID changes moves in the index, in place of a new index.
-            std::vector<size_t> renamed;
-            for (const CellChange& c : edit.cells) {
-                file.touched[c.row] = 1;
-                if (file.rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
-                    renamed.push_back(c.row);
-            }
-            std::sort(renamed.begin(), renamed.end());
-            renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
-            for (const size_t r : renamed)
-                file.rowsOfName->remove(file.table, r);
-            applyEdit(file.table, edit);
-            for (const size_t r : renamed)
-                file.rowsOfName->add(file.table, r);
+            file.pending = planStep(step, file.table, format, divider, report, onConflict,
+                                    file.layout ? &file.alive : nullptr, file.kept,
+                                    step.where.empty() ? nullptr : &file.names());
+            // A run owns its table: nothing is saved by waiting.
+            file.settle();
         });
         run.steps.push_back(std::move(report));
     }
@@ -637,17 +695,75 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
     return run;
 }
 
+std::string RecipePlanStep::skippedLine() const {
+    if (!skipped)
+        return {};
+    if (linesKept)
+        return report.title + ": replaces lines that are no records, which the loaded " +
+               report.file + " does not keep; skipped (aethrian-cli apply writes them)";
+    return report.title + ": " + file + " is not loaded, skipped";
+}
+
+namespace {
+
+// A file of a plan: its steps' state and what the plan's edit is made from.
+struct PlannedFile {
+    OpenFile file;
+    const RecordDocument* document = nullptr;
+    std::vector<CellChange> cells; // every step's, in the table as the step met it
+    struct Added {
+        size_t step, record, row; // the plan step, its record change, the grid row it took
+    };
+    std::vector<Added> added;
+};
+
+// The one edit that turns the document's table into the table the steps left: the records kept
+// in the file's order (the added ones appended with the texts the steps left them), the removed
+// ones ordered to the end and dropped there, and the steps' cells of the records kept at their
+// new places. `finalRow` gets, per grid row the steps used, the row it has once the edit ran (0
+// for one that is gone). Every part is one pass: removing 10,000 records of 20,000 costs what
+// removing one does.
+TableEdit recordsEdit(PlannedFile& planned, std::vector<size_t>& finalRow) {
+    OpenFile& file = planned.file;
+    const Table& document = planned.document->table();
+    const size_t rows = document.rowCount();
+    if (file.current().rowCount() > rows)
+        file.settle(); // the added records take the cells later steps gave them
+    const Table& table = file.current();
+    TableEdit edit;
+    edit.label = "Apply recipe";
+    edit.writes = CellWrites::WholeCells; // each step was judged as its operation writes
+    std::vector<size_t> appendedAt(table.rowCount(), 0);
+    for (size_t r = rows; r < table.rowCount(); ++r)
+        if (file.alive[r]) {
+            appendedAt[r] = rows - 1 + edit.appended.size();
+            edit.appended.push_back(table.row(r));
+        }
+    finalRow.assign(table.rowCount(), 0);
+    for (const size_t r : file.layout->rowsInOrder(file.alive)) {
+        edit.order.push_back(r < rows ? r - 1 : appendedAt[r]);
+        finalRow[r] = edit.order.size();
+    }
+    for (size_t r = 1; r < rows; ++r)
+        if (!file.alive[r]) {
+            edit.order.push_back(r - 1);
+            edit.removed.push_back(document.row(r));
+        }
+    // Nothing added or removed: the records stand where they stood.
+    if (edit.appended.empty() && edit.removed.empty())
+        edit.order.clear();
+    for (const CellChange& c : planned.cells)
+        if (c.row < rows && file.alive[c.row])
+            edit.cells.push_back({finalRow[c.row], c.col, c.before, c.after});
+    return edit;
+}
+
+} // namespace
+
 RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
                       ConflictChoice onConflict) {
     RecipePlan out;
-    // A step plans on the document's own table while no earlier step changed that file. Later
-    // steps must meet the table as the earlier ones left it: from the second step that needs
-    // them, the file's table is copied once and the earlier edits carried out on the copy.
-    struct Planned {
-        std::optional<Table> copy;
-        TableEdit pending; // planned, not yet carried out on the copy
-    };
-    std::map<std::string, Planned> files;
+    std::map<std::string, PlannedFile> files;
     for (const RecipeStep& step : recipe.steps) {
         RecipePlanStep planned;
         planned.file = step.file;
@@ -661,35 +777,71 @@ RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char d
         const std::string fileName =
             document->path().empty() ? step.file : fs::path(document->path()).filename().string();
         planned.report.file = fileName;
-        out.revisions.emplace(step.file, document->revision());
-        Planned& file = files[step.file];
-        if (!file.pending.empty()) {
-            if (!file.copy)
-                file.copy = document->table();
-            applyEdit(*file.copy, file.pending);
-            file.pending = {};
+        // A document keeps its records only; a save writes no other line.
+        if (std::holds_alternative<SetLinesStep>(step.operation)) {
+            planned.skipped = planned.linesKept = true;
+            out.steps.push_back(std::move(planned));
+            continue;
         }
-        const Table& table = file.copy ? *file.copy : document->table();
-        TableEdit edit = namedAfter(step, fileName, [&] {
-            return planRecipeStep(step, table, document->format(), divider, planned.report,
-                                  onConflict);
+        out.revisions.emplace(step.file, document->revision());
+        PlannedFile& at = files[step.file];
+        OpenFile& file = at.file;
+        if (!file.read) {
+            at.document = document;
+            file.document = true;
+            file.shared = &document->table();
+            file.start(document->table().rowCount());
+        }
+        const size_t rows = document->table().rowCount();
+        const size_t index = out.steps.size();
+        namedAfter(step, fileName, [&] {
+            // Later steps meet the table as the earlier ones left it.
+            file.settle();
+            if (changesLines(step.operation)) {
+                const RecordsMoved moved = runLineStep(step, file, document->format(), divider,
+                                                       planned.report, onConflict);
+                for (const size_t r : moved.removed)
+                    planned.records.push_back(
+                        {false, recordLabel(file.current(), r), r < rows ? r : 0});
+                if (moved.added != 0) {
+                    at.added.push_back({index, planned.records.size(), moved.added});
+                    planned.records.push_back({true, recordLabel(file.current(), moved.added), 0});
+                }
+                return;
+            }
+            TableEdit edit =
+                planStep(step, file.current(), document->format(), divider, planned.report,
+                         onConflict, file.layout ? &file.alive : nullptr, file.kept,
+                         step.where.empty() ? nullptr : &file.names());
+            for (const CellChange& c : edit.cells)
+                if (c.row < rows)
+                    planned.cells.push_back(c);
+            at.cells.insert(at.cells.end(), edit.cells.begin(), edit.cells.end());
+            file.pending = std::move(edit);
         });
         // A set's conflict is the operator's question: a caller that has not asked it is
         // refused rather than leave the cell silently.
         if (onConflict == ConflictChoice::Fail && !planned.report.conflicts.empty())
             throw OperationError(step.title() + ": " +
                                  planned.report.conflicts.front().line(fileName));
-        // The whole edit carries cells only: rows moved or added by one step would shift the
-        // cells of the next.
-        if (!edit.order.empty() || !edit.appended.empty())
-            throw OperationError(step.title() + ": a step may not move or add records");
-        planned.cells = edit.cells;
-        TableEdit& whole = out.edits[step.file];
-        whole.label = "Apply recipe";
-        whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
-        whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
-        file.pending = std::move(edit);
         out.steps.push_back(std::move(planned));
+    }
+    for (auto& entry : files) {
+        PlannedFile& at = entry.second;
+        TableEdit& whole = out.edits[entry.first];
+        if (!at.file.layout) {
+            whole.label = "Apply recipe";
+            whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
+            whole.cells = std::move(at.cells);
+            continue;
+        }
+        std::vector<size_t> finalRow;
+        whole = recordsEdit(at, finalRow);
+        for (const PlannedFile::Added& added : at.added)
+            out.steps[added.step].records[added.record].row = finalRow[added.row];
+        // Judged now, so the preview never offers what its Apply would refuse: an added record's
+        // cells were read from its line, not planned by an operation.
+        requireLawfulEdit(at.document->table(), at.document->format(), whole);
     }
     return out;
 }

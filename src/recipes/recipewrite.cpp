@@ -335,6 +335,27 @@ LineLayout::LineLayout(const RecordSource& source, size_t rows) : nodeOfRow_(row
     head_ = lines_.empty() ? kNone : 0;
 }
 
+LineLayout::LineLayout(size_t rows) : nodeOfRow_(rows, kNone) {
+    const size_t records = rows > 0 ? rows - 1 : 0;
+    lines_.reserve(records);
+    for (size_t i = 0; i < records; ++i) {
+        Line line;
+        line.row = i + 1;
+        line.next = i + 1 < records ? i + 1 : kNone;
+        nodeOfRow_[i + 1] = i;
+        lines_.push_back(std::move(line));
+    }
+    head_ = lines_.empty() ? kNone : 0;
+}
+
+std::vector<size_t> LineLayout::rowsInOrder(const std::vector<char>& alive) const {
+    std::vector<size_t> rows;
+    for (size_t n = head_; n != kNone; n = lines_[n].next)
+        if (lines_[n].row != 0 && alive[lines_[n].row])
+            rows.push_back(lines_[n].row);
+    return rows;
+}
+
 std::pair<size_t, size_t> LineLayout::firstRecord(const std::vector<char>& alive) const {
     size_t before = kNone;
     for (size_t n = head_; n != kNone; before = n, n = lines_[n].next)

@@ -72,6 +72,9 @@ class LineLayout {
 
     // The source's lines as they stand; `rows` is the table's row count.
     LineLayout(const RecordSource& source, size_t rows);
+    // The records of a table held without the file's other lines (an open document's): one line
+    // per record, in the table's order. Only the records' order is asked of such a layout.
+    explicit LineLayout(size_t rows);
 
     // Places the record of grid row `row` (a new one, its line `text`) after the record of grid
     // row `after`, or before the first record `alive` keeps when `after` is 0.
@@ -84,6 +87,8 @@ class LineLayout {
                        const std::vector<char>& alive);
     // The text of the record line of grid row `row` as the file had it (or the added text).
     std::string recordText(size_t row, const RecordSource& source) const;
+    // The grid rows of the records `alive` keeps, in the order the file has them now.
+    std::vector<size_t> rowsInOrder(const std::vector<char>& alive) const;
 
     // The file: every kept line in order, records of `touched` rows with the table's values (as
     // rewriteRecords writes them), removed records left out. New lines take the file's line end
