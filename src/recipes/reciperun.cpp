@@ -550,7 +550,15 @@ RecordsMoved runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat fo
         report.matched = matched ? 1 : 0;
         if (!matched)
             return moved;
-        Table::Row row = recordRow(format, add->text, file.current().colCount());
+        Table::Row row = file.document ? alignedRecordRow(format, add->text, file.current())
+                                       : recordRow(format, add->text, file.current().colCount());
+        // A table's cells must read back as they were put (a run writes the line as it is).
+        if (file.document) {
+            TableEdit judged;
+            judged.writes = CellWrites::WholeCells;
+            judged.appended.push_back(row);
+            requireLawfulEdit(file.current(), format, judged);
+        }
         // A record of the same identity already there: the release made it, or an earlier run.
         const auto [first, last] = file.names().byName.equal_range(row[kNameColumn]);
         std::vector<size_t> sameId;

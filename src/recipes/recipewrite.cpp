@@ -514,4 +514,29 @@ Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns)
     return row;
 }
 
+Table::Row alignedRecordRow(RecordFormat format, std::string_view line, const Table& table) {
+    LoadedRecords loaded = RecordDocument::load(format, RecordDocument::textOf(line));
+    if (loaded.table.recordCount() != 1)
+        throw OperationError("not one record line of the file: " + std::string(line));
+    const Table& own = loaded.table;
+    // Skill records carry tokens, not named fields: their columns have no keys to compare.
+    const size_t columns = std::max(own.colCount(), table.colCount());
+    for (size_t c = 4; format != RecordFormat::Skill && c < columns; ++c) {
+        const std::string_view field = own.text(0, c);
+        const std::string_view column = table.text(0, c);
+        if (field == column)
+            continue;
+        const std::string where = "field " + std::to_string(c - 3);
+        throw ExpectedProblem(
+            "the added record's " + where +
+            (field.empty() ? " is missing" : " is " + std::string(field)) + " where the table's " +
+            (column.empty() ? "columns end" : "column is " + std::string(column)) +
+            "; a table holds a record only as its columns lie, so it cannot be added here "
+            "as written (aethrian-cli apply writes it as it is)");
+    }
+    Table::Row row = own.row(1);
+    row.resize(table.colCount());
+    return row;
+}
+
 } // namespace aethrian

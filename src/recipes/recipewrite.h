@@ -111,5 +111,9 @@ class LineLayout {
 // The cells of one record line of a file of `format`, in a row of `columns` cells as a load of
 // the file would fill it. Not one record: OperationError.
 Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns);
+// The same for a table that is the file (an open document's, which a save writes whole): a field
+// whose key is not the table's column at its place would be saved in another column, one past the
+// last column lost and a missing one written empty, so such a line is refused (ExpectedProblem).
+Table::Row alignedRecordRow(RecordFormat format, std::string_view line, const Table& table);
 
 } // namespace aethrian

@@ -253,7 +253,9 @@ TEST_F(Capture, PlannedOnAnOpenTableItWritesWhatApplyWrites) {
             return std::holds_alternative<SetLinesStep>(s.operation);
         });
         // Many records at once, and a record that is already there (the same, or tuned).
-        const std::string level = "level > " + std::to_string(draw.below(90));
+        // Now and then every record (the levels start at 1).
+        const std::string level =
+            "level > " + std::to_string(draw.below(4) == 0 ? 0 : draw.below(90));
         if (draw.below(2))
             tuning.steps.push_back(step({level}, RemoveRecordStep{}));
         const size_t there = 1 + draw.below(table.recordCount());
