@@ -1,5 +1,6 @@
 #include "recipes/reciperun.h"
 
+#include "recipes/recipesteps.h"
 #include "recipes/recipewrite.h"
 
 #include "app/log.h"
@@ -76,11 +77,13 @@ const std::vector<std::string>* afterOf(const RecipeOperation& operation) {
     return nullptr;
 }
 
-// How a conflict names its record: the bracket name and the ID, which the release shares with
-// the reference.
+} // namespace
+
 std::string recordLabel(const Table& table, size_t row) {
     return "[" + table.cell(row, kNameColumn) + "] (id " + table.cell(row, kIdColumn) + ")";
 }
+
+namespace {
 
 TableEdit planSet(const SetStep& op, const Table& table, const std::vector<size_t>& rows,
                   RecipeStepReport& report, ConflictChoice onConflict) {
@@ -110,34 +113,6 @@ std::vector<size_t> keptRows(std::vector<size_t> rows, const std::vector<char>& 
     std::erase_if(rows, [&](size_t r) { return r >= alive.size() || !alive[r]; });
     return rows;
 }
-
-// The records of a table by name and by the number of their ID: a step naming its record by
-// identity (set, remove-record, an after) finds it without reading every record, so a recipe of
-// 20,000 sets runs in linear time, also where thousands of records share a name or an ID.
-struct RecordIndex {
-    std::unordered_multimap<std::string, size_t> byName;
-    std::unordered_multimap<double, size_t> byId;
-
-    void add(const Table& table, size_t row) {
-        byName.emplace(table.cell(row, kNameColumn), row);
-        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
-            byId.emplace(*id, row);
-    }
-    // Before the record's name or ID changes.
-    void remove(const Table& table, size_t row) {
-        const auto drop = [row](auto& map, const auto& key) {
-            const auto [first, last] = map.equal_range(key);
-            for (auto it = first; it != last; ++it)
-                if (it->second == row) {
-                    map.erase(it);
-                    return;
-                }
-        };
-        drop(byName, table.cell(row, kNameColumn));
-        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
-            drop(byId, *id);
-    }
-};
 
 // Of two ranges, the one that ends first, found in steps of the shorter.
 template <class A, class B> bool firstIsShorter(A a, A aEnd, B b, B bEnd) {
@@ -248,20 +223,6 @@ TableEdit planReplace(const ReplaceStep& op, const Table& table, const RowSubset
     return planReplaceAll(table, find, op.with, rows);
 }
 
-// Runs `part` of a step; what fails names the step and its file, as the report lines do.
-template <class Part>
-auto namedAfter(const RecipeStep& step, const std::string& fileName, const Part& part) {
-    try {
-        return part();
-    } catch (const OperationError& e) {
-        OperationError error(step.title() + ": " + fileName + ": " + e.what());
-        error.cell = e.cell;
-        throw error;
-    } catch (const ExpectedProblem& e) {
-        throw OperationError(step.title() + ": " + fileName + ": " + e.what());
-    }
-}
-
 // Why a step's file is missing: a file of that name refused for leading out of the folder says
 // so, rather than that there is none.
 std::string missingFile(const ServerSearch& search, const std::string& kind,
@@ -343,12 +304,9 @@ size_t RecipeRun::conflictCount() const {
     return n;
 }
 
-namespace {
-
 TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat format, char divider,
                    RecipeStepReport& report, ConflictChoice onConflict,
-                   const std::vector<char>* alive, size_t keptCount,
-                   const RecordIndex* names = nullptr) {
+                   const std::vector<char>* alive, size_t keptCount, const RecordIndex* names) {
     if (changesLines(step.operation))
         throw OperationError(std::string(operationName(step.operation)) +
                              " adds or removes lines, which only a run on the files does");
@@ -398,105 +356,12 @@ TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat form
     return edit;
 }
 
-} // namespace
-
 TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
                          char divider, RecipeStepReport& report, ConflictChoice onConflict) {
     return planStep(step, table, format, divider, report, onConflict, nullptr, 0);
 }
 
 namespace {
-
-// A record file while a recipe's steps run on it, edited step by step without an undo history (a
-// run is never undone, and the history of a 20,000-record file's changes would hold every old and
-// new cell). A run on the files owns the table it read; a plan on an open document reads the
-// document's table until a step needs the earlier steps' changes carried out, and only then
-// copies it. Records are never moved in the table: a removed one stays, marked dead in `alive`,
-// an added one is appended, and the layout says where it stands in the file.
-struct OpenFile {
-    bool read = false;
-    Table table;
-    const Table* shared = nullptr; // a plan's: the document's table while no copy is needed
-    bool document = false;         // a plan's: no source bytes, no lines but the records
-    TableEdit pending;             // the last step's cells, carried out when the table is next read
-    RecordSource source;
-    std::vector<char> touched; // per grid row: a step planned a cell of it
-    std::vector<char> alive;   // per grid row: the record is in the file
-    size_t kept = 0;           // records alive
-    std::optional<LineLayout> layout;
-    // Made when a step first names a record by identity, dropped when a step changes a name or
-    // an ID.
-    std::optional<RecordIndex> rowsOfName;
-
-    const Table& current() const { return shared ? *shared : table; }
-    Table& own() {
-        if (shared) {
-            table = *shared;
-            shared = nullptr;
-        }
-        return table;
-    }
-
-    void start(size_t rows) {
-        read = true;
-        touched.assign(rows, 0);
-        alive.assign(rows, 1);
-        kept = rows > 0 ? rows - 1 : 0;
-    }
-
-    const RecordIndex& names() {
-        if (!rowsOfName) {
-            rowsOfName.emplace();
-            for (size_t r = 1; r < current().rowCount(); ++r)
-                rowsOfName->add(current(), r);
-        }
-        return *rowsOfName;
-    }
-
-    LineLayout& lines() {
-        if (!layout) {
-            if (document)
-                layout.emplace(current().rowCount());
-            else
-                layout.emplace(source, current().rowCount());
-        }
-        return *layout;
-    }
-
-    // The record line of grid row `row` as the file has it: a run's from the bytes read (or the
-    // added text), a document's as its save writes it.
-    std::string recordText(size_t row, RecordFormat format, char divider) {
-        if (document)
-            return WriteRecordLine(current(), row, marksOf(format), divider);
-        return lines().recordText(row, source);
-    }
-
-    // Carries out the last step's cells, so the next step meets the table as they left it.
-    void settle() {
-        if (pending.empty())
-            return;
-        const TableEdit edit = std::move(pending);
-        pending = {};
-        // The lines around the records stay where they are, so the records must too.
-        if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
-            throw OperationError("a step may not move, add or remove records");
-        // A record whose name or ID changes moves in the index, in place of a new index.
-        std::vector<size_t> renamed;
-        for (const CellChange& c : edit.cells) {
-            touched[c.row] = 1;
-            if (rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
-                renamed.push_back(c.row);
-        }
-        std::sort(renamed.begin(), renamed.end());
-        renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
-        Table& t = own();
-        for (const size_t r : renamed)
-            rowsOfName->remove(t, r);
-        applyEdit(t, edit);
-        for (const size_t r : renamed)
-            rowsOfName->add(t, r);
-    }
-};
 
 // The one record `after` names among those kept; 0 for none (`after` empty: the top of the
 // file). A record named twice is refused: where to stand would be a guess.
@@ -521,13 +386,8 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
     return rows.empty() ? 0 : rows[0];
 }
 
-// The records a line step took out of the file and the one it added (0 for none), by grid row.
-struct RecordsMoved {
-    std::vector<size_t> removed;
-    size_t added = 0;
-};
+} // namespace
 
-// The steps that add, remove and replace lines, on the file's layout.
 RecordsMoved runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format, char divider,
                          RecipeStepReport& report, ConflictChoice onConflict) {
     RecordsMoved moved;
@@ -619,8 +479,6 @@ RecordsMoved runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat fo
     return moved;
 }
 
-} // namespace
-
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
                     ConflictChoice onConflict) {
     return runRecipe(recipe, folder, divider, onConflict, {});
@@ -701,166 +559,6 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         o.layout.reset();
     }
     return run;
-}
-
-std::string RecipePlanStep::skippedLine() const {
-    if (!skipped)
-        return {};
-    if (linesKept)
-        return report.title + ": replaces lines that are no records, which the loaded " +
-               report.file + " does not keep; skipped (aethrian-cli apply writes them)";
-    return report.title + ": " + file + " is not loaded, skipped";
-}
-
-namespace {
-
-// A file of a plan: its steps' state and what the plan's edit is made from.
-struct PlannedFile {
-    OpenFile file;
-    const RecordDocument* document = nullptr;
-    std::vector<CellChange> cells; // every step's, in the table as the step met it
-    struct Added {
-        size_t step, record, row; // the plan step, its record change, the grid row it took
-    };
-    std::vector<Added> added;
-};
-
-// The one edit that turns the document's table into the table the steps left: the records kept
-// in the file's order (the added ones appended with the texts the steps left them), the removed
-// ones ordered to the end and dropped there, and the steps' cells of the records kept at their
-// new places. `finalRow` gets, per grid row the steps used, the row it has once the edit ran (0
-// for one that is gone). Every part is one pass: removing 10,000 records of 20,000 costs what
-// removing one does.
-TableEdit recordsEdit(PlannedFile& planned, std::vector<size_t>& finalRow) {
-    OpenFile& file = planned.file;
-    const Table& document = planned.document->table();
-    const size_t rows = document.rowCount();
-    if (file.current().rowCount() > rows)
-        file.settle(); // the added records take the cells later steps gave them
-    const Table& table = file.current();
-    TableEdit edit;
-    edit.label = "Apply recipe";
-    edit.writes = CellWrites::WholeCells; // each step was judged as its operation writes
-    std::vector<size_t> appendedAt(table.rowCount(), 0);
-    for (size_t r = rows; r < table.rowCount(); ++r)
-        if (file.alive[r]) {
-            appendedAt[r] = rows - 1 + edit.appended.size();
-            edit.appended.push_back(table.row(r));
-        }
-    finalRow.assign(table.rowCount(), 0);
-    for (const size_t r : file.layout->rowsInOrder(file.alive)) {
-        edit.order.push_back(r < rows ? r - 1 : appendedAt[r]);
-        finalRow[r] = edit.order.size();
-    }
-    for (size_t r = 1; r < rows; ++r)
-        if (!file.alive[r]) {
-            edit.order.push_back(r - 1);
-            edit.removed.push_back(document.row(r));
-        }
-    // Nothing added or removed: the records stand where they stood.
-    if (edit.appended.empty() && edit.removed.empty())
-        edit.order.clear();
-    for (const CellChange& c : planned.cells)
-        if (c.row < rows && file.alive[c.row])
-            edit.cells.push_back({finalRow[c.row], c.col, c.before, c.after});
-    return edit;
-}
-
-} // namespace
-
-RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
-                      ConflictChoice onConflict) {
-    RecipePlan out;
-    std::map<std::string, PlannedFile> files;
-    for (const RecipeStep& step : recipe.steps) {
-        RecipePlanStep planned;
-        planned.file = step.file;
-        planned.report.title = step.title();
-        const RecordDocument* document = documentOf(step.file);
-        if (!document) {
-            planned.skipped = true;
-            out.steps.push_back(std::move(planned));
-            continue;
-        }
-        const std::string fileName =
-            document->path().empty() ? step.file : fs::path(document->path()).filename().string();
-        planned.report.file = fileName;
-        // A document keeps its records only; a save writes no other line.
-        if (std::holds_alternative<SetLinesStep>(step.operation)) {
-            planned.skipped = planned.linesKept = true;
-            out.steps.push_back(std::move(planned));
-            continue;
-        }
-        out.revisions.emplace(step.file, document->revision());
-        PlannedFile& at = files[step.file];
-        OpenFile& file = at.file;
-        if (!file.read) {
-            at.document = document;
-            file.document = true;
-            file.shared = &document->table();
-            file.start(document->table().rowCount());
-        }
-        const size_t rows = document->table().rowCount();
-        const size_t index = out.steps.size();
-        namedAfter(step, fileName, [&] {
-            // Later steps meet the table as the earlier ones left it.
-            file.settle();
-            if (changesLines(step.operation)) {
-                const RecordsMoved moved = runLineStep(step, file, document->format(), divider,
-                                                       planned.report, onConflict);
-                for (const size_t r : moved.removed)
-                    planned.records.push_back(
-                        {false, recordLabel(file.current(), r), r < rows ? r : 0});
-                if (moved.added != 0) {
-                    at.added.push_back({index, planned.records.size(), moved.added});
-                    planned.records.push_back({true, recordLabel(file.current(), moved.added), 0});
-                }
-                return;
-            }
-            TableEdit edit =
-                planStep(step, file.current(), document->format(), divider, planned.report,
-                         onConflict, file.layout ? &file.alive : nullptr, file.kept,
-                         step.where.empty() ? nullptr : &file.names());
-            for (const CellChange& c : edit.cells)
-                if (c.row < rows)
-                    planned.cells.push_back(c);
-            at.cells.insert(at.cells.end(), edit.cells.begin(), edit.cells.end());
-            file.pending = std::move(edit);
-        });
-        // A set's conflict is the operator's question: a caller that has not asked it is
-        // refused rather than leave the cell silently.
-        if (onConflict == ConflictChoice::Fail && !planned.report.conflicts.empty())
-            throw OperationError(step.title() + ": " +
-                                 planned.report.conflicts.front().line(fileName));
-        out.steps.push_back(std::move(planned));
-    }
-    for (auto& entry : files) {
-        PlannedFile& at = entry.second;
-        TableEdit& whole = out.edits[entry.first];
-        if (!at.file.layout) {
-            whole.label = "Apply recipe";
-            whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
-            whole.cells = std::move(at.cells);
-            continue;
-        }
-        std::vector<size_t> finalRow;
-        whole = recordsEdit(at, finalRow);
-        for (const PlannedFile::Added& added : at.added)
-            out.steps[added.step].records[added.record].row = finalRow[added.row];
-        // Judged now, so the preview never offers what its Apply would refuse: an added record's
-        // cells were read from its line, not planned by an operation.
-        requireLawfulEdit(at.document->table(), at.document->format(), whole);
-    }
-    return out;
-}
-
-bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf) {
-    for (const auto& [kind, revision] : plan.revisions) {
-        const RecordDocument* document = documentOf(kind);
-        if (!document || document->revision() != revision)
-            return false;
-    }
-    return true;
 }
 
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {
