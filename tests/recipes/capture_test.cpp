@@ -272,10 +272,16 @@ TEST_F(Capture, PlannedOnAnOpenTableItWritesWhatApplyWrites) {
         }
         const RecipeRun run = runRecipe(tuning, at("ref"), '.', ConflictChoice::KeepTuned);
         const std::string expected = run.files.at(0).changed ? run.files[0].bytes : reference;
+        // Planned with lines of its own, which a table does not hold: that step is skipped.
+        Recipe planned = tuning;
+        const size_t lines = draw.below(planned.steps.size() + 1);
+        planned.steps.insert(planned.steps.begin() + static_cast<long>(lines),
+                             step({}, SetLinesStep{{}, {}, {"// planned"}}));
         RecipePlan plan = planRecipe(
-            tuning,
+            planned,
             [&](const std::string& kind) { return kind == "npcdata" ? &document : nullptr; }, '.',
             ConflictChoice::KeepTuned);
+        ASSERT_TRUE(plan.steps.at(lines).skipped && plan.steps[lines].linesKept);
         for (auto& entry : plan.edits)
             document.apply(std::move(entry.second));
         ASSERT_EQ(document.encode('.'), expected) << "round " << round << "\n"

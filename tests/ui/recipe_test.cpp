@@ -515,15 +515,31 @@ TEST_F(CaptureTest, RecordsAddedAndRemovedApplyAsOneUndoStepAndSaveAsApplyWrites
     add.file = "npcdata";
     add.operation = AddRecordStep{frost, {"id = 20005"}};
     tuning.steps.push_back(add);
-    const RecipeRun tuned = runRecipe(tuning, path("ref"), divider);
-    writeFileAtomic(path("tuned/npcdata.txt"), tuned.files.at(0).bytes);
+    // What apply writes of the records; the tuned file has a comment line too, which a table
+    // does not hold: its step is skipped after asking.
+    const std::string applied = runRecipe(tuning, path("ref"), divider).files.at(0).bytes;
+    RecipeStep kept;
+    kept.number = 3;
+    kept.file = "npcdata";
+    kept.operation = SetLinesStep{{"id = 20001"}, {}, {"// tuned"}};
+    tuning.steps.push_back(kept);
+    writeFileAtomic(path("tuned/npcdata.txt"),
+                    runRecipe(tuning, path("ref"), divider).files.at(0).bytes);
     tunedNpc.open(path("tuned/npcdata.txt"));
 
     load("Edit32", "Loadbtn", "ref/npcdata.txt");
     const std::string before = npcDump();
     openCapture("ref", "tuned");
     clickAndWait(run());
-    click("RecipeApply");
+    for (const bool skip : {false, true}) {
+        questions.clear();
+        answer = skip;
+        click("RecipeApply");
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains("replace lines that are no records"))
+            << questions[0].toStdString();
+        EXPECT_EQ(preview() != nullptr, skip);
+    }
     ASSERT_NE(preview(), nullptr);
     QStringList shown;
     auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
@@ -531,7 +547,11 @@ TEST_F(CaptureTest, RecordsAddedAndRemovedApplyAsOneUndoStepAndSaveAsApplyWrites
         shown << (*it)->text(0);
     const std::string removed =
         "removed [" + reference.table().cell(2, kNameColumn) + "] (id 20002)";
-    for (const std::string& named : {removed, std::string("added [frost_bat] (id 20007)")})
+    for (const std::string& named :
+         {removed, std::string("added [frost_bat] (id 20007)"),
+          std::string("step 3 (lines after [orc_grunt]): replaces lines that are no records, "
+                      "which the loaded npcdata.txt does not keep; skipped (aethrian-cli apply "
+                      "writes them)")})
         EXPECT_TRUE(shown.contains(QString::fromStdString(named)))
             << named << "\n"
             << shown.join('\n').toStdString();
@@ -557,12 +577,12 @@ TEST_F(CaptureTest, RecordsAddedAndRemovedApplyAsOneUndoStepAndSaveAsApplyWrites
     EXPECT_TRUE(log->goToRecord());
     EXPECT_EQ(npc.table().cell(static_cast<size_t>(view->currentIndex().row()) + 1, kNameColumn),
               "frost_bat");
-    EXPECT_EQ(npc.encode(divider), readFileBytes(path("tuned/npcdata.txt")));
+    EXPECT_EQ(npc.encode(divider), applied);
     EXPECT_TRUE(npc.undo());
     EXPECT_EQ(npcDump(), before);
     EXPECT_FALSE(npc.canUndo());
     EXPECT_TRUE(npc.redo());
-    EXPECT_EQ(npc.encode(divider), readFileBytes(path("tuned/npcdata.txt")));
+    EXPECT_EQ(npc.encode(divider), applied);
 }
 
 // A set whose cell the loaded table changed since the tuning: the log names the record, the
