@@ -38,8 +38,8 @@ struct PlannedFile {
 // in the file's order (the added ones appended with the texts the steps left them), the removed
 // ones ordered to the end and dropped there, and the steps' cells of the records kept at their
 // new places. `finalRow` gets, per grid row the steps used, the row it has once the edit ran (0
-// for one that is gone). Every part is one pass: removing 10,000 records of 20,000 costs what
-// removing one does.
+// for one that is gone). Each part is one pass over the rows, however many records go or come:
+// no record is erased from the middle of a table.
 TableEdit recordsEdit(PlannedFile& planned, std::vector<size_t>& finalRow) {
     OpenFile& file = planned.file;
     const Table& document = planned.document->table();

@@ -406,7 +406,8 @@ void RecipePanel::reportApplied(const Recipe& recipe, const RecipePlan& plan) {
             QString::fromStdString(step.skipped ? step.skippedLine() : step.report.line());
         lines << line;
         const auto model = models.find(step.file);
-        // Each record added or removed by name; an added one leads to where it stands now.
+        // Each record added or removed by name in the log (the panel's status keeps to the step
+        // lines: a captured recipe can remove thousands); an added one leads to where it stands.
         QStringList logged{line};
         std::vector<RecordPlace> places{RecordPlace{}};
         for (size_t i = 0; i < step.records.size() && i < kRecordsLogged; ++i) {
@@ -422,7 +423,6 @@ void RecipePanel::reportApplied(const Recipe& recipe, const RecipePlan& plan) {
                           .arg(QString::fromStdString(step.report.title),
                                QString::fromStdString(
                                    withThousands(step.records.size() - kRecordsLogged)));
-        lines << logged.mid(1);
         for (const TableTarget& t : targets)
             if (t.log && model != models.end() && t.model == model->second)
                 t.log->appendLines(logged, places);
