@@ -8,6 +8,7 @@
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
 #include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +55,34 @@ file = "itemdata"
 replace = { find = "{rhand}", with = "{lrhand}", column = "slot_bit_type", whole-cell = true }
 )";
 
+// Every second record of `table` removed by its identity, and after every other one a new record
+// (its line with a new name and ID).
+Recipe recordMoves(const Table& table) {
+    Recipe recipe;
+    const auto identity = [&](size_t row) {
+        return std::vector<std::string>{"id = " + table.cell(row, kIdColumn),
+                                        "name is " + table.cell(row, kNameColumn)};
+    };
+    const RecordMarks& marks = marksOf(RecordFormat::Npc);
+    for (size_t r = 1; r + 1 < table.rowCount(); r += 2) {
+        RecipeStep remove;
+        remove.file = "npcdata";
+        remove.where = identity(r + 1);
+        remove.operation = RemoveRecordStep{};
+        recipe.steps.push_back(std::move(remove));
+        std::string line = WriteRecordLine(table, r, marks, ',');
+        const std::string name = "[" + table.cell(r, kNameColumn) + "]";
+        line.replace(line.find(name), name.size(), "[added_" + std::to_string(r) + "]");
+        RecipeStep add;
+        add.file = "npcdata";
+        add.operation = AddRecordStep{line, identity(r)};
+        recipe.steps.push_back(std::move(add));
+    }
+    for (size_t i = 0; i < recipe.steps.size(); ++i)
+        recipe.steps[i].number = i + 1;
+    return recipe;
+}
+
 } // namespace
 
 void runRecipeSuite(const std::string& dir) {
@@ -94,6 +123,19 @@ void runRecipeSuite(const std::string& dir) {
     printRow("preview: plan a 10-step recipe on the open tables", 2 * records, mb,
              measure([&] { planRecipe(recipe, open, ','); }), floor.ms);
     std::printf("  (target: under 1 s)\n");
+    // Records by the thousand, as a capture writes them: every second record removed by its
+    // identity, as many added, each after a record that stays. One undo step in the window.
+    const Recipe moves = recordMoves(npcDocument.table());
+    printRow("apply: 10,000 records removed, 10,000 added (one step each)", records, mb,
+             measure([&] { runRecipe(moves, in.string(), ','); }), floor.ms);
+    printRow("preview: the same planned on the open npcdata, applied and undone", records, mb,
+             measure([&] {
+                 RecipePlan plan = planRecipe(moves, open, ',');
+                 npcDocument.apply(std::move(plan.edits.at("npcdata")));
+                 npcDocument.undo();
+             }),
+             floor.ms);
+    std::printf("  (target: within the apply's time)\n");
     std::string thousand = "recipe = 1\n";
     for (int i = 0; i < 100; ++i)
         thousand += std::string(kTenSteps).substr(11);

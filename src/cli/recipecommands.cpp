@@ -144,6 +144,11 @@ int runRecipeCapture(Context& ctx, const std::vector<std::string>& argv) {
     const CapturedRecipe captured =
         captureTuning(args.positional()[0], args.positional()[1], ctx.divider);
     printLine(ctx.err, captured.counts.summary());
+    // Still written: a script that captures expects its file, and a recipe of no steps applies
+    // as nothing. The line says why it holds none, so it is not taken for a failed capture.
+    if (captured.recipe.steps.empty())
+        printLine(ctx.err, "Nothing differs between the record files of " + args.positional()[0] +
+                               " and " + args.positional()[1] + ": the recipe has no steps");
     // -o naming a file the capture read would put the recipe in place of a record file.
     for (const std::string& path : captured.read) {
         std::error_code ec;

@@ -1,5 +1,6 @@
 #include "recipes/reciperun.h"
 
+#include "recipes/recipesteps.h"
 #include "recipes/recipewrite.h"
 
 #include "app/log.h"
@@ -10,6 +11,7 @@
 #include "records/conditions/condition.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/celllaw.h"
+#include "records/document/recordline.h"
 #include "records/table/recordplace.h"
 #include "records/text/filebatch.h"
 #include "records/text/textfile.h"
@@ -75,11 +77,13 @@ const std::vector<std::string>* afterOf(const RecipeOperation& operation) {
     return nullptr;
 }
 
-// How a conflict names its record: the bracket name and the ID, which the release shares with
-// the reference.
+} // namespace
+
 std::string recordLabel(const Table& table, size_t row) {
     return "[" + table.cell(row, kNameColumn) + "] (id " + table.cell(row, kIdColumn) + ")";
 }
+
+namespace {
 
 TableEdit planSet(const SetStep& op, const Table& table, const std::vector<size_t>& rows,
                   RecipeStepReport& report, ConflictChoice onConflict) {
@@ -109,34 +113,6 @@ std::vector<size_t> keptRows(std::vector<size_t> rows, const std::vector<char>& 
     std::erase_if(rows, [&](size_t r) { return r >= alive.size() || !alive[r]; });
     return rows;
 }
-
-// The records of a table by name and by the number of their ID: a step naming its record by
-// identity (set, remove-record, an after) finds it without reading every record, so a recipe of
-// 20,000 sets runs in linear time, also where thousands of records share a name or an ID.
-struct RecordIndex {
-    std::unordered_multimap<std::string, size_t> byName;
-    std::unordered_multimap<double, size_t> byId;
-
-    void add(const Table& table, size_t row) {
-        byName.emplace(table.cell(row, kNameColumn), row);
-        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
-            byId.emplace(*id, row);
-    }
-    // Before the record's name or ID changes.
-    void remove(const Table& table, size_t row) {
-        const auto drop = [row](auto& map, const auto& key) {
-            const auto [first, last] = map.equal_range(key);
-            for (auto it = first; it != last; ++it)
-                if (it->second == row) {
-                    map.erase(it);
-                    return;
-                }
-        };
-        drop(byName, table.cell(row, kNameColumn));
-        if (const auto id = conditionNumber(table.cell(row, kIdColumn)))
-            drop(byId, *id);
-    }
-};
 
 // Of two ranges, the one that ends first, found in steps of the shorter.
 template <class A, class B> bool firstIsShorter(A a, A aEnd, B b, B bEnd) {
@@ -247,20 +223,6 @@ TableEdit planReplace(const ReplaceStep& op, const Table& table, const RowSubset
     return planReplaceAll(table, find, op.with, rows);
 }
 
-// Runs `part` of a step; what fails names the step and its file, as the report lines do.
-template <class Part>
-auto namedAfter(const RecipeStep& step, const std::string& fileName, const Part& part) {
-    try {
-        return part();
-    } catch (const OperationError& e) {
-        OperationError error(step.title() + ": " + fileName + ": " + e.what());
-        error.cell = e.cell;
-        throw error;
-    } catch (const ExpectedProblem& e) {
-        throw OperationError(step.title() + ": " + fileName + ": " + e.what());
-    }
-}
-
 // Why a step's file is missing: a file of that name refused for leading out of the folder says
 // so, rather than that there is none.
 std::string missingFile(const ServerSearch& search, const std::string& kind,
@@ -342,12 +304,9 @@ size_t RecipeRun::conflictCount() const {
     return n;
 }
 
-namespace {
-
 TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat format, char divider,
                    RecipeStepReport& report, ConflictChoice onConflict,
-                   const std::vector<char>* alive, size_t keptCount,
-                   const RecordIndex* names = nullptr) {
+                   const std::vector<char>* alive, size_t keptCount, const RecordIndex* names) {
     if (changesLines(step.operation))
         throw OperationError(std::string(operationName(step.operation)) +
                              " adds or removes lines, which only a run on the files does");
@@ -397,45 +356,12 @@ TableEdit planStep(const RecipeStep& step, const Table& table, RecordFormat form
     return edit;
 }
 
-} // namespace
-
 TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordFormat format,
                          char divider, RecipeStepReport& report, ConflictChoice onConflict) {
     return planStep(step, table, format, divider, report, onConflict, nullptr, 0);
 }
 
 namespace {
-
-// A record file while a run edits it: its table, edited step by step without an undo history (a
-// run is never undone, and the history of a 20,000-record file's changes would hold every old and
-// new cell), and, once a step adds or removes a record or replaces lines, its lines laid out anew.
-struct OpenFile {
-    bool read = false;
-    Table table;
-    RecordSource source;
-    std::vector<char> touched; // per grid row: a step planned a cell of it
-    std::vector<char> alive;   // per grid row: the record is in the file
-    size_t kept = 0;           // records alive
-    std::optional<LineLayout> layout;
-    // Made when a step first names a record by identity, dropped when a step changes a name or
-    // an ID.
-    std::optional<RecordIndex> rowsOfName;
-
-    const RecordIndex& names() {
-        if (!rowsOfName) {
-            rowsOfName.emplace();
-            for (size_t r = 1; r < table.rowCount(); ++r)
-                rowsOfName->add(table, r);
-        }
-        return *rowsOfName;
-    }
-
-    LineLayout& lines() {
-        if (!layout)
-            layout.emplace(source, table.rowCount());
-        return *layout;
-    }
-};
 
 // The one record `after` names among those kept; 0 for none (`after` empty: the top of the
 // file). A record named twice is refused: where to stand would be a guess.
@@ -446,13 +372,13 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
     std::vector<Condition> conditions;
     for (const std::string& text : after) {
         try {
-            conditions.push_back(parseCondition(text, file.table));
+            conditions.push_back(parseCondition(text, file.current()));
         } catch (const ExpectedProblem& e) {
             throw ExpectedProblem("after \"" + text + "\": " + e.what());
         }
     }
     const std::vector<size_t> rows =
-        keptRows(passingRows(file.table, conditions, &file.names()), file.alive);
+        keptRows(passingRows(file.current(), conditions, &file.names()), file.alive);
     if (rows.size() > 1)
         throw ExpectedProblem("after names " + withThousands(rows.size()) +
                               " records; it must name one");
@@ -460,28 +386,39 @@ size_t recordAfter(const std::vector<std::string>& after, OpenFile& file, bool& 
     return rows.empty() ? 0 : rows[0];
 }
 
-// The steps that add, remove and replace lines, on the file's layout.
-void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
-                 RecipeStepReport& report, ConflictChoice onConflict) {
+} // namespace
+
+RecordsMoved runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format, char divider,
+                         RecipeStepReport& report, ConflictChoice onConflict) {
+    RecordsMoved moved;
     report.records = file.kept;
     if (std::holds_alternative<RemoveRecordStep>(step.operation)) {
-        const std::vector<size_t> rows = keptRows(
-            passingRows(file.table, stepConditions(step, file.table), &file.names()), file.alive);
+        moved.removed = keptRows(
+            passingRows(file.current(), stepConditions(step, file.current()), &file.names()),
+            file.alive);
         file.lines();
-        for (const size_t r : rows)
+        for (const size_t r : moved.removed)
             file.alive[r] = 0;
-        file.kept -= rows.size();
-        report.matched = report.cells = rows.size();
-        report.counted = rows.size() == 1 ? "record removed" : "records removed";
-        return;
+        file.kept -= moved.removed.size();
+        report.matched = report.cells = moved.removed.size();
+        report.counted = moved.removed.size() == 1 ? "record removed" : "records removed";
+        return moved;
     }
     bool matched = false;
     if (const auto* add = std::get_if<AddRecordStep>(&step.operation)) {
         const size_t after = recordAfter(add->after, file, matched);
         report.matched = matched ? 1 : 0;
         if (!matched)
-            return;
-        Table::Row row = recordRow(format, add->text, file.table.colCount());
+            return moved;
+        Table::Row row = file.document ? alignedRecordRow(format, add->text, file.current())
+                                       : recordRow(format, add->text, file.current().colCount());
+        // A table's cells must read back as they were put (a run writes the line as it is).
+        if (file.document) {
+            TableEdit judged;
+            judged.writes = CellWrites::WholeCells;
+            judged.appended.push_back(row);
+            requireLawfulEdit(file.current(), format, judged);
+        }
         // A record of the same identity already there: the release made it, or an earlier run.
         const auto [first, last] = file.names().byName.equal_range(row[kNameColumn]);
         std::vector<size_t> sameId;
@@ -489,53 +426,58 @@ void runLineStep(const RecipeStep& step, OpenFile& file, RecordFormat format,
             sameId.push_back(it->second);
         std::sort(sameId.begin(), sameId.end());
         for (const size_t r : sameId) {
-            if (!file.alive[r] || file.table.cell(r, kIdColumn) != row[kIdColumn] ||
-                file.table.cell(r, kNameColumn) != row[kNameColumn] ||
-                file.table.cell(r, kTypeColumn) != row[kTypeColumn])
+            const Table& table = file.current();
+            if (!file.alive[r] || table.cell(r, kIdColumn) != row[kIdColumn] ||
+                table.cell(r, kNameColumn) != row[kNameColumn] ||
+                table.cell(r, kTypeColumn) != row[kTypeColumn])
                 continue;
-            const std::string there = file.lines().recordText(r, file.source);
+            const std::string there = file.recordText(r, format, divider);
             if (there == add->text && !file.touched[r])
-                return;
+                return moved;
             report.conflicts.push_back(
-                {recordLabel(file.table, r), "record", "(none)", add->text, there, r});
+                {recordLabel(table, r), "record", "(none)", add->text, there, r});
             if (onConflict != ConflictChoice::KeepTuned)
-                return;
+                return moved;
             file.alive[r] = 0;
             --file.kept;
+            moved.removed.push_back(r);
         }
-        file.table.appendRow(std::move(row));
-        const size_t added = file.table.rowCount() - 1;
+        // Laid out before the table grows: a document's layout is one line per row it has.
+        LineLayout& lines = file.lines();
+        Table& table = file.own();
+        table.appendRow(std::move(row));
+        const size_t added = table.rowCount() - 1;
         if (file.rowsOfName)
-            file.rowsOfName->add(file.table, added);
+            file.rowsOfName->add(table, added);
         file.alive.push_back(1);
         file.touched.push_back(0);
         ++file.kept;
-        file.lines().addRecord(added, add->text, after, file.alive);
+        lines.addRecord(added, add->text, after, file.alive);
         report.cells = 1;
         report.counted = "record added";
-        return;
+        moved.added = added;
+        return moved;
     }
     const auto& set = std::get<SetLinesStep>(step.operation);
     const size_t after = recordAfter(set.after, file, matched);
     report.matched = matched ? 1 : 0;
     if (!matched)
-        return;
+        return moved;
     const std::vector<std::string> now = file.lines().linesAfter(after, file.alive, file.source);
     if (now == set.to)
-        return;
+        return moved;
     if (now != set.from) {
         report.conflicts.push_back(
-            {after == 0 ? "(top of the file)" : recordLabel(file.table, after), "lines",
+            {after == 0 ? "(top of the file)" : recordLabel(file.current(), after), "lines",
              quotedLines(set.from), quotedLines(set.to), quotedLines(now), after});
         if (onConflict != ConflictChoice::KeepTuned)
-            return;
+            return moved;
     }
     file.lines().setLinesAfter(after, set.to, file.alive);
     report.cells = std::max<size_t>(1, set.to.size());
     report.counted = "lines set";
+    return moved;
 }
-
-} // namespace
 
 RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divider,
                     ConflictChoice onConflict) {
@@ -571,10 +513,7 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
                 } else {
                     file.source = openRecordSource(format, at->second, file.table);
                 }
-                file.read = true;
-                file.touched.assign(file.table.rowCount(), 0);
-                file.alive.assign(file.table.rowCount(), 1);
-                file.kept = file.table.recordCount();
+                file.start(file.table.rowCount());
                 RecipeFile entry;
                 entry.kind = step.file;
                 entry.path = at->second;
@@ -582,29 +521,14 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
                 run.files.push_back(std::move(entry));
             }
             if (changesLines(step.operation)) {
-                runLineStep(step, file, format, report, onConflict);
+                runLineStep(step, file, format, divider, report, onConflict);
                 return;
             }
-            TableEdit edit = planStep(step, file.table, format, divider, report, onConflict,
-                                      file.layout ? &file.alive : nullptr, file.kept,
-                                      step.where.empty() ? nullptr : &file.names());
-            // The lines around the records stay where they are, so the records must too.
-            if (!edit.order.empty() || !edit.appended.empty() || !edit.removed.empty())
-                throw OperationError("a step may not move, add or remove records");
-            // A record whose name or ID changes moves in the index, in place of a new index.
-            std::vector<size_t> renamed;
-            for (const CellChange& c : edit.cells) {
-                file.touched[c.row] = 1;
-                if (file.rowsOfName && (c.col == kNameColumn || c.col == kIdColumn))
-                    renamed.push_back(c.row);
-            }
-            std::sort(renamed.begin(), renamed.end());
-            renamed.erase(std::unique(renamed.begin(), renamed.end()), renamed.end());
-            for (const size_t r : renamed)
-                file.rowsOfName->remove(file.table, r);
-            applyEdit(file.table, edit);
-            for (const size_t r : renamed)
-                file.rowsOfName->add(file.table, r);
+            file.pending = planStep(step, file.table, format, divider, report, onConflict,
+                                    file.layout ? &file.alive : nullptr, file.kept,
+                                    step.where.empty() ? nullptr : &file.names());
+            // A run owns its table: nothing is saved by waiting.
+            file.settle();
         });
         run.steps.push_back(std::move(report));
     }
@@ -635,72 +559,6 @@ RecipeRun runRecipe(const Recipe& recipe, const std::string& folder, char divide
         o.layout.reset();
     }
     return run;
-}
-
-RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
-                      ConflictChoice onConflict) {
-    RecipePlan out;
-    // A step plans on the document's own table while no earlier step changed that file. Later
-    // steps must meet the table as the earlier ones left it: from the second step that needs
-    // them, the file's table is copied once and the earlier edits carried out on the copy.
-    struct Planned {
-        std::optional<Table> copy;
-        TableEdit pending; // planned, not yet carried out on the copy
-    };
-    std::map<std::string, Planned> files;
-    for (const RecipeStep& step : recipe.steps) {
-        RecipePlanStep planned;
-        planned.file = step.file;
-        planned.report.title = step.title();
-        const RecordDocument* document = documentOf(step.file);
-        if (!document) {
-            planned.skipped = true;
-            out.steps.push_back(std::move(planned));
-            continue;
-        }
-        const std::string fileName =
-            document->path().empty() ? step.file : fs::path(document->path()).filename().string();
-        planned.report.file = fileName;
-        out.revisions.emplace(step.file, document->revision());
-        Planned& file = files[step.file];
-        if (!file.pending.empty()) {
-            if (!file.copy)
-                file.copy = document->table();
-            applyEdit(*file.copy, file.pending);
-            file.pending = {};
-        }
-        const Table& table = file.copy ? *file.copy : document->table();
-        TableEdit edit = namedAfter(step, fileName, [&] {
-            return planRecipeStep(step, table, document->format(), divider, planned.report,
-                                  onConflict);
-        });
-        // A set's conflict is the operator's question: a caller that has not asked it is
-        // refused rather than leave the cell silently.
-        if (onConflict == ConflictChoice::Fail && !planned.report.conflicts.empty())
-            throw OperationError(step.title() + ": " +
-                                 planned.report.conflicts.front().line(fileName));
-        // The whole edit carries cells only: rows moved or added by one step would shift the
-        // cells of the next.
-        if (!edit.order.empty() || !edit.appended.empty())
-            throw OperationError(step.title() + ": a step may not move or add records");
-        planned.cells = edit.cells;
-        TableEdit& whole = out.edits[step.file];
-        whole.label = "Apply recipe";
-        whole.writes = CellWrites::WholeCells; // each step was judged as its operation writes
-        whole.cells.insert(whole.cells.end(), edit.cells.begin(), edit.cells.end());
-        file.pending = std::move(edit);
-        out.steps.push_back(std::move(planned));
-    }
-    return out;
-}
-
-bool planIsCurrent(const RecipePlan& plan, const DocumentOf& documentOf) {
-    for (const auto& [kind, revision] : plan.revisions) {
-        const RecordDocument* document = documentOf(kind);
-        if (!document || document->revision() != revision)
-            return false;
-    }
-    return true;
 }
 
 std::string recipeTarget(const RecipeFile& file, const std::string& outFolder) {

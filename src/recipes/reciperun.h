@@ -85,14 +85,30 @@ TableEdit planRecipeStep(const RecipeStep& step, const Table& table, RecordForma
                          char divider, RecipeStepReport& report,
                          ConflictChoice onConflict = ConflictChoice::Fail);
 
+// A record a planned step adds or removes, for the preview and the log.
+struct RecipeRecordChange {
+    bool added = false;
+    std::string record; // "[orc_grunt] (id 20001)"
+    // Removed: its row in the table planned on; added: its row once the plan is applied. 0 for a
+    // record the recipe itself adds and removes again.
+    size_t row = 0;
+};
+
 // A recipe planned on tables already open (the editor's): what each step would change, and per
-// file the one edit that makes every step's changes, so applying a recipe is one undo step per
-// table and cancelling it leaves nothing to undo.
+// file the one edit that makes every step's changes (cells, records added and removed), so
+// applying a recipe is one undo step per table and cancelling it leaves nothing to undo.
 struct RecipePlanStep {
     RecipeStepReport report;
-    std::string file;              // the step's file kind
-    bool skipped = false;          // its file is not open
-    std::vector<CellChange> cells; // what the step changes, in the table as the step meets it
+    std::string file;       // the step's file kind
+    bool skipped = false;   // its file is not open, or the step is one an open table cannot hold
+    bool linesKept = false; // skipped: it replaces lines that are no records
+    // What the step changes in records the table planned on holds, by their rows there (cells of
+    // a record an earlier step added show with that record).
+    std::vector<CellChange> cells;
+    std::vector<RecipeRecordChange> records;
+
+    // "step 2: npcdata is not loaded, skipped"; "" for a step that is not skipped.
+    std::string skippedLine() const;
 };
 struct RecipePlan {
     std::vector<RecipePlanStep> steps;
@@ -104,9 +120,12 @@ struct RecipePlan {
 using DocumentOf = std::function<const RecordDocument*(const std::string&)>;
 // `documentOf` gives the open document of a file kind, or null where that file is not open (its
 // steps are skipped). Each step plans on the document's own table; a step after one that changed
-// its file plans on a copy that holds the earlier steps' changes. Nothing is applied; a failing
-// step throws OperationError naming the step. A conflict is resolved as `onConflict` says and
-// stays in its step's report; under Fail it throws, naming the first.
+// its file plans on a copy that holds the earlier steps' changes. The steps meet the records as
+// runRecipe's do, so the plan applied and saved gives the file apply writes for a file a save
+// wrote. A step replacing lines that are no records is skipped: a document does not hold them.
+// Nothing is applied; a failing step throws OperationError naming the step. A conflict is
+// resolved as `onConflict` says and stays in its step's report; under Fail it throws, naming the
+// first.
 RecipePlan planRecipe(const Recipe& recipe, const DocumentOf& documentOf, char divider,
                       ConflictChoice onConflict = ConflictChoice::Fail);
 // Whether every document the plan was made on still holds the table it was planned on (none was

@@ -335,6 +335,27 @@ LineLayout::LineLayout(const RecordSource& source, size_t rows) : nodeOfRow_(row
     head_ = lines_.empty() ? kNone : 0;
 }
 
+LineLayout::LineLayout(size_t rows) : nodeOfRow_(rows, kNone) {
+    const size_t records = rows > 0 ? rows - 1 : 0;
+    lines_.reserve(records);
+    for (size_t i = 0; i < records; ++i) {
+        Line line;
+        line.row = i + 1;
+        line.next = i + 1 < records ? i + 1 : kNone;
+        nodeOfRow_[i + 1] = i;
+        lines_.push_back(std::move(line));
+    }
+    head_ = lines_.empty() ? kNone : 0;
+}
+
+std::vector<size_t> LineLayout::rowsInOrder(const std::vector<char>& alive) const {
+    std::vector<size_t> rows;
+    for (size_t n = head_; n != kNone; n = lines_[n].next)
+        if (lines_[n].row != 0 && alive[lines_[n].row])
+            rows.push_back(lines_[n].row);
+    return rows;
+}
+
 std::pair<size_t, size_t> LineLayout::firstRecord(const std::vector<char>& alive) const {
     size_t before = kNone;
     for (size_t n = head_; n != kNone; before = n, n = lines_[n].next)
@@ -490,6 +511,31 @@ Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns)
         throw OperationError("not one record line of the file: " + std::string(line));
     Table::Row row = loaded.table.row(1);
     row.resize(columns);
+    return row;
+}
+
+Table::Row alignedRecordRow(RecordFormat format, std::string_view line, const Table& table) {
+    LoadedRecords loaded = RecordDocument::load(format, RecordDocument::textOf(line));
+    if (loaded.table.recordCount() != 1)
+        throw OperationError("not one record line of the file: " + std::string(line));
+    const Table& own = loaded.table;
+    // Skill records carry tokens, not named fields: their columns have no keys to compare.
+    const size_t columns = std::max(own.colCount(), table.colCount());
+    for (size_t c = 4; format != RecordFormat::Skill && c < columns; ++c) {
+        const std::string_view field = own.text(0, c);
+        const std::string_view column = table.text(0, c);
+        if (field == column)
+            continue;
+        const std::string where = "field " + std::to_string(c - 3);
+        throw ExpectedProblem(
+            "the added record's " + where +
+            (field.empty() ? " is missing" : " is " + std::string(field)) + " where the table's " +
+            (column.empty() ? "columns end" : "column is " + std::string(column)) +
+            "; a table holds a record only as its columns lie, so it cannot be added here "
+            "as written (aethrian-cli apply writes it as it is)");
+    }
+    Table::Row row = own.row(1);
+    row.resize(table.colCount());
     return row;
 }
 

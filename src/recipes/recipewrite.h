@@ -72,6 +72,9 @@ class LineLayout {
 
     // The source's lines as they stand; `rows` is the table's row count.
     LineLayout(const RecordSource& source, size_t rows);
+    // The records of a table held without the file's other lines (an open document's): one line
+    // per record, in the table's order. Only the records' order is asked of such a layout.
+    explicit LineLayout(size_t rows);
 
     // Places the record of grid row `row` (a new one, its line `text`) after the record of grid
     // row `after`, or before the first record `alive` keeps when `after` is 0.
@@ -84,6 +87,8 @@ class LineLayout {
                        const std::vector<char>& alive);
     // The text of the record line of grid row `row` as the file had it (or the added text).
     std::string recordText(size_t row, const RecordSource& source) const;
+    // The grid rows of the records `alive` keeps, in the order the file has them now.
+    std::vector<size_t> rowsInOrder(const std::vector<char>& alive) const;
 
     // The file: every kept line in order, records of `touched` rows with the table's values (as
     // rewriteRecords writes them), removed records left out. New lines take the file's line end
@@ -106,5 +111,9 @@ class LineLayout {
 // The cells of one record line of a file of `format`, in a row of `columns` cells as a load of
 // the file would fill it. Not one record: OperationError.
 Table::Row recordRow(RecordFormat format, std::string_view line, size_t columns);
+// The same for a table that is the file (an open document's, which a save writes whole): a field
+// whose key is not the table's column at its place would be saved in another column, one past the
+// last column lost and a missing one written empty, so such a line is refused (ExpectedProblem).
+Table::Row alignedRecordRow(RecordFormat format, std::string_view line, const Table& table);
 
 } // namespace aethrian

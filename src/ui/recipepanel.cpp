@@ -4,6 +4,7 @@
 #include "recipes/capture.h"
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
+#include "records/table/recordplace.h"
 #include "records/text/textfile.h"
 #include "ui/dialogs/capturedialog.h"
 #include "ui/dialogs/recipepreview.h"
@@ -36,6 +37,8 @@ namespace aethrian::ui {
 namespace {
 
 constexpr const char* kRecipeFilter = "*.toml|*.toml|*.*|*.*";
+// The log names at most this many records a step adds or removes; the step's line counts them all.
+constexpr size_t kRecordsLogged = 500;
 enum Column { Number, Note, File, Where, Operation, Changed, ColumnCount };
 
 QString joinedWhere(const std::vector<std::string>& where) {
@@ -278,6 +281,22 @@ void RecipePanel::applyRecipe() {
                                     .arg(missing.join(QLatin1Char('\n')))))
                 return;
         }
+        // A loaded table holds the records only, and a save writes no other line: such a step
+        // has nothing here to change.
+        QStringList lines;
+        for (const RecipeStep& s : recipe.steps)
+            if (std::holds_alternative<SetLinesStep>(s.operation) && loaded(s.file))
+                lines << QString::fromStdString(s.title() + " (" + s.file + ")");
+        if (!lines.isEmpty() &&
+            !askYesNo(this, QStringLiteral("These steps replace lines that are no records "
+                                           "(comments, blank lines), which a loaded table does "
+                                           "not keep:\n%1\nSkip them and apply the others? "
+                                           "aethrian-cli apply writes them.")
+                                .arg(lines.join(QLatin1Char('\n'))))) {
+            status_->setText(QStringLiteral("Not applied: ") + lines.join(QStringLiteral(", ")) +
+                             QStringLiteral(" would be skipped"));
+            return;
+        }
         plan(recipe, std::nullopt);
     });
 }
@@ -380,17 +399,33 @@ void RecipePanel::reportApplied(const Recipe& recipe, const RecipePlan& plan) {
         std::set<size_t> rows;
         for (const CellChange& c : step.cells)
             rows.insert(c.row);
-        counts.push_back(step.skipped ? std::nullopt : std::optional<size_t>(rows.size()));
+        counts.push_back(step.skipped ? std::nullopt
+                                      : std::optional<size_t>(rows.size() + step.records.size()));
         const QString line =
             QStringLiteral("Recipe ") +
-            QString::fromStdString(step.skipped ? step.report.title + ": " + step.file +
-                                                      " is not loaded, skipped"
-                                                : step.report.line());
+            QString::fromStdString(step.skipped ? step.skippedLine() : step.report.line());
         lines << line;
         const auto model = models.find(step.file);
+        // Each record added or removed by name in the log (the panel's status keeps to the step
+        // lines: a captured recipe can remove thousands); an added one leads to where it stands.
+        QStringList logged{line};
+        std::vector<RecordPlace> places{RecordPlace{}};
+        for (size_t i = 0; i < step.records.size() && i < kRecordsLogged; ++i) {
+            const RecipeRecordChange& r = step.records[i];
+            logged << QStringLiteral("Recipe ") + QString::fromStdString(step.report.title) +
+                          QStringLiteral(": ") + recordLine(r);
+            places.push_back(r.added && r.row != 0 && model != models.end()
+                                 ? recordPlace(model->second->document().table(), r.row)
+                                 : RecordPlace{});
+        }
+        if (step.records.size() > kRecordsLogged)
+            logged << QStringLiteral("Recipe %1: ... and %2 more records")
+                          .arg(QString::fromStdString(step.report.title),
+                               QString::fromStdString(
+                                   withThousands(step.records.size() - kRecordsLogged)));
         for (const TableTarget& t : targets)
             if (t.log && model != models.end() && t.model == model->second)
-                t.log->append(line);
+                t.log->appendLines(logged, places);
     }
     window_->workspace().recorder.setAppliedCounts(recipe, counts);
     // The pet page has no log: the panel says every step too.

@@ -3,6 +3,8 @@
 #include "recipes/recipeprint.h"
 #include "recipes/reciperun.h"
 #include "recipes/recipewrite.h"
+#include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
 #include "records/text/textdecode.h"
 #include "records/text/textfile.h"
 
@@ -220,6 +222,77 @@ TEST_F(Capture, RandomTuningsCaptureAndReapplyByteForByte) {
                 << captured.text;
         // What is written reads back as the steps that were proved.
         ASSERT_EQ(printRecipe(parseRecipe(captured.text, "captured.toml")), captured.text);
+    }
+}
+
+// A recipe is applied two ways: on the files (the command line's apply) and planned on an open
+// table as one edit (the editor's Apply). On a file as a save writes it, the edit applied and saved
+// gives apply's bytes, whatever records the steps add, remove or replace and whatever later steps
+// do to them; one undo gives the table back, one redo the tuned table again.
+TEST_F(Capture, PlannedOnAnOpenTableItWritesWhatApplyWrites) {
+    Draw draw(45);
+    for (int round = 0; round < 80; ++round) {
+        const size_t count = 20 + draw.below(120);
+        fs::remove_all(dir / "ref");
+        writeFile(dir / "ref" / "npcdata.txt", referenceNpcData(draw, count));
+        RecordDocument document(RecordFormat::Npc);
+        document.open(at("ref/npcdata.txt"));
+        const std::string reference = document.encode('.');
+        writeFile(dir / "ref" / "npcdata.txt", reference);
+        document.open(at("ref/npcdata.txt"));
+        const Table& table = document.table();
+        // What a save writes of a record line, for records the steps add.
+        const auto saved = [&](const std::string& line) {
+            Table one = table;
+            one.appendRow(recordRow(RecordFormat::Npc, line, one.colCount()));
+            return WriteRecordLine(one, one.rowCount() - 1, marksOf(RecordFormat::Npc), '.');
+        };
+        Recipe tuning = randomTuning(draw, count);
+        // The lines that are no records: a table does not hold them.
+        std::erase_if(tuning.steps, [](const RecipeStep& s) {
+            return std::holds_alternative<SetLinesStep>(s.operation);
+        });
+        // Many records at once, and a record that is already there (the same, or tuned).
+        // Now and then every record (the levels start at 1).
+        const std::string level =
+            "level > " + std::to_string(draw.below(4) == 0 ? 0 : draw.below(90));
+        if (draw.below(2))
+            tuning.steps.push_back(step({level}, RemoveRecordStep{}));
+        const size_t there = 1 + draw.below(table.recordCount());
+        std::string text = WriteRecordLine(table, there, marksOf(RecordFormat::Npc), '.');
+        if (draw.below(2))
+            text = std::regex_replace(text, std::regex("level=[0-9]+"), "level=99");
+        tuning.steps.insert(tuning.steps.begin() + static_cast<long>(draw.below(2)),
+                            step({}, AddRecordStep{text, {}}));
+        tuning.steps.push_back(step({level}, change("level", ChangeOption::Add, "1")));
+        for (size_t i = 0; i < tuning.steps.size(); ++i) {
+            tuning.steps[i].number = i + 1;
+            if (auto* add = std::get_if<AddRecordStep>(&tuning.steps[i].operation))
+                add->text = saved(add->text);
+        }
+        const RecipeRun run = runRecipe(tuning, at("ref"), '.', ConflictChoice::KeepTuned);
+        const std::string expected = run.files.at(0).changed ? run.files[0].bytes : reference;
+        // Planned with lines of its own, which a table does not hold: that step is skipped.
+        Recipe planned = tuning;
+        const size_t lines = draw.below(planned.steps.size() + 1);
+        planned.steps.insert(planned.steps.begin() + static_cast<long>(lines),
+                             step({}, SetLinesStep{{}, {}, {"// planned"}}));
+        RecipePlan plan = planRecipe(
+            planned,
+            [&](const std::string& kind) { return kind == "npcdata" ? &document : nullptr; }, '.',
+            ConflictChoice::KeepTuned);
+        ASSERT_TRUE(plan.steps.at(lines).skipped && plan.steps[lines].linesKept);
+        for (auto& entry : plan.edits)
+            document.apply(std::move(entry.second));
+        ASSERT_EQ(document.encode('.'), expected) << "round " << round << "\n"
+                                                  << printRecipe(tuning);
+        if (!document.canUndo())
+            continue;
+        document.undo();
+        EXPECT_FALSE(document.canUndo()) << "round " << round;
+        ASSERT_EQ(document.encode('.'), reference) << "round " << round;
+        document.redo();
+        ASSERT_EQ(document.encode('.'), expected) << "round " << round;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
 #include "records/document/recorddocument.h"
+#include "records/document/recordline.h"
 #include "records/foldertree.h"
 #include "records/text/filebatch.h"
 #include "records/text/textfile.h"
@@ -332,27 +333,60 @@ round = { column = 4 }
     EXPECT_FALSE(npc.modified());
 }
 
-TEST_F(RecipeFolder, AFailingPlannedStepNamesItself) {
-    const Recipe recipe = parseRecipe(R"(recipe = 1
+// A planned step that fails names itself, after steps that changed cells or records, and leaves
+// the table as it was: an add-record whose place is two records, or whose fields would land in
+// other columns of the table (its save would write another record than the line).
+TEST_F(RecipeFolder, AFailingPlannedStepNamesItselfAndChangesNothing) {
+    const std::string head = R"(recipe = 1
 [[step]]
 file = "npcdata"
 fill = { column = "acquire_exp_rate", text = "1" }
 [[step]]
+file = "npcdata"
+where = ["level > 20"]
+remove-record = {}
+[[step]]
+file = "npcdata"
+add-record = { text = "ADDED" }
+[[step]]
 note = "bad"
 file = "npcdata"
-round = { column = "no_such_column" }
-)",
-                                      "r.toml");
+)";
     RecordDocument npc(RecordFormat::Npc);
     npc.open((dir / "in" / "npcdata.txt").string());
-    try {
-        planRecipe(
-            recipe, [&](const std::string&) { return &npc; }, ',');
-        FAIL() << "the second step should fail";
-    } catch (const OperationError& e) {
-        EXPECT_EQ(std::string(e.what()).substr(0, 30), "step 2 (bad): npcdata.txt: No ");
+    const std::string before = dumpTable(npc.table());
+    // A record that lines up with the table: orc_grunt's line under another name and ID.
+    std::string added = WriteRecordLine(npc.table(), 1, marksOf(RecordFormat::Npc), ',');
+    added.replace(added.find("20001\t[orc_grunt]"), 17, "7\t[new]");
+    added = std::regex_replace(added, std::regex("\t"), "\\t");
+    const std::string steps = std::regex_replace(head, std::regex("ADDED"), added);
+    const std::pair<std::string, std::string> all[] = {
+        {"round = { column = \"no_such_column\" }", "No "},
+        {"add-record = { text = \"npc_begin\\twarrior\\t8\\t[x]\\tlevel=1\\tnpc_end\", "
+         "after = [\"level > 1\"] }",
+         "after names "},
+        {"add-record = { text = "
+         "\"npc_begin\\twarrior\\t8\\t[x]\\tlevel=1\\tacquire_sp=1\\tnpc_end\" "
+         "}",
+         "the added record's field 2 is acquire_sp where the table's column is acquire_exp_rate"},
+        {"add-record = { text = \"" +
+             std::regex_replace(added, std::regex("2.2263\\}\\}"), "2.2263}") + "\" }",
+         "The drop list would no longer read as one"},
+    };
+    for (const auto& c : all) {
+        SCOPED_TRACE(c.first);
+        const Recipe recipe = parseRecipe(steps + c.first + "\n", "r.toml");
+        try {
+            planRecipe(
+                recipe, [&](const std::string&) { return &npc; }, ',');
+            FAIL() << "the fourth step should fail";
+        } catch (const OperationError& e) {
+            const std::string message = "step 4 (bad): npcdata.txt: " + c.second;
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << e.what();
+        }
+        EXPECT_FALSE(npc.modified());
+        EXPECT_EQ(dumpTable(npc.table()), before);
     }
-    EXPECT_FALSE(npc.modified());
 }
 
 // Planned on the open tables, a recipe whose steps meet what the earlier ones changed (the same

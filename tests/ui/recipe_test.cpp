@@ -2,6 +2,7 @@
 
 #include "recipes/recipe.h"
 #include "recipes/reciperun.h"
+#include "records/document/recordline.h"
 #include "records/text/textfile.h"
 #include "ui/memory.h"
 #include "ui/models/tablemodel.h"
@@ -20,10 +21,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <regex>
 
 using namespace aethrian;
 using namespace aethrian::ui;
@@ -450,9 +455,9 @@ TEST_F(CaptureTest, TheCapturedStepsFillThePanelAskingFirstAndApplyGivesTheTuned
     EXPECT_EQ(npcDump(), dumpTable(tunedNpc.table()));
 }
 
-// A capture that fails or is halted leaves the list as it was; a failure is its message, a halt
-// only says so in the dialog.
-TEST_F(CaptureTest, AFailedOrHaltedCaptureLeavesTheListAsItWas) {
+// A capture that fails, is halted or finds nothing different leaves the list as it was; a failure
+// and two folders alike are a message, a halt only says so in the dialog.
+TEST_F(CaptureTest, AFailedHaltedOrEmptyCaptureLeavesTheListAsItWas) {
     std::filesystem::copy_file(examplePath("itemdata.txt"), dir / "tuned" / "itemdata.txt");
     struct Case {
         const char* tuned;
@@ -460,8 +465,10 @@ TEST_F(CaptureTest, AFailedOrHaltedCaptureLeavesTheListAsItWas) {
         const char* message; // "" when none
         const char* progress;
     };
-    for (const Case& c : {Case{"tuned", false, "Only ", "Nothing was captured"},
-                          Case{"ref", true, "", "Halted: nothing was captured"}}) {
+    for (const Case& c :
+         {Case{"tuned", false, "Only ", "Nothing was captured"},
+          Case{"ref", true, "", "Halted: nothing was captured"},
+          Case{"ref", false, "Nothing differs between", "Nothing differs: nothing was captured"}}) {
         SCOPED_TRACE(c.tuned);
         messages.clear();
         openCapture("ref", c.tuned);
@@ -482,6 +489,100 @@ TEST_F(CaptureTest, AFailedOrHaltedCaptureLeavesTheListAsItWas) {
         EXPECT_TRUE(questions.isEmpty());
         EXPECT_TRUE(run()->isEnabled());
     }
+}
+
+// A captured recipe that removes a record and adds one applies in the window as one edit: the
+// preview and the log name both records, the table is the tuned one, one undo gives the loaded
+// table back, and a save writes the file the command line's apply writes.
+TEST_F(CaptureTest, RecordsAddedAndRemovedApplyAsOneUndoStepAndSaveAsApplyWrites) {
+    const char divider = window->workspace().divider;
+    const RecordMarks& marks = marksOf(RecordFormat::Npc);
+    // The reference as a save writes it, so only the tuning tells a save from apply's bytes.
+    RecordDocument reference(RecordFormat::Npc);
+    reference.open(path("ref/npcdata.txt"));
+    writeFileAtomic(path("ref/npcdata.txt"), reference.encode(divider));
+    reference.open(path("ref/npcdata.txt"));
+    const std::string bat = WriteRecordLine(reference.table(), 5, marks, divider);
+    const std::string frost =
+        std::regex_replace(std::regex_replace(bat, std::regex("\\[cave_bat\\]"), "[frost_bat]"),
+                           std::regex("\t20005\t"), "\t20007\t");
+    Recipe tuning =
+        parseRecipe("recipe = 1\n[[step]]\nfile = \"npcdata\"\nwhere = [\"id = 20002\"]\n"
+                    "remove-record = {}\n",
+                    "t.toml");
+    RecipeStep add;
+    add.number = 2;
+    add.file = "npcdata";
+    add.operation = AddRecordStep{frost, {"id = 20005"}};
+    tuning.steps.push_back(add);
+    // What apply writes of the records; the tuned file has a comment line too, which a table
+    // does not hold: its step is skipped after asking.
+    const std::string applied = runRecipe(tuning, path("ref"), divider).files.at(0).bytes;
+    RecipeStep kept;
+    kept.number = 3;
+    kept.file = "npcdata";
+    kept.operation = SetLinesStep{{"id = 20001"}, {}, {"// tuned"}};
+    tuning.steps.push_back(kept);
+    writeFileAtomic(path("tuned/npcdata.txt"),
+                    runRecipe(tuning, path("ref"), divider).files.at(0).bytes);
+    tunedNpc.open(path("tuned/npcdata.txt"));
+
+    load("Edit32", "Loadbtn", "ref/npcdata.txt");
+    const std::string before = npcDump();
+    openCapture("ref", "tuned");
+    clickAndWait(run());
+    for (const bool skip : {false, true}) {
+        questions.clear();
+        answer = skip;
+        click("RecipeApply");
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains("replace lines that are no records"))
+            << questions[0].toStdString();
+        EXPECT_EQ(preview() != nullptr, skip);
+    }
+    ASSERT_NE(preview(), nullptr);
+    QStringList shown;
+    auto* list = preview()->findChild<QTreeWidget*>(QStringLiteral("RecipePreviewList"));
+    for (QTreeWidgetItemIterator it(list); *it; ++it)
+        shown << (*it)->text(0);
+    const std::string removed =
+        "removed [" + reference.table().cell(2, kNameColumn) + "] (id 20002)";
+    for (const std::string& named :
+         {removed, std::string("added [frost_bat] (id 20007)"),
+          std::string("step 3 (lines after [orc_grunt]): replaces lines that are no records, "
+                      "which the loaded npcdata.txt does not keep; skipped (aethrian-cli apply "
+                      "writes them)")})
+        EXPECT_TRUE(shown.contains(QString::fromStdString(named)))
+            << named << "\n"
+            << shown.join('\n').toStdString();
+    auto* log = find<LogList>(QStringLiteral("ListBox1"));
+    const int logged = log->count();
+    clickAndWait(preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RecordDocument& npc = window->workspace().npc;
+    EXPECT_EQ(npcDump(), dumpTable(tunedNpc.table()));
+    EXPECT_EQ(view->model()->rowCount(), static_cast<int>(tunedNpc.table().recordCount()));
+    const QStringList lines = log->lines().mid(logged);
+    const auto lineOf = [&](const std::string& step, const std::string& record) {
+        const QRegularExpression line(QString::fromStdString(
+            "^Recipe step " + step + " \\(.*\\): " +
+            QRegularExpression::escape(QString::fromStdString(record)).toStdString() + "$"));
+        return static_cast<int>(lines.indexOf(line));
+    };
+    EXPECT_GE(lineOf("1", removed), 0) << lines.join('\n').toStdString();
+    // The added record's line leads to it.
+    const int at = lineOf("2", "added [frost_bat] (id 20007)") + logged;
+    ASSERT_GE(at, logged) << lines.join('\n').toStdString();
+    log->setCurrentRow(at);
+    EXPECT_TRUE(log->goToRecord());
+    EXPECT_EQ(npc.table().cell(static_cast<size_t>(view->currentIndex().row()) + 1, kNameColumn),
+              "frost_bat");
+    EXPECT_EQ(npc.encode(divider), applied);
+    EXPECT_TRUE(npc.undo());
+    EXPECT_EQ(npcDump(), before);
+    EXPECT_FALSE(npc.canUndo());
+    EXPECT_TRUE(npc.redo());
+    EXPECT_EQ(npc.encode(divider), applied);
 }
 
 // A set whose cell the loaded table changed since the tuning: the log names the record, the

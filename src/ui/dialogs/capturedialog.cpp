@@ -93,6 +93,16 @@ void CaptureDialog::capture() {
                                      &progress);
             },
             [this, reference, tuned](CapturedRecipe result) {
+                // No steps is no recipe: the list keeps what it holds, and the dialog stays for
+                // the folders the operator meant.
+                if (result.recipe.steps.empty()) {
+                    progress_->setText(QStringLiteral("Nothing differs: nothing was captured"));
+                    showMessage(this, QStringLiteral("Nothing differs between the record files "
+                                                     "of %1 and %2: there is no tuning to "
+                                                     "capture.")
+                                          .arg(tuned, reference));
+                    return;
+                }
                 progress_->setText(QStringLiteral("Captured %1 steps")
                                        .arg(static_cast<qulonglong>(result.recipe.steps.size())));
                 if (captured)

@@ -29,6 +29,11 @@ QString cellLine(const Table& table, const CellChange& c) {
 
 } // namespace
 
+QString recordLine(const RecipeRecordChange& change) {
+    return (change.added ? QStringLiteral("added ") : QStringLiteral("removed ")) +
+           QString::fromStdString(change.record);
+}
+
 RecipePreview::RecipePreview(RecipePlan plan, std::map<std::string, TableModel*> models,
                              ShowCell showCell, QWidget* parent)
     : QDialog(parent), plan_(std::move(plan)), showCell_(std::move(showCell)) {
@@ -73,8 +78,7 @@ void RecipePreview::fillList() {
     for (const RecipePlanStep& step : plan_.steps) {
         auto* item = new QTreeWidgetItem(list_);
         if (step.skipped) {
-            item->setText(0, QString::fromStdString(step.report.title + ": " + step.file +
-                                                    " is not loaded, skipped"));
+            item->setText(0, QString::fromStdString(step.skippedLine()));
             item->setForeground(0, QBrush(QColor(128, 128, 128)));
             continue;
         }
@@ -90,6 +94,20 @@ void RecipePreview::fillList() {
             new QTreeWidgetItem(item, {QStringLiteral("... and %1 more cells")
                                            .arg(QString::fromStdString(
                                                withThousands(step.cells.size() - kCellsListed)))});
+        // Cells of records the recipe adds show with those records, once applied.
+        if (step.report.counted.empty() && step.report.cells > step.cells.size())
+            new QTreeWidgetItem(item, {QStringLiteral("and %1 cells of records the recipe adds")
+                                           .arg(QString::fromStdString(withThousands(
+                                               step.report.cells - step.cells.size())))});
+        for (const RecipeRecordChange& r : step.records)
+            if (!r.added && r.row != 0)
+                changes_.push_back({step.file, r.row, kNameColumn});
+        for (size_t i = 0; i < step.records.size() && i < kCellsListed; ++i)
+            new QTreeWidgetItem(item, {recordLine(step.records[i])});
+        if (step.records.size() > kCellsListed)
+            new QTreeWidgetItem(item, {QStringLiteral("... and %1 more records")
+                                           .arg(QString::fromStdString(withThousands(
+                                               step.records.size() - kCellsListed)))});
     }
 }
 
@@ -102,9 +120,20 @@ void RecipePreview::nextChange() {
 }
 
 void RecipePreview::showCells(bool on) {
-    for (const auto& [kind, edit] : plan_.edits)
+    // The steps' cells, not the edits': an edit that adds or removes records puts its cells
+    // where the records stand once it ran.
+    std::map<std::string, std::vector<CellChange>> cells;
+    for (const auto& entry : plan_.edits)
+        cells[entry.first];
+    if (on)
+        for (const RecipePlanStep& step : plan_.steps)
+            if (!step.skipped) {
+                std::vector<CellChange>& of = cells[step.file];
+                of.insert(of.end(), step.cells.begin(), step.cells.end());
+            }
+    for (const auto& [kind, of] : cells)
         if (TableModel* model = models_.at(kind))
-            model->showPlannedCells(on ? edit.cells : std::vector<CellChange>{});
+            model->showPlannedCells(of);
 }
 
 void RecipePreview::applyPlan() {

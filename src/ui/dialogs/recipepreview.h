@@ -17,6 +17,10 @@ namespace aethrian::ui {
 
 class TableModel;
 
+// "added [frost_bat] (id 20007)", "removed [blue_wolf] (id 20006)": how the preview and the log
+// name a record a recipe adds or removes.
+QString recordLine(const RecipeRecordChange& change);
+
 // What an opened recipe would change, before anything does: each step with the records and cells
 // it changes (a step that matched no record in the warning colour, a skipped one named), and the
 // changed cells highlighted in their tables. Apply makes every file's changes one undo step;
