@@ -265,6 +265,30 @@ TEST_F(RecipeTest, AChangeThatOnlyRemovesRowsAlsoMakesThePreviewStale) {
     EXPECT_EQ(npcDump(), before);
 }
 
+// A recipe over two tables, one of them held by a job (a save), changes neither; once the job is
+// done the same preview applies to both.
+TEST_F(RecipeTest, ATableHeldByAJobRefusesTheWholeApply) {
+    load("Edit35", "Load2BTN", "itemdata.txt");
+    RecordDocument& npc = window->workspace().npc;
+    RecordDocument& item = window->workspace().item;
+    const std::string npcBefore = npcDump(), itemBefore = dumpTable(item.table());
+    openRecipe("recipe = 1\n[[step]]\nfile = \"itemdata\"\nfill = { column = 5, text = \"7\" }\n"
+               "[[step]]\nfile = \"npcdata\"\nfill = { column = 5, text = \"7\" }\n");
+    click("RecipeApply");
+    ASSERT_NE(preview(), nullptr);
+    npc.hold();
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("The table is being saved")) << messages[0].toStdString();
+    EXPECT_EQ(npcDump(), npcBefore);
+    EXPECT_EQ(dumpTable(item.table()), itemBefore);
+    npc.release();
+    ASSERT_NE(preview(), nullptr);
+    preview()->findChild<QPushButton*>(QStringLiteral("RecipePreviewApply"))->click();
+    EXPECT_NE(npcDump(), npcBefore);
+    EXPECT_NE(dumpTable(item.table()), itemBefore);
+}
+
 TEST_F(RecipeTest, AFailingStepNamesItsNumberAndNoteAndChangesNothing) {
     const std::string before = npcDump();
     openRecipe("recipe = 1\n"

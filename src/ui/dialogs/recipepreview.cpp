@@ -151,13 +151,23 @@ void RecipePreview::applyPlan() {
         reject();
         return;
     }
-    runGuarded(this, [this] {
+    bool done = false;
+    runGuarded(this, [this, &done] {
+        // A recipe over several tables is applied whole or not at all: a table a job holds (a
+        // save) refuses before any other table has taken its edit.
+        for (const auto& entry : plan_.edits)
+            models_.at(entry.first)->document().refuseWhileHeld();
         for (auto& [kind, edit] : plan_.edits)
             models_.at(kind)->document().apply(std::move(edit));
         plan_.edits.clear();
+        done = true;
         if (applied)
             applied(plan_);
     });
+    if (!done) { // the preview stays, to be applied once the job is done
+        showCells(true);
+        return;
+    }
     accept();
 }
 
