@@ -152,9 +152,11 @@ int recipeShot(aethrian::ui::MainWindow& window, const char* panelOut, const cha
     return preview->grab().save(QString::fromLocal8Bit(previewOut)) ? 0 : 1;
 }
 
-// The recipe captured from two folders, in the dock under the reference table it applies to.
+// The recipe captured from two folders, in the dock under the reference table it applies to;
+// with `previewOut`, also its Apply's preview on the reference table (the lines outside records
+// skipped, as the window's tables hold only records).
 int captureShot(aethrian::ui::MainWindow& window, const char* out, const char* reference,
-                const char* tuned) {
+                const char* tuned, const char* previewOut = nullptr) {
     using namespace aethrian::ui;
     window.resize(1100, 900);
     window.npcEditor()->pathBox()->setText(QString::fromLocal8Bit(reference) +
@@ -178,7 +180,18 @@ int captureShot(aethrian::ui::MainWindow& window, const char* out, const char* r
     if (auto* dock = window.findChild<QDockWidget*>(QStringLiteral("RecipeDock")))
         window.resizeDocks({dock}, {330}, Qt::Vertical);
     QApplication::processEvents();
-    return window.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
+    if (!window.grab().save(QString::fromLocal8Bit(out)))
+        return 1;
+    if (!previewOut)
+        return 0;
+    seams().question = [](const QString&) { return true; };
+    window.findChild<QPushButton*>(QStringLiteral("RecipeApply"))->click();
+    settle();
+    auto* preview = window.findChild<QDialog*>(QStringLiteral("RecipePreview"));
+    if (!preview)
+        return 1;
+    QApplication::processEvents();
+    return preview->grab().save(QString::fromLocal8Bit(previewOut)) ? 0 : 1;
 }
 
 // The Changes dialog opened on a column of the filtered NPC table, drawn where it opens over the
@@ -331,12 +344,12 @@ int main(int argc, char** argv) {
         window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
         return recipeShot(window, argv[2], argv[3], argv[4]);
     }
-    if (argc == 5 && std::string(argv[1]) == "--capture") {
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--capture") {
         QApplication app(argc, argv);
         aethrian::ui::MainWindow window;
         window.show();
         window.findChild<QTabWidget*>(QStringLiteral("JvPageControl1"))->setCurrentIndex(0);
-        return captureShot(window, argv[2], argv[3], argv[4]);
+        return captureShot(window, argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     }
     if (argc == 4 && std::string(argv[1]) == "--changes") {
         QApplication app(argc, argv);
