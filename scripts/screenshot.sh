@@ -10,4 +10,5 @@ QT_QPA_PLATFORM=offscreen build/aethrian-screenshot docs/screenshot-rates-chart.
 QT_QPA_PLATFORM=offscreen build/aethrian-screenshot --recipe docs/screenshot-recipe-panel.png docs/screenshot-recipe-preview.png examples/npcdata.txt
 QT_QPA_PLATFORM=offscreen build/aethrian-screenshot --drops docs/screenshot-drops.png examples/npcdata.txt examples/itemdata.txt
 QT_QPA_PLATFORM=offscreen build/aethrian-screenshot --query docs/screenshot-query.png examples
-echo "wrote docs/screenshot-query.png, docs/screenshot-drops.png, docs/screenshot-recipe-panel.png, docs/screenshot-recipe-preview.png, docs/screenshot-main.png, docs/screenshot-compare.png, docs/screenshot-filtered.png and docs/screenshot-rates-chart.png"
+QT_QPA_PLATFORM=offscreen build/aethrian-screenshot --capture docs/capture-tuning.png examples/capture/reference examples/capture/tuned docs/capture-apply-preview.png
+echo "wrote docs/capture-tuning.png, docs/capture-apply-preview.png, docs/screenshot-query.png, docs/screenshot-drops.png, docs/screenshot-recipe-panel.png, docs/screenshot-recipe-preview.png, docs/screenshot-main.png, docs/screenshot-compare.png, docs/screenshot-filtered.png and docs/screenshot-rates-chart.png"
