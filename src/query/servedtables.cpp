@@ -120,6 +120,14 @@ bool isBinary(sqlite3_index_info* info, int constraint) {
     return !collation || sqlite3_stricmp(collation, "BINARY") == 0;
 }
 
+// An IN is looked up value by value, and SQLite checks each row it is handed against the value
+// with the text column's affinity alone: "080" IN (SELECT an integer 80) would then fail, where
+// the file compares them as numbers. SQLite marks only the first 32 constraints as IN or not, so
+// a later one may be one too.
+bool mayBeIn(sqlite3_index_info* info, int constraint) {
+    return constraint >= 32 || sqlite3_vtab_in(info, constraint, -1);
+}
+
 // Offers the cheapest lookup an equality allows. SQLite checks every constraint again on the
 // rows handed to it (none is omitted), so a lookup may hand out more rows than match, never
 // fewer; that keeps every comparison, affinity and collation exactly SQLite's own.
@@ -141,7 +149,7 @@ int bestIndex(sqlite3_vtab* vt, sqlite3_index_info* info) {
             p = kBySource, pe = static_cast<double>(t.rowsPerSource()), pc = 1 + pe;
         } else if (std::find(t.keyColumns().begin(), t.keyColumns().end(), c.iColumn) !=
                        t.keyColumns().end() &&
-                   isBinary(info, i)) {
+                   isBinary(info, i) && !mayBeIn(info, i)) {
             p = kByKey + c.iColumn, pe = 10, pc = 20 + std::log2(rows);
         }
         if (p >= 0 && pc < cost) {

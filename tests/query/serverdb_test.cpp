@@ -245,7 +245,10 @@ TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
                        "SELECT n.source, d.source FROM npc n JOIN drops d ON n.id = d.level_n "
                        "ORDER BY 1, 2",
                        "SELECT n.source, count(*) FROM npc n JOIN drops d ON n.id = d.group_no + "
-                       "79 GROUP BY 1 ORDER BY 1"});
+                       "79 GROUP BY 1 ORDER BY 1",
+                       "SELECT source, id FROM npc WHERE id IN (SELECT source FROM drops) "
+                       "ORDER BY source",
+                       "SELECT source, id FROM npc WHERE id IN (80, '81', NULL) ORDER BY source"});
     check(oddTables, "odd ids");
     EXPECT_GT(
         countOf(openServerDatabase(generatedServer().tables, ','), "SELECT count(*) FROM unread"),
