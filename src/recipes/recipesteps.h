@@ -7,6 +7,7 @@
 #include "recipes/recipewrite.h"
 #include "records/conditions/conditionmatch.h"
 #include "records/document/recordline.h"
+#include "records/document/skilltable.h"
 
 #include <algorithm>
 #include <optional>
@@ -103,9 +104,14 @@ struct OpenFile {
     // The record line of grid row `row` as the file has it: a run's from the bytes read (or the
     // added text), a document's as its save writes it.
     std::string recordText(size_t row, RecordFormat format, char divider) {
-        if (document)
+        if (!document)
+            return lines().recordText(row, source);
+        // A skill line is written from its tokens; the others from their fields and marks.
+        if (format != RecordFormat::Skill)
             return WriteRecordLine(current(), row, marksOf(format), divider);
-        return lines().recordText(row, source);
+        std::string line;
+        composeSkillLine(current(), row, [&](std::string_view token) { line += token; });
+        return line;
     }
 
     // Carries out the last step's cells, so the next step meets the table as they left it.

@@ -5,6 +5,7 @@
 #include "recipes/recipewrite.h"
 #include "records/document/recorddocument.h"
 #include "records/document/recordline.h"
+#include "records/document/skilltable.h"
 #include "records/text/textdecode.h"
 #include "records/text/textfile.h"
 
@@ -293,6 +294,74 @@ TEST_F(Capture, PlannedOnAnOpenTableItWritesWhatApplyWrites) {
         ASSERT_EQ(document.encode('.'), reference) << "round " << round;
         document.redo();
         ASSERT_EQ(document.encode('.'), expected) << "round " << round;
+    }
+}
+
+// The record steps' odd orders, planned on an open table of each record file: an add after a
+// record an earlier step removed, a remove of a record an earlier step added, two adds after one
+// record, the same add twice, an add of a record already there, a set on an added record, every
+// record removed and one added. The window's Apply saves what apply writes, and undo, redo, undo
+// walk between the two tables.
+TEST_F(Capture, RecordStepsInOddOrdersPlanAsApplyWritesInEveryRecordFile) {
+    const std::pair<const char*, RecordFormat> kinds[] = {{"npcdata", RecordFormat::Npc},
+                                                          {"itemdata", RecordFormat::Item},
+                                                          {"skilldata", RecordFormat::Skill}};
+    for (const auto& [kind, format] : kinds) {
+        const std::string file = std::string(kind) + ".txt";
+        fs::remove_all(dir / "ref");
+        writeFile(dir / "ref" / file, readFileBytes(kExamples + "/" + file));
+        RecordDocument document(format);
+        document.open(at("ref/" + file));
+        const std::string reference = document.encode('.');
+        writeFile(dir / "ref" / file, reference);
+        const Table& t = document.table();
+        const auto line = [&](size_t r) {
+            if (format != RecordFormat::Skill)
+                return WriteRecordLine(t, r, marksOf(format), '.');
+            std::string text;
+            composeSkillLine(t, r, [&](std::string_view token) { text += token; });
+            return text;
+        };
+        const auto renamed = [&](const std::string& name) {
+            return std::regex_replace(line(1), std::regex("\\[" + t.cell(1, kNameColumn) + "\\]"),
+                                      "[" + name + "]");
+        };
+        const std::string a = "name is " + t.cell(1, kNameColumn);
+        const std::string b = "name is " + t.cell(2, kNameColumn);
+        const std::string last = t.cell(0, t.colCount() - 1);
+        const AddRecordStep fresh{renamed("fresh"), {a}}, other{renamed("other"), {a}};
+        const std::vector<std::vector<RecipeStep>> recipes = {
+            {step({b}, RemoveRecordStep{}), step({}, AddRecordStep{renamed("fresh"), {b}})},
+            {step({}, fresh), step({"name is fresh"}, RemoveRecordStep{})},
+            {step({}, fresh), step({}, other)},
+            {step({}, fresh), step({}, fresh)},
+            {step({}, AddRecordStep{line(2), {a}})},
+            {step({}, fresh),
+             step({"name is fresh"}, SetStep{last, "77", t.cell(1, t.colCount() - 1)})},
+            {step({"name is not nobody"}, RemoveRecordStep{}),
+             step({}, AddRecordStep{line(1), {}})},
+        };
+        for (size_t i = 0; i < recipes.size(); ++i) {
+            Recipe recipe;
+            recipe.steps = recipes[i];
+            for (size_t n = 0; n < recipe.steps.size(); ++n)
+                recipe.steps[n].file = kind, recipe.steps[n].number = n + 1;
+            const RecipeRun run = runRecipe(recipe, at("ref"), '.', ConflictChoice::KeepTuned);
+            const std::string expected = run.files.at(0).changed ? run.files[0].bytes : reference;
+            document.open(at("ref/" + file));
+            RecipePlan plan = planRecipe(
+                recipe, [&](const std::string& k) { return k == kind ? &document : nullptr; }, '.',
+                ConflictChoice::KeepTuned);
+            for (auto& entry : plan.edits)
+                document.apply(std::move(entry.second));
+            ASSERT_TRUE(document.encode('.') == expected) << kind << " recipe " << i;
+            if (!document.canUndo())
+                continue;
+            for (const std::string* bytes : {&reference, &expected, &reference}) {
+                ASSERT_TRUE(bytes == &expected ? document.redo() : document.undo());
+                ASSERT_TRUE(document.encode('.') == *bytes) << kind << " recipe " << i;
+            }
+        }
     }
 }
 

@@ -184,6 +184,17 @@ TEST(CellLaw, ARefusedEditChangesNothingAndNamesItsCell) {
     find.find = ";";
     EXPECT_THROW(doc.apply(planReplaceAll(doc.table(), find, "};{")), ExpectedProblem);
     EXPECT_EQ(dumpTable(doc.table()), before);
+
+    // An added skill row (a recipe's add-record): its Name is not written, so it may hold only
+    // the name its line shows.
+    RecordDocument skill(RecordFormat::Skill);
+    skill.reset(exampleTable(RecordFormat::Skill));
+    TableEdit add;
+    add.writes = CellWrites::WholeCells;
+    add.appended.push_back(skill.table().row(1));
+    EXPECT_NO_THROW(skill.apply(add));
+    add.appended.back()[kNameColumn] = "other";
+    EXPECT_THROW(skill.apply(add), ExpectedProblem);
 }
 
 // Writers meant to write whole lists may change a list's entries; Find and replace and the value

@@ -5,6 +5,7 @@
 #include "records/document/skilltable.h"
 #include "records/table/droplist.h"
 #include "records/table/recordplace.h"
+#include "records/text/textscan.h"
 
 namespace aethrian {
 
@@ -107,6 +108,15 @@ bool isKnownRow(const Table& table, const TableEdit& edit, size_t row) {
     throw problem;
 }
 
+// The Name a load gives a skill row: its line's first bracketed name. A skill's Name is never
+// written, so an added row may hold it only as its line, written, shows it again.
+std::string_view shownSkillName(const Table& table, const Table::Row& row, std::string& line) {
+    line = kSkillBegin;
+    for (size_t c = kNameColumn + 1; c < row.size(); ++c)
+        line.append("\t").append(table.text(0, c)).append("=").append(row[c]);
+    return bracketName(line);
+}
+
 } // namespace
 
 std::string recordCellProblem(RecordFormat format, CellRole role, std::string_view text,
@@ -171,6 +181,10 @@ void requireLawfulEdit(const Table& table, RecordFormat format, const TableEdit&
         const Table::Row& row = edit.appended[i];
         for (size_t c = 1; c < row.size(); ++c) {
             if (row[c].empty())
+                continue;
+            std::string line;
+            if (format == RecordFormat::Skill && c == kNameColumn &&
+                row[c] == shownSkillName(table, row, line))
                 continue;
             const std::string problem =
                 cellProblem(table, format, c, std::string_view(), row[c], edit.writes, '\t');
