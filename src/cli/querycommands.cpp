@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
@@ -140,7 +141,10 @@ int runQueryCommand(Context& ctx, const std::vector<std::string>& argv) {
                     v = std::stoll(cells[i]);
                     break;
                 case SqlType::Real: {
-                    const double d = std::stod(cells[i]);
+                    // The shortest text that reads back as the value; std::stod would refuse a
+                    // subnormal one (5e-324) as out of range.
+                    double d = 0;
+                    std::from_chars(cells[i].data(), cells[i].data() + cells[i].size(), d);
                     // JSON has no infinity: the text keeps the value.
                     if (std::isfinite(d))
                         v = d;
