@@ -70,9 +70,11 @@ class SpecTable final : public ServedTable {
         return t_.spec.firstSource + static_cast<long long>(row);
     }
     size_t rowOfRowid(long long id) const override {
-        const long long r = id - t_.spec.firstSource;
-        return r >= 0 && static_cast<unsigned long long>(r) < t_.spec.rows ? static_cast<size_t>(r)
-                                                                           : npos;
+        // Compared before subtracting: a question may ask for any 64-bit rowid.
+        if (id < t_.spec.firstSource)
+            return npos;
+        const auto r = static_cast<unsigned long long>(id - t_.spec.firstSource);
+        return r < t_.spec.rows ? static_cast<size_t>(r) : npos;
     }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
         const size_t r = rowOfRowid(source);
@@ -187,9 +189,9 @@ class DropsTable final : public ServedTable {
                    : npos;
     }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
-        const long long r = source - first_ + 1;
-        if (r < 1 || r >= static_cast<long long>(npc_.rowCount()))
+        if (source < first_ || source - first_ + 1 >= static_cast<long long>(npc_.rowCount()))
             return {0, 0};
+        const long long r = source - first_ + 1;
         return {start_[static_cast<size_t>(r)], start_[static_cast<size_t>(r) + 1]};
     }
     void result(sqlite3_context* ctx, size_t at, int column) const override {
@@ -291,6 +293,8 @@ class UnreadTable final : public ServedTable {
                    : npos;
     }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
+        if (source < first_)
+            return {0, 0};
         const long long row = source - first_ + 1;
         const auto [from, to] =
             std::equal_range(unread_.begin(), unread_.end(), row,

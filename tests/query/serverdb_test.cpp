@@ -183,6 +183,9 @@ TEST_F(QueryFolder, ServedTablesAnswerAsTheExportedFile) {
         "ORDER BY rowid",
         "SELECT source, name FROM npc ORDER BY source DESC",
         "SELECT source, item FROM drops ORDER BY source DESC, rowid",
+        "SELECT (SELECT count(*) FROM npc WHERE rowid = -9223372036854775808 OR rowid = "
+        "9223372036854775807), (SELECT count(*) FROM drops WHERE source = -9223372036854775808), "
+        "(SELECT count(*) FROM unread WHERE source IN (-9223372036854775808, -1, 1.5))",
         "SELECT count(*), count(group_no), count(group_chance), count(per_kill), "
         "total(group_chance_n), total(min_n), max(share_n), typeof(max(id)) FROM drops",
         "SELECT typeof(per_kill), typeof(per_kill_n), typeof(min_n), typeof(group_no), count(*) "
