@@ -306,7 +306,9 @@ TEST_F(Capture, RecordStepsInOddOrdersPlanAsApplyWritesInEveryRecordFile) {
     const std::pair<const char*, RecordFormat> kinds[] = {{"npcdata", RecordFormat::Npc},
                                                           {"itemdata", RecordFormat::Item},
                                                           {"skilldata", RecordFormat::Skill}};
-    for (const auto& [kind, format] : kinds) {
+    for (const auto& kindFormat : kinds) {
+        const char* kind = kindFormat.first;
+        const RecordFormat format = kindFormat.second;
         const std::string file = std::string(kind) + ".txt";
         fs::remove_all(dir / "ref");
         writeFile(dir / "ref" / file, readFileBytes(kExamples + "/" + file));
