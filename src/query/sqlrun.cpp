@@ -390,6 +390,11 @@ bool streamQuery(const ServerDatabase& db, std::string_view sql, const QueryLimi
                 "The query ran past its time budget of " +
                 formatGeneral(static_cast<long double>(limits.timeout.count()) / 1000, 6, '.') +
                 " s and was stopped");
+        // A table-valued pragma runs its pragma when first stepped, where the authorizer refuses
+        // it: SQLite then says only "not authorized".
+        if (!auth.refusal().what.empty())
+            throw ExpectedProblem("SQL: the query may only read; " + auth.refusal().what +
+                                  " is refused");
         const int code = rc & 0xff;
         // A damaged file is no fault of the question.
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_IOERR ||

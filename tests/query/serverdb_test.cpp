@@ -416,6 +416,7 @@ TEST_F(QueryFolder, WritesAreRefused) {
         {"ALTER TABLE npc RENAME TO x", "ALTER TABLE is refused"},
         {"CREATE VIRTUAL TABLE x USING served(npc)", "CREATE is refused"},
         {"SELECT * FROM served", "no such table: served"},
+        {"SELECT * FROM pragma_writable_schema", "PRAGMA writable_schema is refused"},
     };
     for (const ServerDatabase* db : {&examples().db, &exported}) {
         const bool served = db == &examples().db;
