@@ -2,7 +2,7 @@
 
 #include "query/servedtables.h"
 #include "query/sqlbuild.h"
-#include "query/tablespec.h"
+#include "query/tableshape.h"
 
 #include "app/errors.h"
 #include "app/numbers.h"

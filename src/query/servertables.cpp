@@ -1,4 +1,4 @@
-#include "query/tablespec.h"
+#include "query/tableshape.h"
 
 #include "query/servedtables.h"
 #include "query/sqlbuild.h"
