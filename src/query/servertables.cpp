@@ -17,6 +17,12 @@ namespace aethrian {
 
 namespace {
 
+// The row of rowid `id` in a table whose rowids count its rows from 1; npos for any other.
+size_t countedRow(long long id, size_t rows) {
+    return id >= 1 && static_cast<unsigned long long>(id) <= rows ? static_cast<size_t>(id - 1)
+                                                                  : ServedTable::npos;
+}
+
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -109,11 +115,7 @@ class SourceTable final : public ServedTable {
         : ServedTable("source", sourceSchema()), hold_(std::move(rows)), rows_(hold_.rows()) {}
     size_t rowCount() const override { return rows_.size(); }
     long long rowid(size_t row) const override { return static_cast<long long>(row) + 1; }
-    size_t rowOfRowid(long long id) const override {
-        return id >= 1 && static_cast<unsigned long long>(id) <= rows_.size()
-                   ? static_cast<size_t>(id - 1)
-                   : npos;
-    }
+    size_t rowOfRowid(long long id) const override { return countedRow(id, rows_.size()); }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
         const size_t r = rowOfRowid(source);
         return r == npos ? std::pair<size_t, size_t>{0, 0} : std::pair{r, r + 1};
@@ -183,11 +185,7 @@ class DropsTable final : public ServedTable {
     size_t rowCount() const override { return drops_.size(); }
     size_t rowsPerSource() const override { return std::max<size_t>(most_, 1); }
     long long rowid(size_t row) const override { return static_cast<long long>(row) + 1; }
-    size_t rowOfRowid(long long id) const override {
-        return id >= 1 && static_cast<unsigned long long>(id) <= drops_.size()
-                   ? static_cast<size_t>(id - 1)
-                   : npos;
-    }
+    size_t rowOfRowid(long long id) const override { return countedRow(id, drops_.size()); }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
         if (source < first_ || source - first_ + 1 >= static_cast<long long>(npc_.rowCount()))
             return {0, 0};
@@ -287,11 +285,7 @@ class UnreadTable final : public ServedTable {
     size_t rowCount() const override { return unread_.size(); }
     size_t rowsPerSource() const override { return dropListColumns().size(); }
     long long rowid(size_t row) const override { return static_cast<long long>(row) + 1; }
-    size_t rowOfRowid(long long id) const override {
-        return id >= 1 && static_cast<unsigned long long>(id) <= unread_.size()
-                   ? static_cast<size_t>(id - 1)
-                   : npos;
-    }
+    size_t rowOfRowid(long long id) const override { return countedRow(id, unread_.size()); }
     std::pair<size_t, size_t> rowsOfSource(long long source) const override {
         if (source < first_)
             return {0, 0};
